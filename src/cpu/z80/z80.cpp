@@ -1,0 +1,4 @@
+#include "cpuintrf.h"
+
+// Placeholder entry until the core lands.
+const CpuInterface z80_cpu_interface = {1};

@@ -1,0 +1,19 @@
+#include "driver.h"
+
+namespace {
+MachineState machine_state;
+}
+
+MachineState* Machine = &machine_state;
+
+const GameDefinition root_game_definition = {
+    "src/driver.c", nullptr, "", nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, NOT_A_DRIVER,
+};
+
+// The games that can be run by name. The Neo-Geo driver fills this list.
+const GameDefinition* const game_list[] = {
+    nullptr,
+};
+
+const GameDefinition* const* driver_list = game_list;

@@ -1,0 +1,28 @@
+// The state-save registry and the state file.
+#pragma once
+
+#include <cstdint>
+
+struct FakeFileHandle;
+
+void state_save_use_tag(int tag);
+void state_save_add_u8(const char* module, int instance, const char* name, uint8_t* data, unsigned count);
+void state_save_add_s8(const char* module, int instance, const char* name, int8_t* data, unsigned count);
+void state_save_add_u16(const char* module, int instance, const char* name, uint16_t* data, unsigned count);
+void state_save_add_s16(const char* module, int instance, const char* name, int16_t* data, unsigned count);
+void state_save_add_u32(const char* module, int instance, const char* name, uint32_t* data, unsigned count);
+void state_save_add_s32(const char* module, int instance, const char* name, int32_t* data, unsigned count);
+void state_save_add_double(const char* module, int instance, const char* name, double* data, unsigned count);
+void state_save_add_int(const char* module, int instance, const char* name, int* data);
+void state_save_add_presave(void (*func)());
+void state_save_add_postload(void (*func)());
+
+void state_save_save_begin(FakeFileHandle* file);
+void state_save_save_entries();
+void state_save_save_end();
+int state_save_load_open(FakeFileHandle* file);  // 0 go on, 1 refused
+void state_save_load_entries();
+void state_save_load_end();
+uint32_t state_save_signature();
+void state_save_clear_all();
+void state_save_nothing();
