@@ -1,0 +1,38 @@
+// Operations of the platform layer (display, sound, input, time base) that
+// the core, the graphics core, the sound system, the user interface and the
+// driver call.
+#pragma once
+
+#include <cstdint>
+
+struct Bitmap;
+
+// One row of the platform's key or joystick list; ends at a null name.
+struct KeyboardInfo {
+  const char* name;
+  int code;           // OS code
+  int standardcode;   // standard input code, or CODE_OTHER (0x8001)
+};
+using JoystickInfo = KeyboardInfo;
+
+int osd_audio_open();
+void osd_audio_close();
+int osd_input_open();
+void osd_input_close();
+int osd_audio_library_init();
+void osd_ticker_init();
+
+int osd_open_display(int width, int height, int depth, int fps, int attributes, int orientation);
+void osd_close_display();
+void osd_set_display_area(int min_x, int max_x, int min_y, int max_y);
+void osd_mark_dirty_area(int x1, int y1, int x2, int y2);
+int osd_frame_is_skipped();
+void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status);
+
+const KeyboardInfo* osd_key_list();
+const JoystickInfo* osd_joy_list();
+int osd_key_pressed(int keycode);
+int osd_joy_code_pressed(int joycode);
+void osd_apply_hotrod_remap(void* default_keys);
+void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
+void osd_trackball_read(int player, int* delta_x, int* delta_y);

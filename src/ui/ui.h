@@ -1,0 +1,11 @@
+// The user interface's popup message.
+#pragma once
+
+#include "log.h"
+
+// Formats a message printf-style (cut to 80 bytes) and shows it for two
+// seconds of frames.
+void ui_show_message(const char* format, ...) ZOLT_PRINTF(1, 2);
+// The text of the message shown last (empty when none); for tests.
+const char* ui_last_message();
+void ui_clear_message();
