@@ -1,0 +1,350 @@
+#include "timer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cpuintrf.h"
+#include "driver.h"
+
+namespace {
+
+Timer timers[MAX_TIMERS];
+Timer* timer_head;       // active list, sorted by expiry
+Timer* timer_free_head;  // free list (next only)
+
+CpuTiming cpudata[MAX_CPU];
+int totalcpu;
+CpuTiming* activecpu;  // the CPU running a slice, or none
+CpuTiming* lastcpu;    // the CPU picked last
+
+double base_time;
+double seconds_offset;
+
+Timer* callback_timer;         // the timer being fired
+int callback_timer_modified;  // its callback restarted or released it
+
+// The present, base-relative: inside a slice the cycles not yet run (and
+// those taken away by a cut) are counted back from the slice's end.
+inline double get_relative_time() {
+  if (activecpu) {
+    int left = activecpu->lost + *activecpu->icount;
+    if (left > 0) return base_time - left * activecpu->seconds_per_cycle;
+  }
+  return base_time;
+}
+
+void timer_list_insert(Timer* timer) {
+  double expire = timer->enabled ? timer->expire : TIME_NEVER;
+  Timer* lt = nullptr;
+  for (Timer* t = timer_head; t; lt = t, t = t->next) {
+    // Expiries within a nanosecond of each other keep their insertion order.
+    if (t->expire - expire > TIME_IN_NSEC(1)) {
+      timer->prev = t->prev;
+      timer->next = t;
+      if (t->prev)
+        t->prev->next = timer;
+      else
+        timer_head = timer;
+      t->prev = timer;
+      return;
+    }
+  }
+  if (lt)
+    lt->next = timer;
+  else
+    timer_head = timer;
+  timer->prev = lt;
+  timer->next = nullptr;
+}
+
+void timer_list_remove(Timer* timer) {
+  if (timer->prev)
+    timer->prev->next = timer->next;
+  else
+    timer_head = timer->next;
+  if (timer->next) timer->next->prev = timer->prev;
+  timer->next = timer->prev = nullptr;
+}
+
+void timer_free(Timer* timer) {
+  timer->enabled = 0;
+  timer->next = timer_free_head;
+  timer->prev = nullptr;
+  timer_free_head = timer;
+}
+
+// A timer that falls inside the running slice ends the slice at its time.
+void cut_running_slice(const Timer* timer, double duration, double now) {
+  if (!activecpu || !(timer->expire < base_time)) return;
+  int cycles = duration == 0.0 ? 0 : static_cast<int>((timer->expire - now) * activecpu->cycles_per_second) + 1;
+  int diff = *activecpu->icount - cycles;
+  if (diff > 0) {
+    activecpu->lost += diff;
+    if (activecpu->burn)
+      activecpu->burn(diff);
+    else
+      *activecpu->icount = cycles;
+  }
+}
+
+Timer* timer_start(double duration, double period, int param, void (*callback)(int)) {
+  double now = get_relative_time();
+  Timer* timer = timer_free_head;
+  if (!timer) return nullptr;
+  timer_free_head = timer->next;
+  timer->callback = callback;
+  timer->param = param;
+  timer->enabled = 1;
+  timer->period = period;
+  timer->start = now;
+  timer->expire = now + duration;
+  timer_list_insert(timer);
+  cut_running_slice(timer, duration, now);
+  return timer;
+}
+
+int pick_cpu(int* cpunum, int* cycles, double end) {
+  if (totalcpu > 0) {
+    CpuTiming* last = &cpudata[totalcpu - 1];
+    CpuTiming* cpu = lastcpu;
+    for (int visited = 0; visited < totalcpu; visited++) {
+      cpu = cpu >= last ? cpudata : cpu + 1;
+      if (cpu->suspend || !(cpu->local_time < end)) continue;
+      lastcpu = activecpu = cpu;
+      *cycles = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
+      if (*cycles > 0) {
+        base_time = cpu->local_time + *cycles * cpu->seconds_per_cycle;
+        *cpunum = cpu->cpu;
+        return 1;
+      }
+      break;  // it lags by less than one cycle
+    }
+  }
+  // Nobody can run: the suspended CPUs move up to the timer.
+  for (int i = 0; i < totalcpu; i++) {
+    CpuTiming* cpu = &cpudata[i];
+    if (cpu->suspend && !cpu->keep_time) {
+      cpu->local_time = end;
+      cpu->lost = 0;
+    }
+  }
+  activecpu = nullptr;
+  return 0;
+}
+
+inline bool valid_cpu(int cpu) { return cpu >= 0 && cpu < totalcpu; }
+
+}  // namespace
+
+void timer_system_init() {
+  base_time = 0.0;
+  seconds_offset = 0.0;
+  callback_timer = nullptr;
+  callback_timer_modified = 0;
+
+  std::memset(timers, 0, sizeof(timers));
+  for (int i = 0; i < MAX_TIMERS - 1; i++) timers[i].next = &timers[i + 1];
+  timer_free_head = &timers[0];
+  timer_head = nullptr;
+
+  std::memset(cpudata, 0, sizeof(cpudata));
+  totalcpu = cpu_gettotalcpu();
+  if (totalcpu > MAX_CPU) totalcpu = MAX_CPU;
+  if (totalcpu < 0) totalcpu = 0;
+  activecpu = nullptr;
+  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+
+  for (int i = 0; i < totalcpu; i++) {
+    const CpuSlot& slot = Machine->machine->cpu[i];
+    const CpuInterface& intf = cpuintrf[slot.cpu_type & ~CPU_FLAGS_MASK];
+    CpuTiming* cpu = &cpudata[i];
+    cpu->suspend = SUSPEND_REASON_RESET;
+    cpu->cpu = i;
+    cpu->overclock = intf.overclock;
+    cpu->icount = intf.icount;
+    cpu->burn = intf.burn;
+    cpu->cycles_per_second = slot.clock * cpu->overclock;
+    cpu->seconds_per_cycle = 1.0 / cpu->cycles_per_second;
+  }
+}
+
+Timer* timer_start_periodic(double period, int param, void (*callback)(int)) {
+  return timer_start(period, period, param, callback);
+}
+
+Timer* timer_start_oneshot(double delay, int param, void (*callback)(int)) {
+  return timer_start(delay, 0.0, param, callback);
+}
+
+void timer_restart(Timer* timer, double delay) {
+  if (!timer) return;
+  double now = get_relative_time();
+  timer->start = now;
+  timer->expire = now + delay;
+  timer_list_remove(timer);
+  timer_list_insert(timer);
+  cut_running_slice(timer, delay, now);
+  if (timer == callback_timer) callback_timer_modified = 1;
+}
+
+void timer_release(Timer* timer) {
+  if (!timer) return;
+  timer_list_remove(timer);
+  timer_free(timer);
+  // A callback that releases its own timer: the firing loop leaves it alone.
+  if (timer == callback_timer) callback_timer_modified = 1;
+}
+
+int timer_set_enabled(Timer* timer, int enable) {
+  int old = timer->enabled;
+  timer->enabled = enable;
+  timer_list_remove(timer);
+  timer_list_insert(timer);
+  return old;
+}
+
+double timer_time_elapsed(const Timer* timer) { return get_relative_time() - timer->start; }
+double timer_time_left(const Timer* timer) { return timer->expire - get_relative_time(); }
+double timer_current_time() { return seconds_offset + get_relative_time(); }
+double timer_start_time(const Timer* timer) { return seconds_offset + timer->start; }
+double timer_expire_time(const Timer* timer) { return seconds_offset + timer->expire; }
+
+int timer_next_slice(int* cpu, int* cycles) {
+  if (pick_cpu(cpu, cycles, timer_head->expire)) return 1;
+
+  double t = timer_head->expire;
+  if (!std::isnan(t)) {
+    while (timer_head && timer_head->expire <= t) {
+      Timer* timer = timer_head;
+      base_time = timer->expire;
+      callback_timer_modified = 0;
+      callback_timer = timer;
+      if (timer->callback) timer->callback(timer->param);
+      callback_timer = nullptr;
+      if (!callback_timer_modified) {
+        if (timer->period != 0.0) {
+          timer->start = timer->expire;
+          timer->expire += timer->period;
+          timer_list_remove(timer);
+          timer_list_insert(timer);
+        } else {
+          timer_list_remove(timer);
+          timer_free(timer);
+        }
+      }
+    }
+  }
+
+  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  return pick_cpu(cpu, cycles, timer_head->expire);
+}
+
+void timer_advance_cpu(int cpunum, int cycles) {
+  CpuTiming* cpu = &cpudata[cpunum];
+  if (!cpu->suspend) {
+    cpu->local_time += (cycles - cpu->lost) * cpu->seconds_per_cycle;
+    cpu->lost = 0;
+  }
+  if (cpu->local_time >= 1.0) {
+    for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
+    for (Timer* t = timer_head; t; t = t->next) {
+      t->start -= 1.0;
+      t->expire -= 1.0;
+    }
+    seconds_offset += 1.0;
+  }
+  base_time = cpu->local_time;
+  activecpu = nullptr;
+}
+
+void timer_suspend_cpu(int cpunum, int suspend, int reasons) {
+  if (!valid_cpu(cpunum)) return;
+  CpuTiming* cpu = &cpudata[cpunum];
+  int old = cpu->suspend;
+  int old_keep = cpu->keep_time;
+  if (suspend)
+    cpu->suspend = old | reasons;
+  else
+    cpu->suspend = old & ~reasons;
+  cpu->keep_time = 0;
+
+  if (cpu == activecpu && !old && cpu->suspend) {
+    // Suspended inside its own slice: its time is now, and the slice ends.
+    double now = get_relative_time();
+    base_time = cpu->local_time = now;
+    cpu->lost = 0;
+    if (cpu->burn)
+      cpu->burn(*cpu->icount);
+    else
+      *cpu->icount = 0;
+  }
+
+  if (old && !cpu->suspend && !old_keep) {
+    double now = get_relative_time();
+    if (now > cpu->local_time) cpu->local_time = now;
+    cpu->lost = 0;
+  }
+}
+
+void timer_suspend_cpu_keep_time(int cpunum, int suspend, int reasons) {
+  timer_suspend_cpu(cpunum, suspend, reasons);
+  if (suspend && valid_cpu(cpunum)) cpudata[cpunum].keep_time = 1;
+}
+
+int timer_is_cpu_suspended(int cpunum, int mask) {
+  if (!valid_cpu(cpunum)) return 0;
+  const CpuTiming& cpu = cpudata[cpunum];
+  return (cpu.suspend & mask) && !cpu.keep_time;
+}
+
+int timer_is_cpu_held(int cpunum, int mask) {
+  if (!valid_cpu(cpunum)) return 0;
+  const CpuTiming& cpu = cpudata[cpunum];
+  return (cpu.suspend & mask) && cpu.keep_time;
+}
+
+void timer_spin_cpu_until_trigger(int cpunum, int trigger) {
+  if (!valid_cpu(cpunum)) return;
+  timer_suspend_cpu(cpunum, 1, SUSPEND_REASON_TRIGGER);
+  cpudata[cpunum].trigger = trigger;
+}
+
+void timer_yield_cpu_until_trigger(int cpunum, int trigger) {
+  if (!valid_cpu(cpunum)) return;
+  timer_suspend_cpu(cpunum, 1, SUSPEND_REASON_TRIGGER);
+  cpudata[cpunum].trigger = trigger;
+  cpudata[cpunum].keep_time = 1;
+}
+
+void timer_fire_trigger(int trigger) {
+  if (activecpu) {
+    int left = *activecpu->icount;
+    if (left > 0) {
+      activecpu->lost += left;
+      if (activecpu->burn)
+        activecpu->burn(left);
+      else
+        *activecpu->icount = 0;
+    }
+  }
+  for (int i = 0; i < totalcpu; i++) {
+    CpuTiming* cpu = &cpudata[i];
+    if (cpu->suspend && cpu->trigger == trigger) {
+      timer_suspend_cpu(i, 0, SUSPEND_REASON_TRIGGER);
+      cpu->trigger = 0;
+    }
+  }
+}
+
+double cpu_overclock_get(int cpunum) { return valid_cpu(cpunum) ? cpudata[cpunum].overclock : 0.0; }
+
+void cpu_overclock_set(int cpunum, double factor) {
+  if (!valid_cpu(cpunum)) return;
+  CpuTiming* cpu = &cpudata[cpunum];
+  cpu->overclock = factor;
+  cpu->cycles_per_second = Machine->machine->cpu[cpunum].clock * factor;
+  cpu->seconds_per_cycle = 1.0 / cpu->cycles_per_second;
+}
+
+const CpuTiming* timer_cpu_timing(int cpunum) { return valid_cpu(cpunum) ? &cpudata[cpunum] : nullptr; }
+double timer_seconds_offset() { return seconds_offset; }
