@@ -1,0 +1,230 @@
+// The element block movers: one pattern, instantiated per destination pixel
+// type, pen mode, source kind (one pen per byte or two per byte), priority
+// and element orientation. A mover writes only the pixels of its clipped
+// rectangle (and, with priority, the priority bytes under them).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "video/drawgfx.h"
+
+namespace zolt_video {
+
+template <typename Pixel>
+struct BlockArgs {
+  const uint8_t* src;  // first stored row of the element
+  int src_width;       // element width and height as drawn
+  int src_height;
+  int src_modulo;  // bytes between stored rows
+  int left_skip;
+  int top_skip;
+  int flipx;
+  int flipy;
+  Pixel* dst;  // first pixel of the clipped rectangle
+  int dst_width;
+  int dst_height;
+  int dst_modulo;            // pixels
+  const uint32_t* paldata;   // remap modes
+  uint32_t color;            // raw modes
+  uint8_t* pri;              // priority movers: the byte under the first pixel
+  int pri_modulo;            // bytes
+  uint32_t pri_mask;         // bit k: do not draw over priority level k
+  uint32_t trans;            // transparent pen or mask, or the transparent colour of mode 6
+  uint32_t alpha_pen;        // mode 11
+  const uint16_t* colortable;  // mode 6: the driver colour-table entries that belong to paldata
+};
+
+template <typename Pixel>
+using BlockMover = void (*)(const BlockArgs<Pixel>&);
+
+// Colour arithmetic of a destination pixel type.
+template <typename Pixel>
+struct PixelOps;
+
+template <>
+struct PixelOps<uint16_t> {
+  static uint16_t alpha(uint32_t s, uint32_t d, const uint8_t* a, const uint8_t* b) {
+    const uint32_t src = a[s & 31] | a[(s >> 5) & 31] << 5 | a[(s >> 10) & 31] << 10;
+    const uint32_t dst = b[d & 31] | b[(d >> 5) & 31] << 5 | b[(d >> 10) & 31] << 10;
+    return static_cast<uint16_t>(src + dst);
+  }
+};
+
+constexpr bool mode_is_raw(int m) { return m == 1 || m == 3 || m == 5 || m == 8 || m == 10; }
+// Modes that skip one transparent pen, and so may skip aligned groups of four.
+constexpr bool mode_has_trans_pen(int m) { return m == 2 || m == 3 || m == 7 || m == 8 || m == 10 || m == 11 || m == 12; }
+
+template <typename Pixel>
+struct Ctx {
+  const uint32_t* pal;
+  uint32_t color;
+  uint32_t trans;
+  uint32_t alpha_pen;
+  uint32_t pri_mask;
+  const uint16_t* colortable;
+  const uint16_t* shadow;
+  const uint8_t* table;
+  const uint8_t* arow;
+  const uint8_t* brow;
+};
+
+template <typename Pixel, int Mode>
+inline Pixel source_value(unsigned p, const Ctx<Pixel>& c) {
+  if constexpr (mode_is_raw(Mode))
+    return static_cast<Pixel>(c.color + p);
+  else
+    return static_cast<Pixel>(c.pal[p]);
+}
+
+// One pixel of pen p at d (and its priority byte q).
+template <typename Pixel, int Mode, bool Pri>
+inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p, const Ctx<Pixel>& c) {
+  if constexpr (Mode == 2 || Mode == 3 || Mode == 10 || Mode == 11 || Mode == 12 || Mode == 7 || Mode == 8) {
+    if (p == c.trans) return;
+  }
+  if constexpr (Mode == 4 || Mode == 5) {
+    if ((c.trans >> (p & 31)) & 1) return;
+  }
+  if constexpr (Mode == 6) {
+    if (c.colortable[p] == c.trans) return;
+  }
+  if constexpr (Mode == 7 || Mode == 8) {
+    const uint8_t action = c.table[p];
+    if (action == DRAWMODE_NONE) return;
+    if (action == DRAWMODE_SHADOW) {
+      if constexpr (Pri) {
+        const unsigned qq = *q;
+        if ((c.pri_mask >> (qq & 31)) & 1) return;
+        if (c.shadow) *d = (qq & 0x80) ? c.shadow[c.shadow[*d]] : c.shadow[*d];
+        *q = static_cast<uint8_t>((qq & 0x7f) | 0x80);
+      } else {
+        if (c.shadow) *d = c.shadow[*d];
+      }
+      return;
+    }
+  }
+  Pixel v;
+  if constexpr (Mode == 10) {
+    v = static_cast<Pixel>(*d | static_cast<Pixel>(c.color + p));
+  } else if constexpr (Mode == 12) {
+    v = PixelOps<Pixel>::alpha(c.pal[p], *d, c.arow, c.brow);
+  } else if constexpr (Mode == 11) {
+    v = p == c.alpha_pen ? PixelOps<Pixel>::alpha(c.pal[p], *d, c.arow, c.brow) : static_cast<Pixel>(c.pal[p]);
+  } else {
+    v = source_value<Pixel, Mode>(p, c);
+  }
+  if constexpr (Pri) {
+    const unsigned qq = *q;
+    if (!((c.pri_mask >> (qq & 31)) & 1)) *d = ((qq & 0x80) && c.shadow) ? c.shadow[v] : v;
+    *q = static_cast<uint8_t>((qq & 0x7f) | 31);
+  } else {
+    *d = v;
+  }
+}
+
+// One stored row of an element with one pen per byte, n pixels from s.
+// Dir is the destination step in pixels (+1 or -1), or 0 for a runtime step.
+template <typename Pixel, int Mode, bool Pri, int Dir>
+inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step, ptrdiff_t qstep,
+                   const Ctx<Pixel>& c) {
+  const ptrdiff_t ds = Dir ? Dir : step;
+  const ptrdiff_t qs = Dir ? Dir : qstep;
+  auto one = [&](unsigned p) {
+    plot<Pixel, Mode, Pri>(d, q, p, c);
+    d += ds;
+    if constexpr (Pri) q += qs;
+  };
+  if constexpr (Mode == 0 || Mode == 1) {
+    for (; n >= 8; n -= 8, s += 8) {
+      if constexpr (!Pri) {
+        for (int i = 0; i < 8; i++) d[i * ds] = source_value<Pixel, Mode>(s[i], c);
+        d += 8 * ds;
+      } else {
+        for (int i = 0; i < 8; i++) one(s[i]);
+      }
+    }
+  } else if constexpr (mode_has_trans_pen(Mode)) {
+    for (; n > 0 && (reinterpret_cast<uintptr_t>(s) & 3); n--) one(*s++);
+    if (c.trans <= 0xff) {
+      const uint32_t all_trans = c.trans * 0x01010101u;
+      for (; n >= 4; n -= 4, s += 4) {
+        uint32_t group;
+        std::memcpy(&group, s, 4);
+        if (group == all_trans) {
+          d += 4 * ds;
+          if constexpr (Pri) q += 4 * qs;
+        } else {
+          one(s[0]), one(s[1]), one(s[2]), one(s[3]);
+        }
+      }
+    }
+  }
+  for (; n > 0; n--) one(*s++);
+}
+
+// The same for a packed row: pixel k is the low nibble of byte k / 2 when k
+// is even, the high nibble when odd.
+template <typename Pixel, int Mode, bool Pri, int Dir>
+inline void row_s4(const uint8_t* s, int k, Pixel* d, uint8_t* q, int n, ptrdiff_t step, ptrdiff_t qstep,
+                   const Ctx<Pixel>& c) {
+  const ptrdiff_t ds = Dir ? Dir : step;
+  const ptrdiff_t qs = Dir ? Dir : qstep;
+  s += k >> 1;
+  auto one = [&](unsigned p) {
+    plot<Pixel, Mode, Pri>(d, q, p, c);
+    d += ds;
+    if constexpr (Pri) q += qs;
+  };
+  if (k & 1 && n > 0) one(*s++ >> 4), n--;
+  for (; n >= 2; n -= 2, s++) one(*s & 15), one(*s >> 4);
+  if (n > 0) one(*s & 15);
+}
+
+template <typename Pixel, int Mode, bool Packed, bool Pri, int Dir>
+inline void rows(const uint8_t* srow, int in_start, int in_n, int out_n, int src_modulo, Pixel* d, uint8_t* q,
+                 ptrdiff_t in_step, ptrdiff_t out_step, ptrdiff_t qin_step, ptrdiff_t qout_step, const Ctx<Pixel>& c) {
+  for (int r = 0; r < out_n; r++, srow += src_modulo) {
+    if constexpr (Packed)
+      row_s4<Pixel, Mode, Pri, Dir>(srow, in_start, d, q, in_n, in_step, qin_step, c);
+    else
+      row_s8<Pixel, Mode, Pri, Dir>(srow + in_start, d, q, in_n, in_step, qin_step, c);
+    d += out_step;
+    if constexpr (Pri) q += qout_step;
+  }
+}
+
+// The mover: reads the source forward from the first pixel the clipped
+// rectangle uses and writes the destination backward along a flipped axis.
+template <typename Pixel, int Mode, bool Packed, bool Pri, bool Swapped>
+void gfx_block(const BlockArgs<Pixel>& a) {
+  Ctx<Pixel> c{a.paldata, a.color, a.trans, a.alpha_pen, a.pri_mask, a.colortable, palette_shadow_lookup,
+               pen_draw_mode_table, alpha_source_row, alpha_dest_row};
+  const int col_start = a.flipx ? a.src_width - a.left_skip - a.dst_width : a.left_skip;
+  const int row_start = a.flipy ? a.src_height - a.top_skip - a.dst_height : a.top_skip;
+  const ptrdiff_t xstep = a.flipx ? -1 : 1;
+  const ptrdiff_t ystep = a.flipy ? -static_cast<ptrdiff_t>(a.dst_modulo) : a.dst_modulo;
+  const ptrdiff_t qystep = a.flipy ? -static_cast<ptrdiff_t>(a.pri_modulo) : a.pri_modulo;
+  const ptrdiff_t last_col = a.flipx ? a.dst_width - 1 : 0;
+  const ptrdiff_t last_row = a.flipy ? a.dst_height - 1 : 0;
+  Pixel* d = a.dst + last_col + last_row * a.dst_modulo;
+  uint8_t* q = nullptr;
+  if constexpr (Pri) q = a.pri + last_col + last_row * a.pri_modulo;
+  if constexpr (!Swapped) {
+    const uint8_t* srow = a.src + static_cast<ptrdiff_t>(row_start) * a.src_modulo;
+    if (a.flipx)
+      rows<Pixel, Mode, Packed, Pri, -1>(srow, col_start, a.dst_width, a.dst_height, a.src_modulo, d, q, -1, ystep,
+                                         -1, qystep, c);
+    else
+      rows<Pixel, Mode, Packed, Pri, 1>(srow, col_start, a.dst_width, a.dst_height, a.src_modulo, d, q, 1, ystep, 1,
+                                        qystep, c);
+  } else {
+    // Stored row n is drawn column n: walk each stored row down a column.
+    const uint8_t* srow = a.src + static_cast<ptrdiff_t>(col_start) * a.src_modulo;
+    rows<Pixel, Mode, Packed, Pri, 0>(srow, row_start, a.dst_height, a.dst_width, a.src_modulo, d, q, ystep, xstep,
+                                      qystep, xstep, c);
+  }
+}
+
+}  // namespace zolt_video

@@ -1,0 +1,71 @@
+// The drawing calls for elements of gfx sets and whole bitmaps, the pen
+// modes, and the tables the drawing cores read.
+#pragma once
+
+#include <cstdint>
+
+#include "common.h"
+
+struct GfxSet;
+
+enum PenMode : int {
+  PEN_MODE_OPAQUE = 0,
+  PEN_MODE_OPAQUE_RAW = 1,
+  PEN_MODE_TRANSPARENT_PEN = 2,
+  PEN_MODE_TRANSPARENT_PEN_RAW = 3,
+  PEN_MODE_TRANSPARENT_MASK = 4,
+  PEN_MODE_TRANSPARENT_MASK_RAW = 5,
+  PEN_MODE_TRANSPARENT_COLOR = 6,
+  PEN_MODE_PEN_TABLE = 7,
+  PEN_MODE_PEN_TABLE_RAW = 8,
+  PEN_MODE_BLEND = 9,
+  PEN_MODE_BLEND_RAW = 10,
+  PEN_MODE_ALPHA_ONE_PEN = 11,
+  PEN_MODE_ALPHA = 12,
+  PEN_MODE_COUNT = 13,
+};
+
+// Entries of pen_draw_mode_table.
+enum : uint8_t { DRAWMODE_NONE = 0, DRAWMODE_SOURCE = 1, DRAWMODE_SHADOW = 2 };
+
+inline bool pen_mode_is_raw(int mode) {
+  return mode == PEN_MODE_OPAQUE_RAW || mode == PEN_MODE_TRANSPARENT_PEN_RAW || mode == PEN_MODE_TRANSPARENT_MASK_RAW ||
+         mode == PEN_MODE_PEN_TABLE_RAW || mode == PEN_MODE_BLEND_RAW;
+}
+
+// Row a, entry v = (v * a) >> 8. The two row pointers pick the rows that the
+// alpha modes apply to the source and the destination.
+extern uint8_t alpha_tables[257][256];
+extern uint8_t* alpha_source_row;
+extern uint8_t* alpha_dest_row;
+extern int alpha_enabled;  // 1 on a 15- or 32-bit screen
+void alpha_tables_init();
+
+extern uint8_t pen_draw_mode_table[256];  // DRAWMODE_* per pen
+extern uint16_t* palette_shadow_lookup;   // per palette pen; none on a direct-colour screen
+extern Bitmap* priority_layer;            // 8-bit, the screen's size
+extern int priority_write_value;          // 31 (0x80 while a shadow is marked)
+
+// Public drawing calls, in game coordinates.
+void drawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+             const ClipRect* clip, int pen_mode, uint32_t transparent_value);
+void pdrawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+              const ClipRect* clip, int pen_mode, uint32_t transparent_value, uint32_t priority_mask);
+void copybitmap(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                int pen_mode, uint32_t transparent_value);
+void copybitmap_transformed(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                            int pen_mode, uint32_t transparent_value);
+void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy, int incyx,
+                   int incyy, int wraparound, const ClipRect* clip, int pen_mode, uint32_t transparent_pen,
+                   uint32_t priority);
+
+// Depth-16 cores, in bitmap coordinates (orientation already applied,
+// except by copyrozbitmap_d16, which applies it itself).
+void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                 const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
+                 uint32_t pri_mask);
+void copybitmap_d16(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                    int pen_mode, uint32_t transparent_value);
+void copyrozbitmap_d16(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
+                       int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
+                       uint32_t transparent_value, uint32_t priority);
