@@ -81,6 +81,13 @@ inline Pixel source_value(unsigned p, const Ctx<Pixel>& c) {
 // One pixel of pen p at d (and its priority byte q).
 template <typename Pixel, int Mode, bool Pri>
 inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p, const Ctx<Pixel>& c) {
+  if constexpr (!Pri && (Mode == 2 || Mode == 3)) {
+    // Without a branch: transparent pens are scattered unpredictably.
+    const Pixel v = source_value<Pixel, Mode>(p, c);
+    const Pixel keep = static_cast<Pixel>(0u - static_cast<unsigned>(p == c.trans));
+    *d = static_cast<Pixel>((*d & keep) | (v & ~keep));
+    return;
+  }
   if constexpr (Mode == 2 || Mode == 3 || Mode == 10 || Mode == 11 || Mode == 12 || Mode == 7 || Mode == 8) {
     if (p == c.trans) return;
   }
@@ -139,6 +146,7 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
   if constexpr (Mode == 0 || Mode == 1) {
     for (; n >= 8; n -= 8, s += 8) {
       if constexpr (!Pri) {
+#pragma GCC unroll 8
         for (int i = 0; i < 8; i++) d[i * ds] = source_value<Pixel, Mode>(s[i], c);
         d += 8 * ds;
       } else {

@@ -50,10 +50,10 @@ void common_drawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t col
     return;
   }
   if (gfx->total <= 0) return;
-  code %= static_cast<uint32_t>(gfx->total);
+  if (code >= static_cast<uint32_t>(gfx->total)) code %= static_cast<uint32_t>(gfx->total);
   if (!pen_mode_is_raw(pen_mode)) {
     if (gfx->total_colors <= 0) return;
-    color %= static_cast<uint32_t>(gfx->total_colors);
+    if (color >= static_cast<uint32_t>(gfx->total_colors)) color %= static_cast<uint32_t>(gfx->total_colors);
   }
   if (!alpha_enabled) {
     if (pen_mode == PEN_MODE_ALPHA_ONE_PEN) {
