@@ -1,4 +1,1298 @@
-#include "cpuintrf.h"
+// The Z80 interpreter: register record, execute loop, interrupts, every
+// instruction of every prefix level, and the CPU-interface entry.
+//
+// Each opcode is written once as a template specialised on its byte; the
+// execute loop switches over the unprefixed ones in place and every prefix
+// level is one call through a table of those instantiations.
+#include "cpu/z80/z80.h"
 
-// Placeholder entry until the core lands.
-const CpuInterface z80_cpu_interface = {1};
+#include <array>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include "cpu/z80/z80tables.h"
+#include "log.h"
+#include "memory.h"
+#include "state.h"
+
+static_assert(std::endian::native == std::endian::little, "register slots assume a little-endian host");
+
+#define Z80_INLINE static inline __attribute__((always_inline))
+#define Z80_NOINLINE __attribute__((noinline))
+
+// ---------------------------------------------------------------------------
+// State
+
+static Z80State Z80;
+int z80_icount = 0;
+static uint32_t ea;    // effective address of the current memory operand
+static int after_ei;   // 1 while the instruction after EI runs inside EI
+
+const std::array<uint8_t, 256> z80_cycles_main = z80tables::cycles_main;
+const std::array<uint8_t, 256> z80_cycles_cb = z80tables::cycles_cb;
+const std::array<uint8_t, 256> z80_cycles_ed = z80tables::cycles_ed;
+const std::array<uint8_t, 256> z80_cycles_xy = z80tables::cycles_xy;
+const std::array<uint8_t, 256> z80_cycles_xycb = z80tables::cycles_xycb;
+const std::array<uint8_t, 256> z80_cycles_extra = z80tables::cycles_extra;
+const std::array<uint16_t, 2048> z80_daa_table = z80tables::daa;
+
+// Every use reads through these slots, so a replaced table acts at once.
+const uint8_t* z80_cycle_tables[Z80_TABLE_COUNT] = {
+    z80_cycles_main.data(), z80_cycles_cb.data(),   z80_cycles_ed.data(),
+    z80_cycles_xy.data(),   z80_cycles_xycb.data(), z80_cycles_extra.data(),
+};
+
+uint8_t z80_flags_sz[256];
+uint8_t z80_flags_sz_bit[256];
+uint8_t z80_flags_szp[256];
+uint8_t z80_flags_inc[256];
+uint8_t z80_flags_dec[256];
+
+#define CYC(t, op) z80_cycle_tables[Z80_TABLE_##t][op]
+
+// Registers.
+#define rPC Z80.PC.w.l
+#define rSP Z80.SP.w.l
+#define rAF Z80.AF.w.l
+#define rBC Z80.BC.w.l
+#define rDE Z80.DE.w.l
+#define rHL Z80.HL.w.l
+#define rA Z80.AF.b.h
+#define rF Z80.AF.b.l
+#define rB Z80.BC.b.h
+#define rC Z80.BC.b.l
+#define rD Z80.DE.b.h
+#define rE Z80.DE.b.l
+#define rH Z80.HL.b.h
+#define rL Z80.HL.b.l
+
+enum : uint8_t { SF = 0x80, ZF = 0x40, YF = 0x20, HF = 0x10, XF = 0x08, VF = 0x04, NF = 0x02, CF = 0x01 };
+
+// ---------------------------------------------------------------------------
+// Memory, ports, fetches and the stack
+
+Z80_INLINE uint8_t RM(uint32_t a) { return memory_readbyte_d8_a16(a); }
+Z80_INLINE void WM(uint32_t a, uint8_t v) { memory_writebyte_d8_a16(a, v); }
+Z80_INLINE uint16_t RM16(uint32_t a) {
+  uint16_t lo = RM(a);
+  uint16_t hi = RM((a + 1) & 0xffff);
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+Z80_INLINE void WM16(uint32_t a, uint16_t v) {
+  WM(a, static_cast<uint8_t>(v));
+  WM((a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
+}
+Z80_INLINE uint8_t IN(uint32_t port) { return port_readbyte_d8_a16(port); }
+Z80_INLINE void OUT(uint32_t port, uint8_t v) { port_writebyte_d8_a16(port, v); }
+
+Z80_INLINE uint8_t readop(uint32_t a) { return cpu_readop(a & opcode_address_mask); }
+
+// Op-code fetch: one R increment per fetch.
+Z80_INLINE uint8_t ROP() {
+  Z80.R++;
+  uint8_t op = cpu_readop(rPC & opcode_address_mask);
+  rPC++;
+  return op;
+}
+Z80_INLINE uint8_t ARG() {
+  uint8_t v = cpu_readop_arg(rPC & opcode_address_mask);
+  rPC++;
+  return v;
+}
+Z80_INLINE uint16_t ARG16() {
+  uint16_t lo = ARG();
+  uint16_t hi = ARG();
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+Z80_INLINE void PUSH(uint16_t v) {
+  rSP -= 2;
+  WM(rSP, static_cast<uint8_t>(v));
+  WM((rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
+}
+Z80_INLINE uint16_t POP() {
+  uint16_t lo = RM(rSP);
+  uint16_t hi = RM((rSP + 1) & 0xffff);
+  rSP += 2;
+  return static_cast<uint16_t>(lo | (hi << 8));
+}
+Z80_INLINE void change_pc() { memory_change_pc_d8_a16(rPC); }
+
+// ---------------------------------------------------------------------------
+// ALU
+
+Z80_INLINE uint8_t inc8(uint8_t v) {
+  uint8_t r = static_cast<uint8_t>(v + 1);
+  rF = static_cast<uint8_t>((rF & CF) | z80_flags_inc[r]);
+  return r;
+}
+Z80_INLINE uint8_t dec8(uint8_t v) {
+  uint8_t r = static_cast<uint8_t>(v - 1);
+  rF = static_cast<uint8_t>((rF & CF) | z80_flags_dec[r]);
+  return r;
+}
+
+// 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP
+template <int K>
+Z80_INLINE void alu(uint8_t x) {
+  unsigned a = rA;
+  if constexpr (K == 0 || K == 1) {
+    unsigned r = a + x + (K == 1 ? (rF & CF) : 0);
+    rF = static_cast<uint8_t>(z80_flags_sz[r & 0xff] | ((a ^ x ^ r) & HF) | (((a ^ ~x) & (a ^ r) & 0x80) >> 5) |
+                              ((r >> 8) & CF));
+    rA = static_cast<uint8_t>(r);
+  } else if constexpr (K == 2 || K == 3 || K == 7) {
+    unsigned r = a - x - (K == 3 ? (rF & CF) : 0);
+    uint8_t f = static_cast<uint8_t>(NF | ((a ^ x ^ r) & HF) | (((a ^ x) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF));
+    if constexpr (K == 7) {
+      rF = static_cast<uint8_t>(f | (z80_flags_sz[r & 0xff] & ~(YF | XF)) | (x & (YF | XF)));
+    } else {
+      rF = static_cast<uint8_t>(f | z80_flags_sz[r & 0xff]);
+      rA = static_cast<uint8_t>(r);
+    }
+  } else if constexpr (K == 4) {
+    rA = static_cast<uint8_t>(a & x);
+    rF = static_cast<uint8_t>(z80_flags_szp[rA] | HF);
+  } else if constexpr (K == 5) {
+    rA = static_cast<uint8_t>(a ^ x);
+    rF = z80_flags_szp[rA];
+  } else {
+    rA = static_cast<uint8_t>(a | x);
+    rF = z80_flags_szp[rA];
+  }
+}
+
+Z80_INLINE uint16_t add16(uint16_t d, uint16_t s) {
+  uint32_t r = static_cast<uint32_t>(d) + s;
+  rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (((d ^ s ^ r) >> 8) & HF) | ((r >> 16) & CF) | ((r >> 8) & (YF | XF)));
+  return static_cast<uint16_t>(r);
+}
+
+Z80_INLINE void adc16(uint16_t s) {
+  uint32_t d = rHL;
+  uint32_t r = d + s + (rF & CF);
+  rF = static_cast<uint8_t>(((r >> 8) & (SF | YF | XF)) | ((r & 0xffff) ? 0 : ZF) | (((d ^ s ^ r) >> 8) & HF) |
+                            (((d ^ ~static_cast<uint32_t>(s)) & (d ^ r) & 0x8000) >> 13) | ((r >> 16) & CF));
+  rHL = static_cast<uint16_t>(r);
+}
+
+Z80_INLINE void sbc16(uint16_t s) {
+  uint32_t d = rHL;
+  uint32_t r = d - s - (rF & CF);
+  rF = static_cast<uint8_t>(((r >> 8) & (SF | YF | XF)) | ((r & 0xffff) ? 0 : ZF) | (((d ^ s ^ r) >> 8) & HF) |
+                            (((d ^ s) & (d ^ r) & 0x8000) >> 13) | ((r >> 16) & CF) | NF);
+  rHL = static_cast<uint16_t>(r);
+}
+
+// Rotates and shifts of the CB set: 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA, 6 SLL, 7 SRL.
+template <int K>
+Z80_INLINE uint8_t rot(uint8_t v) {
+  unsigned r, c;
+  if constexpr (K == 0) { r = (v << 1) | (v >> 7); c = v >> 7; }
+  else if constexpr (K == 1) { r = (v >> 1) | (v << 7); c = v & 1; }
+  else if constexpr (K == 2) { r = (v << 1) | (rF & CF); c = v >> 7; }
+  else if constexpr (K == 3) { r = (v >> 1) | ((rF & CF) << 7); c = v & 1; }
+  else if constexpr (K == 4) { r = v << 1; c = v >> 7; }
+  else if constexpr (K == 5) { r = (v >> 1) | (v & 0x80); c = v & 1; }
+  else if constexpr (K == 6) { r = (v << 1) | 1; c = v >> 7; }
+  else { r = v >> 1; c = v & 1; }
+  r &= 0xff;
+  rF = static_cast<uint8_t>(z80_flags_szp[r] | c);
+  return static_cast<uint8_t>(r);
+}
+
+// Conditions: 0 NZ, 1 Z, 2 NC, 3 C, 4 PO, 5 PE, 6 P, 7 M.
+template <int K>
+Z80_INLINE bool cond() {
+  constexpr uint8_t mask[8] = {ZF, ZF, CF, CF, VF, VF, SF, SF};
+  return ((rF & mask[K]) != 0) == ((K & 1) != 0);
+}
+
+// Register operand I: 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A.
+template <int I>
+Z80_INLINE uint8_t& r8() {
+  static_assert(I != 6);
+  if constexpr (I == 0) return rB;
+  else if constexpr (I == 1) return rC;
+  else if constexpr (I == 2) return rD;
+  else if constexpr (I == 3) return rE;
+  else if constexpr (I == 4) return rH;
+  else if constexpr (I == 5) return rL;
+  else return rA;
+}
+
+// Register pair I of the 0x00-0x3f block: 0 BC, 1 DE, 2 HL, 3 SP.
+template <int I>
+Z80_INLINE uint16_t& r16() {
+  if constexpr (I == 0) return rBC;
+  else if constexpr (I == 1) return rDE;
+  else if constexpr (I == 2) return rHL;
+  else return rSP;
+}
+
+// ---------------------------------------------------------------------------
+// Interrupts
+
+static void take_interrupt() {
+  if (!Z80.IFF1) return;
+  if (Z80.irq_max > 0 && Z80.request_irq < 0) return;
+  Z80.prev_pc = 0xffffffff;
+  if (Z80.HALT) {
+    Z80.HALT = 0;
+    rPC++;
+  }
+  int v;
+  Z80.IFF1 = Z80.IFF2 = 0;
+  if (Z80.irq_max > 0) {
+    const Z80DaisyDevice& dev = Z80.daisy[Z80.request_irq];
+    v = dev.interrupt_entry ? dev.interrupt_entry(dev.param) : 0xff;
+    Z80.request_irq = -1;
+  } else {
+    v = Z80.irq_callback ? Z80.irq_callback(0) : 0xff;
+  }
+  if (Z80.IM == 2) {
+    PUSH(rPC);
+    uint32_t addr = (static_cast<uint32_t>(Z80.I) << 8) | (v & 0xff);
+    rPC = RM16(addr);
+    Z80.extra_cycles += CYC(op, 0xcd);
+  } else if (Z80.IM == 1) {
+    PUSH(rPC);
+    rPC = 0x38;
+    Z80.extra_cycles += CYC(op, 0xff) + CYC(ex, 0xff);
+  } else if ((v & 0xff0000) == 0xcd0000) {
+    PUSH(rPC);
+    rPC = static_cast<uint16_t>(v);
+    Z80.extra_cycles += CYC(op, 0xcd) + CYC(ex, 0xff);
+  } else if ((v & 0xff0000) == 0xc30000) {
+    rPC = static_cast<uint16_t>(v);
+    Z80.extra_cycles += CYC(op, 0xc3) + CYC(ex, 0xff);
+  } else {
+    unsigned rst = 0xc7 | (v & 0x38);
+    PUSH(rPC);
+    rPC = static_cast<uint16_t>(v & 0x38);
+    Z80.extra_cycles += CYC(op, rst) + CYC(ex, rst);
+  }
+  change_pc();
+}
+
+static void take_nmi() {
+  Z80.prev_pc = 0xffffffff;
+  if (Z80.HALT) {
+    Z80.HALT = 0;
+    rPC++;
+  }
+  Z80.IFF1 = 0;
+  PUSH(rPC);
+  rPC = 0x66;
+  change_pc();
+  Z80.extra_cycles += 11;
+}
+
+// ---------------------------------------------------------------------------
+// Idle-loop speed-ups
+
+// After JR e / JP nn from the opcode byte at a: a jump to itself, or back to a
+// NOP/EI or an LD SP,nn right before it, eats the rest of the slice.
+static Z80_NOINLINE void jump_speedup(uint16_t a, unsigned op) {
+  int c = CYC(op, op);
+  uint16_t target = rPC;
+  if (target == a) {
+    if (z80_icount > 0 && c > 0) {
+      int n = z80_icount / c;
+      Z80.R = static_cast<uint8_t>(Z80.R + n);
+      z80_icount -= n * c;
+    }
+    return;
+  }
+  int first;
+  if (target == static_cast<uint16_t>(a - 1)) {
+    uint8_t b = readop(target);
+    if (b != 0x00 && b != 0xfb) return;
+    first = CYC(op, 0x00);
+  } else if (target == static_cast<uint16_t>(a - 3)) {
+    if (readop(target) != 0x31) return;
+    first = CYC(op, 0x31);
+  } else {
+    return;
+  }
+  int per = first + c;
+  int t = z80_icount - first;
+  if (t > 0 && per > 0) {
+    int n = t / per;
+    Z80.R = static_cast<uint8_t>(Z80.R + 2 * n);
+    z80_icount -= n * per;
+  }
+}
+
+Z80_INLINE void jump_check(uint16_t a, unsigned op) {
+  if (after_ei) return;
+  unsigned back = static_cast<uint16_t>(a - rPC);
+  if (back == 0 || back == 1 || back == 3) jump_speedup(a, op);
+}
+
+// After DEC BC/DE/HL (P = 0, 1, 2): LD A,hi; OR lo (or LD A,lo; OR hi) and a
+// JR NZ / JP NZ back to the DEC run down the pair in one step.
+static Z80_NOINLINE void dec_loop_speedup(int p) {
+  uint16_t& pair = p == 0 ? rBC : p == 1 ? rDE : rHL;
+  unsigned ld_hi = 0x78 + 2 * p, ld_lo = ld_hi + 1;  // LD A,B / LD A,C ...
+  unsigned or_lo = 0xb1 + 2 * p, or_hi = or_lo - 1;  // OR C / OR B ...
+  uint16_t pc = rPC;
+  uint8_t b0 = readop(pc), b1 = readop(pc + 1u);
+  if (!((b0 == ld_hi && b1 == or_lo) || (b0 == ld_lo && b1 == or_hi))) return;
+  int k = CYC(op, ld_hi) + CYC(op, or_lo);
+  uint8_t b2 = readop(pc + 2u);
+  if (b2 == 0x20 && readop(pc + 3u) == 0xfb) {
+    k += CYC(op, 0x20) + CYC(ex, 0x20);
+  } else if (b2 == 0xc2 && (readop(pc + 3u) | (readop(pc + 4u) << 8)) == static_cast<uint16_t>(pc - 1)) {
+    k += CYC(op, 0xc2) + CYC(ex, 0xc2);
+  } else {
+    return;
+  }
+  if (k > 0) {
+    int d = z80_icount - k;
+    if (d <= 0) return;
+    int n = (d + k - 1) / k;
+    if (n > pair) n = pair;
+    Z80.R = static_cast<uint8_t>(Z80.R + 4 * n);
+    z80_icount -= n * k;
+    pair = static_cast<uint16_t>(pair - n);
+  } else if (z80_icount > k) {
+    pair = 0;  // a pass that costs nothing
+  }
+}
+
+template <int P>
+Z80_INLINE void dec_pair() {
+  uint16_t& pair = r16<P>();
+  pair--;
+  if (pair > 1 && rPC <= 0xfffb && !after_ei) dec_loop_speedup(P);
+}
+
+// ---------------------------------------------------------------------------
+// Unprefixed instructions
+
+static void op_ei();
+void z80_burn(int cycles);
+
+template <unsigned OP>
+Z80_INLINE void main_op() {
+  constexpr int y = (OP >> 3) & 7, z = OP & 7, p = (OP >> 4) & 3;
+  if constexpr (OP >= 0x40 && OP < 0x80) {
+    if constexpr (OP == 0x76) {  // HALT
+      rPC--;
+      Z80.HALT = 1;
+      if (!after_ei) z80_burn(z80_icount);
+    } else if constexpr (y == 6) {
+      WM(rHL, r8<z>());
+    } else if constexpr (z == 6) {
+      r8<y>() = RM(rHL);
+    } else if constexpr (y != z) {
+      r8<y>() = r8<z>();
+    }
+  } else if constexpr (OP >= 0x80 && OP < 0xc0) {
+    if constexpr (z == 6) alu<y>(RM(rHL));
+    else alu<y>(r8<z>());
+  } else if constexpr (OP < 0x40) {
+    if constexpr (z == 1) {
+      if constexpr (OP & 8) rHL = add16(rHL, r16<p>());
+      else r16<p>() = ARG16();
+    } else if constexpr (z == 3) {
+      if constexpr (OP & 8) {
+        if constexpr (p == 3) rSP--;
+        else dec_pair<p>();
+      } else {
+        r16<p>()++;
+      }
+    } else if constexpr (z == 4 || z == 5) {
+      if constexpr (y == 6) {
+        uint8_t v = RM(rHL);
+        WM(rHL, z == 4 ? inc8(v) : dec8(v));
+      } else {
+        r8<y>() = z == 4 ? inc8(r8<y>()) : dec8(r8<y>());
+      }
+    } else if constexpr (z == 6) {
+      if constexpr (y == 6) {
+        uint8_t n = ARG();
+        WM(rHL, n);
+      } else {
+        r8<y>() = ARG();
+      }
+    } else if constexpr (OP == 0x00) {
+    } else if constexpr (OP == 0x08) {
+      std::swap(Z80.AF.d, Z80.AF2.d);
+    } else if constexpr (OP == 0x10) {  // DJNZ
+      int8_t e = static_cast<int8_t>(ARG());
+      if (--rB) {
+        rPC = static_cast<uint16_t>(rPC + e);
+        change_pc();
+        z80_icount -= CYC(ex, 0x10);
+      }
+    } else if constexpr (OP == 0x18) {  // JR e
+      int8_t e = static_cast<int8_t>(ARG());
+      uint16_t a = static_cast<uint16_t>(rPC - 2);
+      rPC = static_cast<uint16_t>(rPC + e);
+      change_pc();
+      jump_check(a, 0x18);
+    } else if constexpr (z == 0) {  // JR cc,e
+      int8_t e = static_cast<int8_t>(ARG());
+      if (cond<y - 4>()) {
+        rPC = static_cast<uint16_t>(rPC + e);
+        change_pc();
+        z80_icount -= CYC(ex, OP);
+      }
+    } else if constexpr (OP == 0x02) {
+      WM(rBC, rA);
+    } else if constexpr (OP == 0x0a) {
+      rA = RM(rBC);
+    } else if constexpr (OP == 0x12) {
+      WM(rDE, rA);
+    } else if constexpr (OP == 0x1a) {
+      rA = RM(rDE);
+    } else if constexpr (OP == 0x22) {
+      ea = ARG16();
+      WM16(ea, rHL);
+    } else if constexpr (OP == 0x2a) {
+      ea = ARG16();
+      rHL = RM16(ea);
+    } else if constexpr (OP == 0x32) {
+      ea = ARG16();
+      WM(ea, rA);
+    } else if constexpr (OP == 0x3a) {
+      ea = ARG16();
+      rA = RM(ea);
+    } else if constexpr (OP == 0x07) {  // RLCA
+      rA = static_cast<uint8_t>((rA << 1) | (rA >> 7));
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (rA & (YF | XF | CF)));
+    } else if constexpr (OP == 0x0f) {  // RRCA
+      uint8_t c = rA & CF;
+      rA = static_cast<uint8_t>((rA >> 1) | (rA << 7));
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | c | (rA & (YF | XF)));
+    } else if constexpr (OP == 0x17) {  // RLA
+      uint8_t r = static_cast<uint8_t>((rA << 1) | (rF & CF));
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (rA >> 7) | (r & (YF | XF)));
+      rA = r;
+    } else if constexpr (OP == 0x1f) {  // RRA
+      uint8_t r = static_cast<uint8_t>((rA >> 1) | (rF << 7));
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (rA & CF) | (r & (YF | XF)));
+      rA = r;
+    } else if constexpr (OP == 0x27) {  // DAA
+      rAF = z80tables::daa[rA | ((rF & CF) << 8) | ((rF & HF) << 5) | ((rF & NF) << 9)];
+    } else if constexpr (OP == 0x2f) {  // CPL
+      rA = static_cast<uint8_t>(~rA);
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF | CF)) | HF | NF | (rA & (YF | XF)));
+    } else if constexpr (OP == 0x37) {  // SCF
+      rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | CF | (rA & (YF | XF)));
+    } else if constexpr (OP == 0x3f) {  // CCF
+      rF = static_cast<uint8_t>(((rF & (SF | ZF | VF | CF)) | ((rF & CF) << 4) | (rA & (YF | XF))) ^ CF);
+    }
+  } else {  // 0xc0-0xff
+    if constexpr (z == 0) {  // RET cc
+      if (cond<y>()) {
+        rPC = POP();
+        change_pc();
+        z80_icount -= CYC(ex, OP);
+      }
+    } else if constexpr (z == 1) {
+      if constexpr (OP == 0xc1) rBC = POP();
+      else if constexpr (OP == 0xd1) rDE = POP();
+      else if constexpr (OP == 0xe1) rHL = POP();
+      else if constexpr (OP == 0xf1) rAF = POP();
+      else if constexpr (OP == 0xc9) {
+        rPC = POP();
+        change_pc();
+      } else if constexpr (OP == 0xd9) {
+        std::swap(Z80.BC.d, Z80.BC2.d);
+        std::swap(Z80.DE.d, Z80.DE2.d);
+        std::swap(Z80.HL.d, Z80.HL2.d);
+      } else if constexpr (OP == 0xe9) {
+        rPC = rHL;
+        change_pc();
+      } else {
+        rSP = rHL;
+      }
+    } else if constexpr (z == 2) {  // JP cc,nn
+      uint16_t nn = ARG16();
+      if (cond<y>()) {
+        rPC = nn;
+        change_pc();
+        z80_icount -= CYC(ex, OP);
+      }
+    } else if constexpr (OP == 0xc3) {  // JP nn
+      uint16_t nn = ARG16();
+      uint16_t a = static_cast<uint16_t>(rPC - 3);
+      rPC = nn;
+      change_pc();
+      jump_check(a, 0xc3);
+    } else if constexpr (OP == 0xcb) {
+      unsigned op2 = ROP();
+      z80_icount -= CYC(cb, op2);
+      z80_cb_table[op2]();
+    } else if constexpr (OP == 0xd3) {
+      unsigned n = ARG();
+      OUT(n | (rA << 8), rA);
+    } else if constexpr (OP == 0xdb) {
+      unsigned n = ARG();
+      rA = IN(n | (rA << 8));
+    } else if constexpr (OP == 0xe3) {  // EX (SP),HL
+      uint16_t lo = RM(rSP);
+      uint16_t hi = RM((rSP + 1) & 0xffff);
+      WM(rSP, rL);
+      WM((rSP + 1) & 0xffff, rH);
+      rHL = static_cast<uint16_t>(lo | (hi << 8));
+    } else if constexpr (OP == 0xeb) {
+      std::swap(Z80.DE.d, Z80.HL.d);
+    } else if constexpr (OP == 0xf3) {
+      Z80.IFF1 = Z80.IFF2 = 0;
+    } else if constexpr (OP == 0xfb) {
+      op_ei();
+    } else if constexpr (z == 4) {  // CALL cc,nn
+      ea = ARG16();
+      if (cond<y>()) {
+        PUSH(rPC);
+        rPC = static_cast<uint16_t>(ea);
+        change_pc();
+        z80_icount -= CYC(ex, OP);
+      }
+    } else if constexpr (z == 5) {
+      if constexpr (OP == 0xc5) PUSH(rBC);
+      else if constexpr (OP == 0xd5) PUSH(rDE);
+      else if constexpr (OP == 0xe5) PUSH(rHL);
+      else if constexpr (OP == 0xf5) PUSH(rAF);
+      else if constexpr (OP == 0xcd) {
+        ea = ARG16();
+        PUSH(rPC);
+        rPC = static_cast<uint16_t>(ea);
+        change_pc();
+      } else if constexpr (OP == 0xdd) {
+        unsigned op2 = ROP();
+        z80_icount -= CYC(xy, op2);
+        z80_dd_table[op2]();
+      } else if constexpr (OP == 0xed) {
+        unsigned op2 = ROP();
+        z80_icount -= CYC(ed, op2);
+        z80_ed_table[op2]();
+      } else {
+        unsigned op2 = ROP();
+        z80_icount -= CYC(xy, op2);
+        z80_fd_table[op2]();
+      }
+    } else if constexpr (z == 6) {
+      alu<y>(ARG());
+    } else {  // RST
+      PUSH(rPC);
+      rPC = OP & 0x38;
+      change_pc();
+    }
+  }
+}
+
+// EI: the instruction after it runs before any interrupt is looked at.
+static void op_ei() {
+  if (Z80.IFF1) {
+    Z80.IFF2 = 1;
+    return;
+  }
+  Z80.IFF1 = Z80.IFF2 = 1;
+  Z80.prev_pc = rPC;
+  Z80.R++;
+  while (readop(rPC) == 0xfb) {
+    z80_icount -= CYC(op, 0xfb);
+    Z80.prev_pc = rPC;
+    rPC++;
+    Z80.R++;
+  }
+  bool pending = Z80.irq_state != 0 || Z80.request_irq >= 0;
+  if (pending) after_ei = 1;
+  unsigned op = readop(rPC);
+  rPC++;
+  z80_icount -= CYC(op, op);
+  z80_op_table[op]();
+  if (pending) {
+    after_ei = 0;
+    take_interrupt();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// CB instructions
+
+template <unsigned OP>
+Z80_INLINE void cb_op() {
+  constexpr int g = OP >> 6, y = (OP >> 3) & 7, z = OP & 7;
+  uint8_t v;
+  if constexpr (z == 6) v = RM(rHL);
+  else v = r8<z>();
+  if constexpr (g == 1) {
+    rF = static_cast<uint8_t>((rF & CF) | HF | z80_flags_sz_bit[v & (1 << y)]);
+  } else {
+    uint8_t r;
+    if constexpr (g == 0) r = rot<y>(v);
+    else if constexpr (g == 2) r = static_cast<uint8_t>(v & ~(1 << y));
+    else r = static_cast<uint8_t>(v | (1 << y));
+    if constexpr (z == 6) WM(rHL, r);
+    else r8<z>() = r;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DD / FD instructions
+
+static Z80_NOINLINE void xy_illegal(unsigned op) {
+  log_printf("Z80 #%d ill. opcode $%02x $%02x\n", cpu_getactivecpu(), readop(rPC - 1u), readop(rPC));
+  z80_op_table[op]();
+}
+
+template <bool IY>
+Z80_INLINE Z80Pair& xreg() {
+  if constexpr (IY) return Z80.IY;
+  else return Z80.IX;
+}
+
+// Register operand with H and L replaced by the index halves.
+template <int I, bool IY>
+Z80_INLINE uint8_t& xr8() {
+  if constexpr (I == 4) return xreg<IY>().b.h;
+  else if constexpr (I == 5) return xreg<IY>().b.l;
+  else return r8<I>();
+}
+
+template <bool IY>
+Z80_INLINE void xy_ea() {
+  int8_t d = static_cast<int8_t>(ARG());
+  ea = static_cast<uint16_t>(xreg<IY>().w.l + d);
+}
+
+template <unsigned OP, bool IY>
+Z80_INLINE void xy_op() {
+  if constexpr (!z80tables::xy_defined(OP)) {
+    xy_illegal(OP);
+  } else {
+    constexpr int y = (OP >> 3) & 7, z = OP & 7;
+    Z80Pair& X = xreg<IY>();
+    // Every index form counts one more R step; LD IXH,IXH and LD IXL,IXL
+    // do nothing at all.
+    if constexpr (IY || (OP != 0x64 && OP != 0x6d)) Z80.R++;
+    if constexpr (OP >= 0x40 && OP < 0x80) {
+      if constexpr (y == 6) {
+        xy_ea<IY>();
+        WM(ea, r8<z>());
+      } else if constexpr (z == 6) {
+        xy_ea<IY>();
+        r8<y>() = RM(ea);
+      } else if constexpr (y != z) {
+        xr8<y, IY>() = xr8<z, IY>();
+      }
+    } else if constexpr (OP >= 0x80 && OP < 0xc0) {
+      if constexpr (z == 6) {
+        xy_ea<IY>();
+        alu<y>(RM(ea));
+      } else {
+        alu<y>(xr8<z, IY>());
+      }
+    } else if constexpr (OP == 0x09) X.w.l = add16(X.w.l, rBC);
+    else if constexpr (OP == 0x19) X.w.l = add16(X.w.l, rDE);
+    else if constexpr (OP == 0x29) X.w.l = add16(X.w.l, X.w.l);
+    else if constexpr (OP == 0x39) X.w.l = add16(X.w.l, rSP);
+    else if constexpr (OP == 0x21) X.w.l = ARG16();
+    else if constexpr (OP == 0x22) {
+      ea = ARG16();
+      WM16(ea, X.w.l);
+    } else if constexpr (OP == 0x2a) {
+      ea = ARG16();
+      X.w.l = RM16(ea);
+    } else if constexpr (OP == 0x23) X.w.l++;
+    else if constexpr (OP == 0x2b) X.w.l--;
+    else if constexpr (OP == 0x24) X.b.h = inc8(X.b.h);
+    else if constexpr (OP == 0x2c) X.b.l = inc8(X.b.l);
+    else if constexpr (OP == 0x25) X.b.h = dec8(X.b.h);
+    else if constexpr (OP == 0x2d) X.b.l = dec8(X.b.l);
+    else if constexpr (OP == 0x26) X.b.h = ARG();
+    else if constexpr (OP == 0x2e) X.b.l = ARG();
+    else if constexpr (OP == 0x34 || OP == 0x35) {
+      xy_ea<IY>();
+      uint8_t v = RM(ea);
+      WM(ea, OP == 0x34 ? inc8(v) : dec8(v));
+    } else if constexpr (OP == 0x36) {
+      xy_ea<IY>();
+      uint8_t n = ARG();
+      WM(ea, n);
+    } else if constexpr (OP == 0xcb) {
+      xy_ea<IY>();
+      unsigned op = ARG();
+      z80_icount -= CYC(xycb, op);
+      z80_ddfdcb_table[op]();
+    } else if constexpr (OP == 0xe1) X.w.l = POP();
+    else if constexpr (OP == 0xe3) {
+      uint32_t lo = RM(rSP);
+      uint32_t hi = RM((rSP + 1) & 0xffff);
+      WM(rSP, X.b.l);
+      WM((rSP + 1) & 0xffff, X.b.h);
+      X.d = lo | (hi << 8);
+    } else if constexpr (OP == 0xe5) PUSH(X.w.l);
+    else if constexpr (OP == 0xe9) {
+      rPC = X.w.l;
+      change_pc();
+    } else if constexpr (OP == 0xf9) rSP = X.w.l;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// DDCB / FDCB instructions (operand at ea)
+
+template <unsigned OP>
+Z80_INLINE void xycb_op() {
+  constexpr int g = OP >> 6, y = (OP >> 3) & 7, z = OP & 7;
+  uint8_t v = RM(ea);
+  if constexpr (g == 1) {
+    rF = static_cast<uint8_t>((rF & CF) | HF | (z80_flags_sz_bit[v & (1 << y)] & ~(YF | XF)) | ((ea >> 8) & (YF | XF)));
+  } else {
+    uint8_t r;
+    if constexpr (g == 0) r = rot<y>(v);
+    else if constexpr (g == 2) r = static_cast<uint8_t>(v & ~(1 << y));
+    else r = static_cast<uint8_t>(v | (1 << y));
+    if constexpr (z != 6) r8<z>() = r;
+    WM(ea, r);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ED instructions
+
+static Z80_NOINLINE void ed_illegal() {
+  log_printf("Z80 #%d ill. opcode $ed $%02x\n", cpu_getactivecpu(), readop(rPC - 1u));
+}
+
+static Z80_NOINLINE void op_retn() {
+  rPC = POP();
+  change_pc();
+  if (!Z80.IFF1 && Z80.IFF2) {
+    Z80.IFF1 = 1;
+    if (Z80.irq_state != 0 || Z80.request_irq >= 0) take_interrupt();
+  } else {
+    Z80.IFF1 = Z80.IFF2;
+  }
+}
+
+static Z80_NOINLINE void op_reti() {
+  int d = Z80.service_irq;
+  rPC = POP();
+  change_pc();
+  if (d >= 0 && d < Z80_MAXDAISY && Z80.daisy[d].reti) Z80.daisy[d].reti(Z80.daisy[d].param);
+}
+
+// Block instructions: D = +1 or -1, REP = the repeating form.
+template <int D, bool REP, unsigned OP>
+Z80_INLINE void block_ld() {
+  uint8_t v = RM(rHL);
+  WM(rDE, v);
+  unsigned n = rA + v;
+  rF = static_cast<uint8_t>((rF & (SF | ZF | CF)) | ((n & 0x02) << 4) | (n & XF));
+  rHL = static_cast<uint16_t>(rHL + D);
+  rDE = static_cast<uint16_t>(rDE + D);
+  rBC--;
+  if (rBC) {
+    rF |= VF;
+    if constexpr (REP) {
+      rPC -= 2;
+      z80_icount -= CYC(ex, OP);
+    }
+  }
+}
+
+template <int D, bool REP, unsigned OP>
+Z80_INLINE void block_cp() {
+  uint8_t v = RM(rHL);
+  unsigned r = (rA - v) & 0xff;
+  rHL = static_cast<uint16_t>(rHL + D);
+  rBC--;
+  rF = static_cast<uint8_t>((rF & CF) | (z80_flags_sz[r] & ~(YF | XF)) | ((rA ^ v ^ r) & HF) | NF);
+  if (rF & HF) r = (r - 1) & 0xff;
+  rF = static_cast<uint8_t>(rF | ((r & 0x02) << 4) | (r & XF));
+  if (rBC) {
+    rF |= VF;
+    if constexpr (REP) {
+      if (!(rF & ZF)) {
+        rPC -= 2;
+        z80_icount -= CYC(ex, OP);
+      }
+    }
+  }
+}
+
+template <int D>
+Z80_INLINE void block_io_flags(uint8_t v) {
+  rF = z80_flags_sz[rB];
+  if (v & 0x80) rF |= NF;
+  unsigned k = ((rC + D) & 0xff) + v;
+  if (k > 0xff) rF |= HF | CF;
+  const uint8_t* t = D > 0 ? z80tables::block_io_pv_inc : z80tables::block_io_pv_dec;
+  unsigned p = t[(rC & 3) * 4 + (v & 3)] ^ z80tables::block_io_pv_b[rB] ^ (rC >> 2) ^ (v >> 2);
+  if (p & 1) rF |= VF;
+}
+
+template <int D, bool REP, unsigned OP>
+Z80_INLINE void block_in() {
+  uint8_t v = IN(rBC);
+  rB--;
+  WM(rHL, v);
+  rHL = static_cast<uint16_t>(rHL + D);
+  block_io_flags<D>(v);
+  if constexpr (REP) {
+    if (rB) {
+      rPC -= 2;
+      z80_icount -= CYC(ex, OP);
+    }
+  }
+}
+
+template <int D, bool REP, unsigned OP>
+Z80_INLINE void block_out() {
+  uint8_t v = RM(rHL);
+  rB--;
+  OUT(rBC, v);
+  rHL = static_cast<uint16_t>(rHL + D);
+  block_io_flags<D>(v);
+  if constexpr (REP) {
+    if (rB) {
+      rPC -= 2;
+      z80_icount -= CYC(ex, OP);
+    }
+  }
+}
+
+template <unsigned OP>
+Z80_INLINE void ed_op() {
+  if constexpr (!z80tables::ed_defined(OP)) {
+    ed_illegal();
+  } else if constexpr (OP >= 0xa0) {
+    constexpr int D = (OP & 8) ? -1 : 1;
+    constexpr bool REP = (OP & 0x10) != 0;
+    if constexpr ((OP & 3) == 0) block_ld<D, REP, OP>();
+    else if constexpr ((OP & 3) == 1) block_cp<D, REP, OP>();
+    else if constexpr ((OP & 3) == 2) block_in<D, REP, OP>();
+    else block_out<D, REP, OP>();
+  } else {
+    constexpr int y = (OP >> 3) & 7, p = (OP >> 4) & 3;
+    constexpr int z = OP & 7;
+    if constexpr (z == 0) {  // IN r,(C)
+      uint8_t v = IN(rBC);
+      rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[v]);
+      if constexpr (y != 6) r8<y>() = v;
+    } else if constexpr (z == 1) {  // OUT (C),r
+      if constexpr (y == 6) OUT(rBC, 0);
+      else OUT(rBC, r8<y>());
+    } else if constexpr (z == 2) {
+      if constexpr (OP & 8) adc16(r16<p>());
+      else sbc16(r16<p>());
+    } else if constexpr (z == 3) {
+      ea = ARG16();
+      if constexpr (OP & 8) r16<p>() = RM16(ea);
+      else WM16(ea, r16<p>());
+    } else if constexpr (z == 4) {  // NEG
+      uint8_t v = rA;
+      rA = 0;
+      alu<2>(v);
+    } else if constexpr (z == 5) {
+      if constexpr (OP & 8) op_reti();
+      else op_retn();
+    } else if constexpr (z == 6) {
+      Z80.IM = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
+    } else if constexpr (OP == 0x47) {
+      Z80.I = rA;
+    } else if constexpr (OP == 0x4f) {
+      Z80.R = rA;
+      Z80.R2 = rA & 0x80;
+    } else if constexpr (OP == 0x57 || OP == 0x5f) {
+      rA = OP == 0x57 ? Z80.I : static_cast<uint8_t>((Z80.R & 0x7f) | Z80.R2);
+      rF = static_cast<uint8_t>((rF & CF) | z80_flags_sz[rA] | (Z80.IFF2 << 2));
+    } else if constexpr (OP == 0x67) {  // RRD
+      uint8_t m = RM(rHL);
+      WM(rHL, static_cast<uint8_t>((m >> 4) | (rA << 4)));
+      rA = static_cast<uint8_t>((rA & 0xf0) | (m & 0x0f));
+      rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[rA]);
+    } else if constexpr (OP == 0x6f) {  // RLD
+      uint8_t m = RM(rHL);
+      WM(rHL, static_cast<uint8_t>((m << 4) | (rA & 0x0f)));
+      rA = static_cast<uint8_t>((rA & 0xf0) | (m >> 4));
+      rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[rA]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Handler tables
+
+namespace {
+template <unsigned N> struct OpW { static void run() { main_op<N>(); } };
+template <unsigned N> struct CbW { static void run() { cb_op<N>(); } };
+template <unsigned N> struct DdW { static void run() { xy_op<N, false>(); } };
+template <unsigned N> struct FdW { static void run() { xy_op<N, true>(); } };
+template <unsigned N> struct EdW { static void run() { ed_op<N>(); } };
+template <unsigned N> struct XycbW { static void run() { xycb_op<N>(); } };
+
+template <template <unsigned> class W, size_t... I>
+constexpr std::array<Z80Handler, 256> make_table(std::index_sequence<I...>) {
+  return {{&W<I>::run...}};
+}
+}  // namespace
+
+const std::array<Z80Handler, 256> z80_op_table = make_table<OpW>(std::make_index_sequence<256>());
+const std::array<Z80Handler, 256> z80_cb_table = make_table<CbW>(std::make_index_sequence<256>());
+const std::array<Z80Handler, 256> z80_dd_table = make_table<DdW>(std::make_index_sequence<256>());
+const std::array<Z80Handler, 256> z80_fd_table = make_table<FdW>(std::make_index_sequence<256>());
+const std::array<Z80Handler, 256> z80_ed_table = make_table<EdW>(std::make_index_sequence<256>());
+const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make_index_sequence<256>());
+
+// ---------------------------------------------------------------------------
+// Execution
+
+int z80_execute(int cycles) {
+  z80_icount = cycles - Z80.extra_cycles;
+  Z80.extra_cycles = 0;
+  while (z80_icount > 0) {
+    Z80.prev_pc = rPC;
+    unsigned op = ROP();
+    z80_icount -= CYC(op, op);
+    switch (op) {
+#define Z80_CASE(n) case (n): main_op<(n)>(); break;
+#define Z80_CASE4(n) Z80_CASE(n) Z80_CASE(n + 1) Z80_CASE(n + 2) Z80_CASE(n + 3)
+#define Z80_CASE16(n) Z80_CASE4(n) Z80_CASE4(n + 4) Z80_CASE4(n + 8) Z80_CASE4(n + 12)
+#define Z80_CASE64(n) Z80_CASE16(n) Z80_CASE16(n + 16) Z80_CASE16(n + 32) Z80_CASE16(n + 48)
+      Z80_CASE64(0x00)
+      Z80_CASE64(0x40)
+      Z80_CASE64(0x80)
+      Z80_CASE64(0xc0)
+#undef Z80_CASE64
+#undef Z80_CASE16
+#undef Z80_CASE4
+#undef Z80_CASE
+      default: __builtin_unreachable();
+    }
+  }
+  z80_icount -= Z80.extra_cycles;
+  int ran = cycles - z80_icount;
+  Z80.extra_cycles = 0;
+  return ran;
+}
+
+void z80_burn(int cycles) {
+  if (cycles > 0) {
+    int n = (cycles + 3) / 4;
+    Z80.R = static_cast<uint8_t>(Z80.R + n);
+    z80_icount -= 4 * n;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Set-up, reset, contexts
+
+static void build_flag_tables() {
+  for (int i = 0; i < 256; i++) {
+    uint8_t sz = static_cast<uint8_t>((i & (SF | YF | XF)) | (i == 0 ? ZF : 0));
+    z80_flags_sz[i] = sz;
+    z80_flags_sz_bit[i] = static_cast<uint8_t>(i == 0 ? sz | VF : sz);
+    z80_flags_szp[i] = static_cast<uint8_t>(sz | (std::popcount(static_cast<unsigned>(i)) % 2 == 0 ? VF : 0));
+    z80_flags_inc[i] = static_cast<uint8_t>(sz | (i == 0x80 ? VF : 0) | ((i & 0x0f) == 0 ? HF : 0));
+    z80_flags_dec[i] = static_cast<uint8_t>(sz | NF | (i == 0x7f ? VF : 0) | ((i & 0x0f) == 0x0f ? HF : 0));
+  }
+}
+
+void z80_init() {
+  build_flag_tables();
+  int cpu = cpu_getactivecpu();
+  static const char* const pairs16[] = {"AF", "BC", "DE", "HL", "IX", "IY", "PC", "SP", "AF2", "BC2", "DE2", "HL2"};
+  Z80Pair* const slots16[] = {&Z80.AF, &Z80.BC, &Z80.DE, &Z80.HL, &Z80.IX, &Z80.IY,
+                              &Z80.PC, &Z80.SP, &Z80.AF2, &Z80.BC2, &Z80.DE2, &Z80.HL2};
+  for (int i = 0; i < 12; i++) state_save_add_u16("z80", cpu, pairs16[i], &slots16[i]->w.l, 1);
+  state_save_add_u8("z80", cpu, "R", &Z80.R, 1);
+  state_save_add_u8("z80", cpu, "R2", &Z80.R2, 1);
+  state_save_add_u8("z80", cpu, "IFF1", &Z80.IFF1, 1);
+  state_save_add_u8("z80", cpu, "IFF2", &Z80.IFF2, 1);
+  state_save_add_u8("z80", cpu, "HALT", &Z80.HALT, 1);
+  state_save_add_u8("z80", cpu, "IM", &Z80.IM, 1);
+  state_save_add_u8("z80", cpu, "I", &Z80.I, 1);
+  state_save_add_u8("z80", cpu, "irq_max", &Z80.irq_max, 1);
+  state_save_add_s8("z80", cpu, "request_irq", &Z80.request_irq, 1);
+  state_save_add_s8("z80", cpu, "service_irq", &Z80.service_irq, 1);
+  state_save_add_u8("z80", cpu, "int_state", Z80.int_state, 4);
+  state_save_add_u8("z80", cpu, "nmi_state", &Z80.nmi_state, 1);
+  state_save_add_u8("z80", cpu, "irq_state", &Z80.irq_state, 1);
+}
+
+void z80_reset(void* param) {
+  std::memset(&Z80, 0, sizeof(Z80));
+  Z80.IX.d = Z80.IY.d = 0xffff;
+  rF = ZF;
+  Z80.request_irq = Z80.service_irq = -1;
+  Z80.nmi_state = Z80.irq_state = 0;
+  const Z80DaisyDevice* chain = static_cast<const Z80DaisyDevice*>(param);
+  if (chain && chain[0].param != -1) {
+    while (Z80.irq_max < Z80_MAXDAISY && chain->param != -1) {
+      Z80.daisy[Z80.irq_max] = *chain;
+      if (chain->reset) chain->reset(chain->param);
+      Z80.irq_max++;
+      chain++;
+    }
+  }
+  change_pc();
+}
+
+void z80_exit() {}
+
+uint32_t z80_get_context(void* dst) {
+  if (dst) std::memcpy(dst, &Z80, sizeof(Z80));
+  return sizeof(Z80State);
+}
+
+void z80_set_context(void* src) {
+  if (src) std::memcpy(&Z80, src, sizeof(Z80));
+  change_pc();
+}
+
+const void* z80_get_cycle_table(int which) {
+  if (which >= 0 && which <= Z80_TABLE_xycb) return z80_cycle_tables[which];
+  return nullptr;
+}
+
+void z80_set_cycle_table(int which, void* table) {
+  if (which >= 0 && which < Z80_TABLE_COUNT) z80_cycle_tables[which] = static_cast<const uint8_t*>(table);
+}
+
+void z80_set_irq_callback(IrqCallback callback) { Z80.irq_callback = callback; }
+
+// ---------------------------------------------------------------------------
+// Interrupt lines
+
+void z80_set_irq_line(int irqline, int state) {
+  if (irqline == Z80_NMI_LINE) {
+    if (Z80.nmi_state == static_cast<uint8_t>(state)) return;
+    Z80.nmi_state = static_cast<uint8_t>(state);
+    if (state == CLEAR_LINE) return;
+    take_nmi();
+    return;
+  }
+  Z80.irq_state = static_cast<uint8_t>(state);
+  if (state == CLEAR_LINE) return;
+  if (Z80.irq_max == 0) {
+    take_interrupt();
+    return;
+  }
+  int r = Z80.irq_callback ? Z80.irq_callback(irqline) : 0;
+  int device = r >> 8, s = r & 0xff;
+  if (device < 0 || device >= Z80.irq_max) {
+    // The chain's state records only its own devices.
+    log_printf("Z80 #%d daisy chain: device %d is not in the chain of %d, ignored\n", cpu_getactivecpu(), device,
+               Z80.irq_max);
+    return;
+  }
+  if (Z80.int_state[device] == s) return;
+  Z80.int_state[device] = static_cast<uint8_t>(s);
+  Z80.request_irq = Z80.service_irq = -1;
+  for (int i = 0; i < Z80.irq_max; i++) {
+    if (Z80.int_state[i] & Z80_INT_IEO) {
+      Z80.request_irq = -1;
+      Z80.service_irq = static_cast<int8_t>(i);
+    }
+    if (Z80.int_state[i] & Z80_INT_REQ) Z80.request_irq = static_cast<int8_t>(i);
+  }
+  if (Z80.request_irq >= 0) take_interrupt();
+}
+
+// ---------------------------------------------------------------------------
+// Registers by number
+
+uint32_t z80_get_reg(int regnum) {
+  switch (regnum) {
+    case Z80_PC: return rPC;
+    case Z80_SP: return rSP;
+    case Z80_AF: return rAF;
+    case Z80_BC: return rBC;
+    case Z80_DE: return rDE;
+    case Z80_HL: return rHL;
+    case Z80_IX: return Z80.IX.w.l;
+    case Z80_IY: return Z80.IY.w.l;
+    case Z80_AF2: return Z80.AF2.w.l;
+    case Z80_BC2: return Z80.BC2.w.l;
+    case Z80_DE2: return Z80.DE2.w.l;
+    case Z80_HL2: return Z80.HL2.w.l;
+    case Z80_R: return (Z80.R & 0x7f) | (Z80.R2 & 0x80);
+    case Z80_I: return Z80.I;
+    case Z80_IM: return Z80.IM;
+    case Z80_IFF1: return Z80.IFF1;
+    case Z80_IFF2: return Z80.IFF2;
+    case Z80_HALT: return Z80.HALT;
+    case Z80_NMI_STATE: return Z80.nmi_state;
+    case Z80_IRQ_STATE: return Z80.irq_state;
+    case Z80_DC0: case Z80_DC1: case Z80_DC2: case Z80_DC3: return Z80.int_state[regnum - Z80_DC0];
+    case REG_PREVIOUSPC: return Z80.prev_pc & 0xffff;
+    case REG_PC: return Z80.PC.d;
+    case REG_SP: return Z80.SP.d;
+    default:
+      if (regnum <= REG_SP_CONTENTS) {
+        unsigned offset = rSP + 2u * static_cast<unsigned>(REG_SP_CONTENTS - regnum);
+        if (offset > 0xfffe) return 0;
+        uint32_t lo = RM(offset);
+        uint32_t hi = RM(offset + 1);
+        return lo | (hi << 8);
+      }
+      return 0;
+  }
+}
+
+void z80_set_reg(int regnum, uint32_t value) {
+  uint16_t w = static_cast<uint16_t>(value);
+  uint8_t b = static_cast<uint8_t>(value);
+  switch (regnum) {
+    case Z80_PC: rPC = w; break;
+    case Z80_SP: rSP = w; break;
+    case Z80_AF: rAF = w; break;
+    case Z80_BC: rBC = w; break;
+    case Z80_DE: rDE = w; break;
+    case Z80_HL: rHL = w; break;
+    case Z80_IX: Z80.IX.w.l = w; break;
+    case Z80_IY: Z80.IY.w.l = w; break;
+    case Z80_AF2: Z80.AF2.w.l = w; break;
+    case Z80_BC2: Z80.BC2.w.l = w; break;
+    case Z80_DE2: Z80.DE2.w.l = w; break;
+    case Z80_HL2: Z80.HL2.w.l = w; break;
+    case Z80_R: Z80.R = b; Z80.R2 = b & 0x80; break;
+    case Z80_I: Z80.I = b; break;
+    case Z80_IM: Z80.IM = b; break;
+    case Z80_IFF1: Z80.IFF1 = b; break;
+    case Z80_IFF2: Z80.IFF2 = b; break;
+    case Z80_HALT: Z80.HALT = b; break;
+    case Z80_NMI_STATE: z80_set_irq_line(Z80_NMI_LINE, static_cast<int>(value)); break;
+    case Z80_IRQ_STATE: z80_set_irq_line(0, static_cast<int>(value)); break;
+    case Z80_DC0: case Z80_DC1: case Z80_DC2: case Z80_DC3: Z80.int_state[regnum - Z80_DC0] = b; break;
+    case REG_PREVIOUSPC: break;
+    case REG_PC:
+      rPC = w;
+      change_pc();
+      break;
+    case REG_SP: rSP = w; break;
+    default:
+      if (regnum <= REG_SP_CONTENTS) {
+        unsigned offset = rSP + 2u * static_cast<unsigned>(REG_SP_CONTENTS - regnum);
+        if (offset > 0xfffe) return;
+        WM(offset, b);
+        WM(offset + 1, static_cast<uint8_t>(value >> 8));
+      }
+      break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Information texts and the disassembler
+
+static const uint8_t z80_reg_layout[] = {
+    Z80_PC,   Z80_SP,   Z80_AF,   Z80_BC,   Z80_DE,   Z80_HL,  255,
+    Z80_IX,   Z80_IY,   Z80_AF2,  Z80_BC2,  Z80_DE2,  Z80_HL2, 255,
+    Z80_R,    Z80_I,    Z80_IM,   Z80_IFF1, Z80_IFF2, 255,
+    Z80_NMI_STATE, Z80_IRQ_STATE, Z80_DC0, Z80_DC1, Z80_DC2, Z80_DC3, 0,
+};
+
+static const uint8_t z80_win_layout[] = {
+    27, 0, 53, 4,    // register window (top right)
+    0,  0, 26, 22,   // disassembly window (left)
+    27, 5, 53, 8,    // memory window 1
+    27, 14, 53, 8,   // memory window 2
+    0,  23, 80, 1,   // command line
+    0,
+};
+
+const char* z80_info(void* context, int regnum) {
+  static char buffer[32][48];
+  static int which = 0;
+  which = (which + 1) % 32;
+  char* out = buffer[which];
+  out[0] = '\0';
+  const Z80State* r = context ? static_cast<const Z80State*>(context) : &Z80;
+  const size_t n = sizeof(buffer[0]);
+  switch (regnum) {
+    case Z80_PC: std::snprintf(out, n, "PC:%04X", r->PC.w.l); break;
+    case Z80_SP: std::snprintf(out, n, "SP:%04X", r->SP.w.l); break;
+    case Z80_AF: std::snprintf(out, n, "AF:%04X", r->AF.w.l); break;
+    case Z80_BC: std::snprintf(out, n, "BC:%04X", r->BC.w.l); break;
+    case Z80_DE: std::snprintf(out, n, "DE:%04X", r->DE.w.l); break;
+    case Z80_HL: std::snprintf(out, n, "HL:%04X", r->HL.w.l); break;
+    case Z80_IX: std::snprintf(out, n, "IX:%04X", r->IX.w.l); break;
+    case Z80_IY: std::snprintf(out, n, "IY:%04X", r->IY.w.l); break;
+    case Z80_AF2: std::snprintf(out, n, "AF'%04X", r->AF2.w.l); break;
+    case Z80_BC2: std::snprintf(out, n, "BC'%04X", r->BC2.w.l); break;
+    case Z80_DE2: std::snprintf(out, n, "DE'%04X", r->DE2.w.l); break;
+    case Z80_HL2: std::snprintf(out, n, "HL'%04X", r->HL2.w.l); break;
+    case Z80_R: std::snprintf(out, n, "R:%02X", (r->R & 0x7f) | (r->R2 & 0x80)); break;
+    case Z80_I: std::snprintf(out, n, "I:%02X", r->I); break;
+    case Z80_IM: std::snprintf(out, n, "IM:%X", r->IM); break;
+    case Z80_IFF1: std::snprintf(out, n, "IFF1:%X", r->IFF1); break;
+    case Z80_IFF2: std::snprintf(out, n, "IFF2:%X", r->IFF2); break;
+    case Z80_HALT: std::snprintf(out, n, "HALT:%X", r->HALT); break;
+    case Z80_NMI_STATE: std::snprintf(out, n, "NMI:%X", r->nmi_state); break;
+    case Z80_IRQ_STATE: std::snprintf(out, n, "IRQ:%X", r->irq_state); break;
+    case Z80_DC0: case Z80_DC1: case Z80_DC2: case Z80_DC3: {
+      int d = regnum - Z80_DC0;
+      if (d < Z80.irq_max) std::snprintf(out, n, "DC%d:%X", d, r->int_state[d]);
+      break;
+    }
+    case CPU_INFO_FLAGS: {
+      static const char names[] = "SZ5H3PNC";
+      for (int i = 0; i < 8; i++) out[i] = (r->AF.b.l & (0x80 >> i)) ? names[i] : '.';
+      out[8] = '\0';
+      break;
+    }
+    case CPU_INFO_NAME: return "Z80";
+    case CPU_INFO_FAMILY: return "Zilog Z80";
+    case CPU_INFO_VERSION: return "3.3";
+    case CPU_INFO_FILE: return "src/cpu/z80/z80";
+    case CPU_INFO_CREDITS: return "Z80 interpreter of the ZOLT team.";
+    case CPU_INFO_REG_LAYOUT: return reinterpret_cast<const char*>(z80_reg_layout);
+    case CPU_INFO_WIN_LAYOUT: return reinterpret_cast<const char*>(z80_win_layout);
+    default: break;
+  }
+  return out;
+}
+
+uint32_t z80_dasm(char* buffer, uint32_t pc) {
+  std::snprintf(buffer, 4, "$%02X", readop(pc));
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// CPU-interface entry
+
+const CpuInterface z80_cpu_interface = {
+    CPU_Z80,
+    z80_init,
+    z80_reset,
+    z80_exit,
+    z80_execute,
+    z80_burn,
+    z80_get_context,
+    z80_set_context,
+    z80_get_cycle_table,
+    z80_set_cycle_table,
+    z80_get_reg,
+    z80_set_reg,
+    z80_set_irq_line,
+    z80_set_irq_callback,
+    z80_info,
+    z80_dasm,
+    1,       // irq lines
+    0xff,    // default vector
+    &z80_icount,
+    1.0,     // overclock
+    -1000,   // default irq line: use the stored vector
+    8,       // data bus
+    memory_readbyte_d8_a16,
+    memory_writebyte_d8_a16,
+    nullptr,
+    nullptr,
+    0,       // pc offset
+    memory_set_opbase_d8_a16,
+    0,       // address shift
+    16,      // address bits
+    CPU_IS_LE,
+    1,       // alignment
+    4,       // longest instruction
+};

@@ -1,0 +1,116 @@
+// Weak stand-ins for the memory system, the CPU interface and the state
+// registry, for the Z80 tests until the real ones are built: one CPU whose
+// memory region is flat RAM and whose ports go to the first handler of its
+// port maps. A real definition replaces each of them.
+#include <cstdlib>
+#include <cstring>
+
+#include "cpuintrf.h"
+#include "driver.h"
+#include "memory.h"
+#include "state.h"
+
+__attribute__((weak)) uintptr_t opcode_base;
+__attribute__((weak)) uintptr_t opcode_arg_base;
+__attribute__((weak)) uintptr_t opcode_lo, opcode_hi;
+__attribute__((weak)) uintptr_t opcode_arg_lo, opcode_arg_hi;
+__attribute__((weak)) uint32_t opcode_address_mask = 0xffff;
+__attribute__((weak)) uint32_t opcode_entry;
+__attribute__((weak)) uint8_t* bank_base[STATIC_COUNT];
+static uint8_t standin_read_table[4096];
+__attribute__((weak)) const uint8_t* cur_memory_read_table = standin_read_table;
+
+namespace {
+uint8_t* standin_ram;
+uint32_t standin_ram_len;
+int standin_active = -1;
+uint32_t standin_port_mask = 0xffff;
+
+const MemoryRegion* cpu1_region() {
+  if (!Machine) return nullptr;
+  for (auto& r : Machine->regions)
+    if (r.base && r.number == REGION_CPU1) return &r;
+  return nullptr;
+}
+const PortRange* first_port(const PortRange* map) {
+  if (!map) return nullptr;
+  for (const PortRange* p = map; !(p->start == MEMPORT_MARKER && p->end == 0); p++)
+    if (p->start != MEMPORT_MARKER && !p->handler.is_static()) return p;
+  return nullptr;
+}
+}  // namespace
+
+__attribute__((weak)) int memory_init() {
+  const MemoryRegion* r = cpu1_region();
+  if (!r) return 0;
+  standin_ram = r->base;
+  standin_ram_len = r->length;
+  std::memset(standin_read_table, STATIC_RAM, sizeof(standin_read_table));
+  const CpuSlot& slot = Machine->machine->cpu[0];
+  standin_port_mask = (slot.cpu_type & CPU_16BIT_PORT) ? 0xffff : 0xff;
+  return 1;
+}
+__attribute__((weak)) void memory_teardown() { standin_ram = nullptr; }
+__attribute__((weak)) void memory_switch_context(int) {
+  opcode_entry = STATIC_ROM;
+  opcode_address_mask = 0xffff;
+  bank_base[STATIC_RAM] = standin_ram;
+  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(standin_ram);
+  opcode_lo = opcode_arg_lo = opcode_base;
+  opcode_hi = opcode_arg_hi = opcode_base + standin_ram_len;
+}
+__attribute__((weak)) void memory_set_opbase_d8_a16(uint32_t) { opcode_entry = STATIC_RAM; }
+// Beyond the region, the first function entry of the map that covers it.
+template <typename Range>
+const Range* covering(const Range* map, uint32_t address) {
+  if (!map) return nullptr;
+  for (const Range* p = map; !(p->start == MEMPORT_MARKER && p->end == 0); p++)
+    if (p->start != MEMPORT_MARKER && !p->handler.is_static() && p->start <= address && address <= p->end) return p;
+  return nullptr;
+}
+__attribute__((weak)) uint8_t memory_readbyte_d8_a16(uint32_t address) {
+  address &= 0xffff;
+  if (address < standin_ram_len) return standin_ram[address];
+  const MemoryReadRange* r = covering(Machine->machine->cpu[0].memory_read, address);
+  return r ? r->handler.r8(address - r->start) : 0xff;
+}
+__attribute__((weak)) void memory_writebyte_d8_a16(uint32_t address, uint8_t data) {
+  address &= 0xffff;
+  if (address < standin_ram_len) {
+    standin_ram[address] = data;
+    return;
+  }
+  const MemoryWriteRange* r = covering(Machine->machine->cpu[0].memory_write, address);
+  if (r) r->handler.w8(address - r->start, data);
+}
+__attribute__((weak)) uint8_t port_readbyte_d8_a16(uint32_t address) {
+  const PortRange* p = first_port(Machine->machine->cpu[0].port_read);
+  address &= standin_port_mask;
+  return p ? p->handler.r8(address - p->start) : 0xff;
+}
+__attribute__((weak)) void port_writebyte_d8_a16(uint32_t address, uint8_t data) {
+  const PortRange* p = first_port(Machine->machine->cpu[0].port_write);
+  address &= standin_port_mask;
+  if (p) p->handler.w8(address - p->start, data);
+}
+
+__attribute__((weak)) int cpuintrf_init() { return 0; }
+__attribute__((weak)) int cpuintrf_init_cpu(int cpunum, int) {
+  standin_active = cpunum;
+  z80_cpu_interface.init();
+  standin_active = -1;
+  return 0;
+}
+__attribute__((weak)) void cpuintrf_exit_cpu(int) {}
+__attribute__((weak)) void cpuintrf_push_context(int cpunum) {
+  standin_active = cpunum;
+  memory_switch_context(cpunum);
+  z80_cpu_interface.set_context(nullptr);
+}
+__attribute__((weak)) void cpuintrf_pop_context() { standin_active = -1; }
+__attribute__((weak)) int cpu_getactivecpu() { return standin_active; }
+
+__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
+__attribute__((weak)) void state_save_clear_all() {}
