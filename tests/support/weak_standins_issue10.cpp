@@ -1,7 +1,7 @@
-// Weak stand-ins for the memory system, the CPU interface and the state
-// registry, for the Z80 tests until the real ones are built: one CPU whose
-// memory region is flat RAM and whose ports go to the first handler of its
-// port maps. A real definition replaces each of them.
+// Weak stand-ins for the memory system and the state registry, for the Z80
+// tests until the real ones are built: one CPU whose memory region is flat
+// RAM, whose other addresses and ports go to the function entries of its maps.
+// Each block drops out once the real source file exists.
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +9,8 @@
 #include "driver.h"
 #include "memory.h"
 #include "state.h"
+
+#if !__has_include("memory.cpp")
 
 __attribute__((weak)) uintptr_t opcode_base;
 __attribute__((weak)) uintptr_t opcode_arg_base;
@@ -23,7 +25,6 @@ __attribute__((weak)) const uint8_t* cur_memory_read_table = standin_read_table;
 namespace {
 uint8_t* standin_ram;
 uint32_t standin_ram_len;
-int standin_active = -1;
 uint32_t standin_port_mask = 0xffff;
 
 const MemoryRegion* cpu1_region() {
@@ -48,6 +49,7 @@ __attribute__((weak)) int memory_init() {
   std::memset(standin_read_table, STATIC_RAM, sizeof(standin_read_table));
   const CpuSlot& slot = Machine->machine->cpu[0];
   standin_port_mask = (slot.cpu_type & CPU_16BIT_PORT) ? 0xffff : 0xff;
+  memory_switch_context(0);
   return 1;
 }
 __attribute__((weak)) void memory_teardown() { standin_ram = nullptr; }
@@ -94,23 +96,10 @@ __attribute__((weak)) void port_writebyte_d8_a16(uint32_t address, uint8_t data)
   if (p) p->handler.w8(address - p->start, data);
 }
 
-__attribute__((weak)) int cpuintrf_init() { return 0; }
-__attribute__((weak)) int cpuintrf_init_cpu(int cpunum, int) {
-  standin_active = cpunum;
-  z80_cpu_interface.init();
-  standin_active = -1;
-  return 0;
-}
-__attribute__((weak)) void cpuintrf_exit_cpu(int) {}
-__attribute__((weak)) void cpuintrf_push_context(int cpunum) {
-  standin_active = cpunum;
-  memory_switch_context(cpunum);
-  z80_cpu_interface.set_context(nullptr);
-}
-__attribute__((weak)) void cpuintrf_pop_context() { standin_active = -1; }
-__attribute__((weak)) int cpu_getactivecpu() { return standin_active; }
+#endif
 
-__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
+#if !__has_include("state.cpp")
 __attribute__((weak)) void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
 __attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
 __attribute__((weak)) void state_save_clear_all() {}
+#endif
