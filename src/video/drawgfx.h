@@ -69,3 +69,14 @@ void copybitmap_d16(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, 
 void copyrozbitmap_d16(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
                        int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
                        uint32_t transparent_value, uint32_t priority);
+
+// One line of `length` pixels at (x, y) in game coordinates, on a destination
+// of depth 8, 15/16 or 32. `pens` (or none) maps each value; a transparent
+// value of -1 draws every pixel. Pixels that fall outside the bitmap are left out.
+void scanline_draw_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
+                      int transparent);
+// The same with the line's own orientation XORed with the machine's, writing
+// `priority` into priority_layer wherever a pixel is written.
+void scanline_draw_priority_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
+                               int transparent, int line_orientation, int priority);
+void scanline_extract_16(Bitmap* dest, int x, int y, int length, uint16_t* line);

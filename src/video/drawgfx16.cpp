@@ -318,3 +318,73 @@ void copyrozbitmap_d16(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t s
       if (cx < W && cy < H) put(x, static_cast<const uint16_t*>(source->line[cy >> 16])[cx >> 16]);
   }
 }
+
+namespace {
+
+// The bitmap position of a game-coordinate line and its step per pixel.
+struct LineWalk {
+  int x, y, dx, dy;
+};
+
+LineWalk line_walk(const Bitmap* dest, int x, int y, int orientation) {
+  LineWalk w{x, y, 1, 0};
+  if (orientation & ORIENTATION_SWAP_XY) {
+    std::swap(w.x, w.y);
+    std::swap(w.dx, w.dy);
+  }
+  if (orientation & ORIENTATION_FLIP_X) {
+    w.x = dest->width - 1 - w.x;
+    w.dx = -w.dx;
+  }
+  if (orientation & ORIENTATION_FLIP_Y) {
+    w.y = dest->height - 1 - w.y;
+    w.dy = -w.dy;
+  }
+  return w;
+}
+
+void draw_line(Bitmap* dest, const LineWalk& w, int length, const uint16_t* src, const uint32_t* pens,
+               int transparent, Bitmap* pri, int priority) {
+  for (int i = 0; i < length; i++) {
+    const int x = w.x + i * w.dx, y = w.y + i * w.dy;
+    if (x < 0 || y < 0 || x >= dest->width || y >= dest->height) continue;
+    const uint16_t v = src[i];
+    if (transparent != -1 && v == transparent) continue;
+    const uint32_t out = pens ? pens[v] : v;
+    switch (dest->depth) {
+      case 8: static_cast<uint8_t*>(dest->line[y])[x] = static_cast<uint8_t>(out); break;
+      case 32: static_cast<uint32_t*>(dest->line[y])[x] = out; break;
+      default: static_cast<uint16_t*>(dest->line[y])[x] = static_cast<uint16_t>(out); break;
+    }
+    if (pri && x < pri->width && y < pri->height) static_cast<uint8_t*>(pri->line[y])[x] = static_cast<uint8_t>(priority);
+  }
+}
+
+}  // namespace
+
+void scanline_draw_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
+                      int transparent) {
+  draw_line(dest, line_walk(dest, x, y, Machine->orientation), length, src, pens, transparent, nullptr, 0);
+}
+
+void scanline_draw_priority_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
+                               int transparent, int line_orientation, int priority) {
+  draw_line(dest, line_walk(dest, x, y, (line_orientation ^ Machine->orientation) & ORIENTATION_MASK), length, src,
+            pens, transparent, priority_layer, priority);
+}
+
+void scanline_extract_16(Bitmap* dest, int x, int y, int length, uint16_t* line) {
+  const LineWalk w = line_walk(dest, x, y, Machine->orientation);
+  for (int i = 0; i < length; i++) {
+    const int bx = w.x + i * w.dx, by = w.y + i * w.dy;
+    if (bx < 0 || by < 0 || bx >= dest->width || by >= dest->height) {
+      line[i] = 0;
+      continue;
+    }
+    switch (dest->depth) {
+      case 8: line[i] = static_cast<const uint8_t*>(dest->line[by])[bx]; break;
+      case 32: line[i] = static_cast<uint16_t>(static_cast<const uint32_t*>(dest->line[by])[bx]); break;
+      default: line[i] = static_cast<const uint16_t*>(dest->line[by])[bx]; break;
+    }
+  }
+}

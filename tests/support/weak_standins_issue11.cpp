@@ -1,9 +1,6 @@
 // Weak stand-ins for services the graphics tests call that live in parts of
 // the program not built yet; a real definition replaces each of them.
-#include <cstdio>
-
 #include "driver.h"
-#include "fileio.h"
 #include "support/standins_issue11.h"
 
 namespace zolt_test {
@@ -17,11 +14,6 @@ __attribute__((weak)) void osd_mark_dirty_area(int x1, int y1, int x2, int y2) {
 }
 
 __attribute__((weak)) int cpu_frame_number() { return zolt_test::dirty_log.frame; }
-
-__attribute__((weak)) int osd_fwrite(FakeFileHandle* file, const void* buffer, int length) {
-  if (!file || !file->file || length < 0) return 0;
-  return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(length), file->file));
-}
 
 __attribute__((weak)) uint8_t* memory_region_base(int num) {
   if (num >= 0 && num < MAX_MEMORY_REGIONS) return Machine->regions[num].base;

@@ -808,4 +808,54 @@ TEST_F(DrawTest, DrawgfxChecksItsSetAndFallsBackWithoutAlpha) {
   free_bitmap(dest);
 }
 
+
+TEST_F(DrawTest, ScanlinesFollowTheOrientationOnEveryDepth) {
+  const uint16_t line[5] = {0x101, 7, 0x2345, 7, 0x0f0f};
+  std::vector<uint32_t> pens(0x10000);
+  for (size_t i = 0; i < pens.size(); i++) pens[i] = static_cast<uint32_t>(0x120000 + i);
+  struct Case {
+    int orientation;
+    int x, y, dx, dy;  // where pixel 0 lands in a 10x6 bitmap and the step
+  };
+  // Game (2, 1) on a 10x6 game screen; swapped bitmaps are 6x10.
+  const Case cases[] = {{0, 2, 1, 1, 0},
+                        {ORIENTATION_FLIP_X, 7, 1, -1, 0},
+                        {ORIENTATION_FLIP_Y, 2, 4, 1, 0},
+                        {ORIENTATION_SWAP_XY, 1, 2, 0, 1},
+                        {ROT90, 4, 2, 0, 1},
+                        {ROT270, 1, 7, 0, -1}};
+  for (const Case& c : cases)
+    for (int depth : {8, 16, 32}) {
+      Machine->orientation = c.orientation;
+      const bool swap = c.orientation & ORIENTATION_SWAP_XY;
+      Bitmap* bm = make_bitmap(swap ? 6 : 10, swap ? 10 : 6, depth);
+      zolt_test::fill_storage(bm, 0);
+      scanline_draw_16(bm, 2, 1, 5, line, depth == 16 ? nullptr : pens.data(), 7);
+      uint16_t back[5];
+      scanline_extract_16(bm, 2, 1, 5, back);
+      for (int i = 0; i < 5; i++) {
+        const int x = c.x + i * c.dx, y = c.y + i * c.dy;
+        uint32_t got = depth == 8 ? pixel<uint8_t>(bm, x, y) : depth == 16 ? pixel<uint16_t>(bm, x, y) : pixel<uint32_t>(bm, x, y);
+        const uint32_t want = line[i] == 7 ? 0 : depth == 16 ? line[i] : depth == 8 ? (pens[line[i]] & 0xff) : pens[line[i]];
+        EXPECT_EQ(got, want) << c.orientation << " depth " << depth << " pixel " << i;
+        EXPECT_EQ(back[i], static_cast<uint16_t>(want)) << c.orientation << " depth " << depth << " pixel " << i;
+      }
+      EXPECT_TRUE(zolt_test::margins_hold(bm, 0));
+      free_bitmap(bm);
+    }
+  // The priority form: its own orientation XOR the machine's; priority written where drawn.
+  Machine->orientation = ORIENTATION_FLIP_X;
+  Bitmap* bm = make_bitmap(10, 6, 16);
+  Bitmap* pri = make_bitmap(10, 6, 8);
+  priority_layer = pri;
+  scanline_draw_priority_16(bm, 8, 0, 5, line, nullptr, 7, ORIENTATION_FLIP_X, 0x11);  // runs past the edge
+  const uint16_t expect[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0x101, 0};
+  for (int x = 0; x < 10; x++) {
+    EXPECT_EQ(pixel<uint16_t>(bm, x, 0), expect[x]) << x;
+    EXPECT_EQ(pixel<uint8_t>(pri, x, 0), expect[x] ? 0x11 : 0) << x;
+  }
+  EXPECT_TRUE(zolt_test::margins_hold(bm, 0));
+  free_bitmap(bm);
+  free_bitmap(pri);
+}
 }  // namespace
