@@ -391,6 +391,16 @@ bool sizes_plausible(const ZipFile* zip, const ZipEntry* ent) {
   return true;
 }
 
+// Entries that zip_read_entry refuses before it reads any data.
+bool refused_before_read(const ZipFile* zip, const ZipEntry* ent) {
+  switch (ent->compression_method) {
+    case 0: return ent->compressed_size != ent->uncompressed_size;
+    case 8:
+      return ent->version_needed > 20 || ent->os_needed != 0 || ent->disk_number_start != zip->number_of_this_disk;
+    default: return true;
+  }
+}
+
 }  // namespace
 
 int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length) {
@@ -399,6 +409,12 @@ int load_zipped_file(const char* zipfile, const char* filename, unsigned char** 
   while (ZipEntry* ent = zip_read_next_entry(zip)) {
     if (!name_matches(ent, filename) && !crc_matches(ent, filename)) continue;
     *length = ent->uncompressed_size;
+    if (refused_before_read(zip, ent)) {
+      // Reported by the read itself; no buffer of the stated size is taken.
+      zip_read_entry(zip, ent, nullptr);
+      zip_cache_close(zip);
+      return -1;
+    }
     if (!sizes_plausible(zip, ent)) {
       zip_error("Invalid compressed size in directory", ERROR_CORRUPT, zip->zip);
       zip_cache_close(zip);

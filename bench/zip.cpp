@@ -1,0 +1,137 @@
+// Inflating a multi-megabyte deflated zip member through the zip reader,
+// next to zlib's own uncompress() of the same deflate stream in the same run.
+#include <zlib.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "unzip.h"
+
+namespace {
+
+void put16(std::vector<uint8_t>& o, uint32_t v) {
+  o.push_back(v & 0xff);
+  o.push_back((v >> 8) & 0xff);
+}
+void put32(std::vector<uint8_t>& o, uint32_t v) {
+  put16(o, v & 0xffff);
+  put16(o, v >> 16);
+}
+
+// Data that compresses about as well as ROM images: runs, repeats and noise.
+std::vector<uint8_t> make_data(size_t n) {
+  std::vector<uint8_t> v(n);
+  uint32_t x = 0x2545f491;
+  for (size_t i = 0; i < n; i++) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    switch ((i >> 9) & 3) {
+      case 0: v[i] = static_cast<uint8_t>(i >> 3); break;
+      case 1: v[i] = static_cast<uint8_t>(x & 0x0f); break;
+      case 2: v[i] = i >= 4096 ? v[i - 4096] : 0; break;
+      default: v[i] = static_cast<uint8_t>(x >> 24); break;
+    }
+  }
+  return v;
+}
+
+std::vector<uint8_t> deflate_with(const std::vector<uint8_t>& data, int window_bits) {
+  z_stream z{};
+  deflateInit2(&z, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, data.size()));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+}  // namespace
+
+int main() {
+  const size_t size = 16u << 20;
+  const int rounds = 7;
+  std::vector<uint8_t> data = make_data(size);
+  std::vector<uint8_t> raw = deflate_with(data, -15);
+  std::vector<uint8_t> wrapped = deflate_with(data, 15);
+  uint32_t crc = crc32(0, data.data(), static_cast<uInt>(data.size()));
+
+  // One deflated member in a zip archive.
+  std::vector<uint8_t> zip;
+  const char name[] = "big.bin";
+  put32(zip, 0x04034b50);
+  put16(zip, 20); put16(zip, 0); put16(zip, 8); put16(zip, 0); put16(zip, 0x21);
+  put32(zip, crc); put32(zip, raw.size()); put32(zip, size);
+  put16(zip, sizeof name - 1); put16(zip, 0);
+  zip.insert(zip.end(), name, name + sizeof name - 1);
+  zip.insert(zip.end(), raw.begin(), raw.end());
+  uint32_t cd = zip.size();
+  put32(zip, 0x02014b50);
+  put16(zip, 20); put16(zip, 20); put16(zip, 0); put16(zip, 8); put16(zip, 0); put16(zip, 0x21);
+  put32(zip, crc); put32(zip, raw.size()); put32(zip, size);
+  put16(zip, sizeof name - 1); put16(zip, 0); put16(zip, 0); put16(zip, 0); put16(zip, 0);
+  put32(zip, 0); put32(zip, 0);
+  zip.insert(zip.end(), name, name + sizeof name - 1);
+  uint32_t cd_size = zip.size() - cd;
+  put32(zip, 0x06054b50);
+  put16(zip, 0); put16(zip, 0); put16(zip, 1); put16(zip, 1);
+  put32(zip, cd_size); put32(zip, cd); put16(zip, 0);
+
+  std::string path = "/tmp/zolt-bench-zip-" + std::to_string(getpid()) + ".zip";
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f || fwrite(zip.data(), 1, zip.size(), f) != zip.size()) {
+    fprintf(stderr, "cannot write %s\n", path.c_str());
+    return 1;
+  }
+  fclose(f);
+
+  // Both sides inflate into a freshly taken buffer of the member's size.
+  double best_ours = 1e9, best_zlib = 1e9;
+  for (int r = 0; r < rounds; r++) {
+    auto t = std::chrono::steady_clock::now();
+    unsigned char* buf = nullptr;
+    unsigned int length = 0;
+    if (load_zipped_file(path.c_str(), "big.bin", &buf, &length) != 0 || length != size ||
+        memcmp(buf, data.data(), size) != 0) {
+      fprintf(stderr, "zip reader failed\n");
+      return 1;
+    }
+    best_ours = std::min(best_ours, seconds_since(t));
+    free(buf);
+
+    t = std::chrono::steady_clock::now();
+    auto* out = static_cast<unsigned char*>(malloc(size));
+    uLongf out_len = size;
+    if (uncompress(out, &out_len, wrapped.data(), wrapped.size()) != Z_OK || out_len != size) {
+      fprintf(stderr, "uncompress failed\n");
+      return 1;
+    }
+    best_zlib = std::min(best_zlib, seconds_since(t));
+    free(out);
+  }
+  zip_cache_clear();
+  remove(path.c_str());
+
+  double mb = static_cast<double>(size) / (1 << 20);
+  double ours = mb / best_ours, theirs = mb / best_zlib;
+  printf("zip-inflate: %.3f ratio-to-zlib\n", ours / theirs);
+  printf("zip-inflate-reader: %.1f MB/s\n", ours);
+  printf("zip-inflate-zlib-uncompress: %.1f MB/s\n", theirs);
+  return 0;
+}
