@@ -858,4 +858,62 @@ TEST_F(DrawTest, ScanlinesFollowTheOrientationOnEveryDepth) {
   free_bitmap(bm);
   free_bitmap(pri);
 }
+
+TEST_F(DrawTest, CopyRozGivesTheSameGamePictureInEveryOrientation) {
+  const int sw = 32, sh = 16, gw = 28, gh = 20;
+  Bitmap* game_src = make_bitmap(sw, sh, 16);
+  fill_pattern(game_src, 31, 0x3ff);
+  struct Case {
+    int32_t startx, starty;
+    int incxx, incxy, incyx, incyy;
+    int wrap;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {0x18000, 0x8000, 0x10000, 0, 0, 0x10000, 0, true},
+      {0x30000, -0x20000, 0xd000, 0x4000, -0x3800, 0xc000, 0, true},
+      {0x50000, 0x70000, 0x12000, -0x5000, 0x6000, 0xf000, 1, false},
+      {-0x20000, 0x10000, 0xc000, 0, 0, 0x14000, 0, false},
+  };
+  const ClipRect clip{3, 24, 2, 16};
+  for (const Case& c : cases) {
+    Bitmap* game = nullptr;
+    for (int orientation : {0, int{ORIENTATION_FLIP_X}, int{ORIENTATION_FLIP_Y}, int{ROT180},
+                            int{ORIENTATION_SWAP_XY}, int{ROT90}, int{ROT270}}) {
+      Machine->orientation = orientation;
+      const bool swap = orientation & ORIENTATION_SWAP_XY;
+      Bitmap* src = make_bitmap(swap ? sh : sw, swap ? sw : sh, 16);
+      for (int gy = 0; gy < sh; gy++)
+        for (int gx = 0; gx < sw; gx++) {
+          int x, y;
+          to_bitmap(orientation, src->width, src->height, gx, gy, &x, &y);
+          pixel<uint16_t>(src, x, y) = pixel<uint16_t>(game_src, gx, gy);
+        }
+      Bitmap* dest = make_bitmap(swap ? gh : gw, swap ? gw : gh, 16);
+      zolt_test::fill_storage(dest, kCanary);
+      copyrozbitmap(dest, src, static_cast<uint32_t>(c.startx), static_cast<uint32_t>(c.starty), c.incxx, c.incxy,
+                    c.incyx, c.incyy, c.wrap, c.clipped ? &clip : nullptr, PEN_MODE_TRANSPARENT_PEN, 5, 0);
+      EXPECT_TRUE(zolt_test::margins_hold(dest, kCanary));
+      free_bitmap(src);
+      if (!game) {
+        game = dest;
+        int drawn = 0;
+        for (int gy = 0; gy < gh; gy++)
+          for (int gx = 0; gx < gw; gx++) drawn += pixel<uint16_t>(game, gx, gy) != kCanary16;
+        EXPECT_GT(drawn, 100) << (&c - cases);
+        continue;
+      }
+      for (int gy = 0; gy < gh; gy++)
+        for (int gx = 0; gx < gw; gx++) {
+          int x, y;
+          to_bitmap(orientation, dest->width, dest->height, gx, gy, &x, &y);
+          ASSERT_EQ(pixel<uint16_t>(dest, x, y), pixel<uint16_t>(game, gx, gy))
+              << (&c - cases) << " orientation " << orientation << " at " << gx << "," << gy;
+        }
+      free_bitmap(dest);
+    }
+    free_bitmap(game);
+  }
+  free_bitmap(game_src);
+}
 }  // namespace

@@ -244,4 +244,28 @@ TEST(GfxDecode, DecodeListBuildsTheMachineSets) {
   *Machine = saved;
 }
 
+TEST(GfxDecode, LayoutsOutOfRangeGiveNoSet) {
+  std::vector<uint8_t> rom(4096);
+  GfxDecodeLayout wide = planar_layout(1, 1);
+  wide.width = 65;  // beyond the 64 column offsets
+  EXPECT_EQ(gfxset_create(rom.data(), &wide), nullptr);
+  GfxDecodeLayout deep = planar_layout(1, 1);
+  deep.planes = 9;
+  EXPECT_EQ(gfxset_create(rom.data(), &deep), nullptr);
+  GfxDecodeLayout raw = raw_layout(8);
+  raw.width = 200;  // raw sets may be larger
+  raw.total = 1;
+  raw.y_offset[0] = 8 * 200;
+  GfxSet* set = gfxset_create(rom.data(), &raw);
+  ASSERT_NE(set, nullptr);
+  gfxset_free(set);
+  // A zero denominator resolves to the addend instead of dividing by zero.
+  GfxDecodeLayout l = planar_layout(1, gfx_frac(1, 0));
+  l.plane_offset[0] = gfx_frac(1, 0, 9);
+  GfxDecodeLayout out;
+  gfxlayout_resolve(&l, 4096, &out);
+  EXPECT_EQ(out.total, 0u);
+  EXPECT_EQ(out.plane_offset[0], 9u);
+}
+
 }  // namespace
