@@ -78,13 +78,22 @@ void switch_to(int n) {
 }
 }  // namespace
 
-ZOLT_WEAK CpuInterface cpuintrf[CPU_COUNT] = {make_dummy(), z80_cpu_interface, m68000_cpu_interface,
-                                              m68020_cpu_interface};
+// A program that brings CPU types of its own (the scheduler benchmark)
+// defines ZOLT_STANDIN_WITHOUT_CORES, so that the cores and the memory system
+// they need are not linked in.
+#ifdef ZOLT_STANDIN_WITHOUT_CORES
+#define STANDIN_CORE(entry) make_dummy()
+#else
+#define STANDIN_CORE(entry) entry
+#endif
+ZOLT_WEAK CpuInterface cpuintrf[CPU_COUNT] = {make_dummy(), STANDIN_CORE(z80_cpu_interface),
+                                              STANDIN_CORE(m68000_cpu_interface),
+                                              STANDIN_CORE(m68020_cpu_interface)};
 ZOLT_WEAK void cpuintrf_restore_table() {
   cpuintrf[0] = make_dummy();
-  cpuintrf[1] = z80_cpu_interface;
-  cpuintrf[2] = m68000_cpu_interface;
-  cpuintrf[3] = m68020_cpu_interface;
+  cpuintrf[1] = STANDIN_CORE(z80_cpu_interface);
+  cpuintrf[2] = STANDIN_CORE(m68000_cpu_interface);
+  cpuintrf[3] = STANDIN_CORE(m68020_cpu_interface);
 }
 ZOLT_WEAK int cpuintrf_init() {
   for (int& f : family_owner) f = -1;
