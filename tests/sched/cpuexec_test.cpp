@@ -344,6 +344,66 @@ TEST_F(SchedulerTest, SaveRequestIsServedBetweenSlices) {
   EXPECT_TRUE(exists_at_frame_1);
 }
 
+struct Queries {
+  int scanline, icount, fraction, hpos, vblank;
+} queries;
+void query_at_half_frame(int, int) {
+  if (test_cpu_live(2).cycles == 100000) {
+    queries = {cpu_current_scanline(), cpu_geticount(), cpu_frame_fraction_scale(1000), cpu_horizontal_position(),
+               cpu_vblank_active()};
+  }
+}
+
+TEST_F(SchedulerTest, TimeQueriesInsideASlice) {
+  // Half way through the first frame of a 256-line screen without vblank.
+  machine.cpu[0] = slot(CPU_M68000, 12000000, nullptr, 1);
+  test_cpu_script[2] = {25000, query_at_half_frame};
+  queries = {-1, -1, -1, -1, -1};
+  run(1);
+  EXPECT_NEAR(queries.scanline, 128, 1);
+  EXPECT_NEAR(queries.icount, 100000, 1);
+  EXPECT_NEAR(queries.fraction, 500, 1);
+  EXPECT_EQ(queries.vblank, 0);
+  EXPECT_GE(queries.hpos, 0);
+  EXPECT_LT(queries.hpos, 320);
+  EXPECT_DOUBLE_EQ(cpu_scanline_period(), 1.0 / 60 / 256);
+}
+
+struct VblankCase {
+  uint32_t video_attributes;
+  double first_update;  // seconds
+  int vblanks_before;   // vblank interrupts before it
+};
+
+class VblankDurationTest : public SchedulerTest, public ::testing::WithParamInterface<VblankCase> {};
+
+double first_update_time;
+int vblanks_before_update;
+void note_first_update(int frame) {
+  if (frame == 1) {
+    first_update_time = timer_current_time();
+    vblanks_before_update = seen.vblank[0];
+  }
+}
+
+TEST_P(VblankDurationTest, LongVblankIsCaughtUpAtReset) {
+  // Ten slots of 1666.7 us and a vblank of 2500 us: one slot is counted
+  // down at the reset without an interrupt, the first slot comes 833.3 us
+  // in, the vblank starts at the ninth and ends 2500 us later, after the
+  // next frame's first slot.
+  machine.vblank_duration = 2500;
+  machine.video_attributes = GetParam().video_attributes;
+  machine.cpu[0] = slot(CPU_M68000, 12000000, vblank0, 10);
+  seen.on_frame = note_first_update;
+  run(2);
+  EXPECT_NEAR(first_update_time, GetParam().first_update, 1e-9);
+  EXPECT_EQ(vblanks_before_update, GetParam().vblanks_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, VblankDurationTest,
+                         ::testing::Values(VblankCase{0, 1.0 / 60 - 2500e-6, 9},
+                                           VblankCase{VIDEO_UPDATE_AFTER_VBLANK, 1.0 / 60, 10}));
+
 TEST_F(SchedulerTest, IrqLineRequestEncoding) {
   constexpr IrqLineRequest r = irq_line_request(5, HOLD_LINE, 127, -1);
   static_assert(irq_request_cpu(r) == 5);
