@@ -1,0 +1,134 @@
+// Z80 throughput: a mixed loop of loads, arithmetic, DJNZ, LDIR, index
+// loads, calls and returns, with every data access through the memory
+// system's 8-bit accessors, run in scheduler-sized slices.
+//   z80_mhz: emulated T-states per second, in MHz
+//   z80: the same as a multiple of the Neo-Geo's 6 MHz sound CPU
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "cpu/z80/z80.h"
+#include "cpuintrf.h"
+#include "driver.h"
+#include "memory.h"
+#include "state.h"
+
+// Until the memory system, the CPU interface and the state registry are in
+// the tree, the benchmark carries just enough of them to run (flat RAM).
+#if !__has_include("memory.cpp")
+#define BENCH_OWN_MEMORY 1
+static uint8_t* bench_ram;
+uintptr_t opcode_base, opcode_arg_base, opcode_lo, opcode_hi, opcode_arg_lo, opcode_arg_hi;
+uint32_t opcode_address_mask = 0xffff;
+uint32_t opcode_entry = STATIC_RAM;
+uint8_t* bank_base[STATIC_COUNT];
+static uint8_t bench_read_table[4096];
+const uint8_t* cur_memory_read_table = bench_read_table;
+uint8_t memory_readbyte_d8_a16(uint32_t a) { return bench_ram[a & 0xffff]; }
+void memory_writebyte_d8_a16(uint32_t a, uint8_t d) { bench_ram[a & 0xffff] = d; }
+uint8_t port_readbyte_d8_a16(uint32_t) { return 0xff; }
+void port_writebyte_d8_a16(uint32_t, uint8_t) {}
+void memory_set_opbase_d8_a16(uint32_t) { opcode_entry = STATIC_RAM; }
+#endif
+#if !__has_include("cpuintrf.cpp")
+#define BENCH_OWN_CPUINTRF 1
+int cpu_getactivecpu() { return 0; }
+#endif
+#if !__has_include("state.cpp")
+void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
+void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
+void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
+#endif
+
+static const uint8_t program[] = {
+    0x31, 0x00, 0xf0,        //        ld sp,0xf000
+    0x21, 0x00, 0x80,        //        ld hl,0x8000
+    0x06, 0x40,              // loop:  ld b,0x40
+    0x21, 0x00, 0x80,        //        ld hl,0x8000
+    0x7e,                    // inner: ld a,(hl)
+    0x80,                    //        add a,b
+    0xee, 0x5a,              //        xor 0x5a
+    0x77,                    //        ld (hl),a
+    0x23,                    //        inc hl
+    0x0c,                    //        inc c
+    0x10, 0xf7,              //        djnz inner
+    0x21, 0x00, 0x80,        //        ld hl,0x8000
+    0x11, 0x00, 0x90,        //        ld de,0x9000
+    0x01, 0x40, 0x00,        //        ld bc,0x0040
+    0xed, 0xb0,              //        ldir
+    0xd5,                    //        push de
+    0xdd, 0xe1,              //        pop ix
+    0xdd, 0x7e, 0xff,        //        ld a,(ix-1)
+    0x83,                    //        add a,e
+    0xd6, 0x03,              //        sub 3
+    0xe6, 0xf0,              //        and 0xf0
+    0xcd, 0x30, 0x00,        //        call sub
+    0xc3, 0x06, 0x00,        //        jp loop
+    0x13,                    // sub:   inc de
+    0xc9,                    //        ret
+};
+
+int main() {
+  static std::vector<uint8_t> ram(0x10000, 0);
+  std::memcpy(ram.data(), program, sizeof program);
+
+#if BENCH_OWN_MEMORY
+  bench_ram = ram.data();
+  std::memset(bench_read_table, STATIC_RAM, sizeof bench_read_table);
+  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram.data());
+  opcode_hi = opcode_arg_hi = opcode_lo + ram.size();
+  z80_init();
+  z80_reset(nullptr);
+#else
+  static MemoryReadRange rmap[] = {
+      {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      {0x0000, 0xffff, MRA_RAM},
+      {MEMPORT_MARKER, 0, MemHandler()}};
+  static MemoryWriteRange wmap[] = {
+      {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      {0x0000, 0xffff, MWA_RAM},
+      {MEMPORT_MARKER, 0, MemHandler()}};
+  static MachineDefinition machine{};
+  static GameDefinition game{};
+  machine.cpu[0].cpu_type = CPU_Z80;
+  machine.cpu[0].clock = 6000000;
+  machine.cpu[0].memory_read = rmap;
+  machine.cpu[0].memory_write = wmap;
+  machine.fps = 60;
+  machine.cpu_slices_per_frame = 1;
+  game.source_file = "bench/z80";
+  game.name = "z80bench";
+  game.machine = &machine;
+  Machine->machine = &machine;
+  Machine->game = &game;
+  Machine->regions[0] = {ram.data(), 0x10000, REGION_CPU1, 0};
+#if BENCH_OWN_CPUINTRF
+  z80_init();
+  if (!memory_init()) return 1;
+  memory_switch_context(0);
+  z80_reset(nullptr);
+#else
+  cpuintrf_init();
+  if (cpuintrf_init_cpu(0, CPU_Z80)) return 1;
+  if (!memory_init()) return 1;
+  cpuintrf_push_context(0);
+  z80_reset(nullptr);
+#endif
+#endif
+
+  const int slice = 100000;  // one scheduler slice of the sound CPU
+  long long total = 0;
+  for (int i = 0; i < 200; i++) total += z80_execute(slice);  // warm-up
+  total = 0;
+  auto start = std::chrono::steady_clock::now();
+  double seconds = 0;
+  do {
+    for (int i = 0; i < 500; i++) total += z80_execute(slice);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  } while (seconds < 1.0);
+  double mhz = total / seconds / 1e6;
+  std::printf("z80_mhz: %.1f MHz\n", mhz);
+  std::printf("z80: %.1f x-realtime\n", mhz / 6.0);
+  return 0;
+}
