@@ -43,15 +43,16 @@ TEST(Z80Core, ResetState) {
 }
 
 TEST(Z80Programs, DjnzLoopCosts132) {
-  Z80Rig rig;
-  ASSERT_TRUE(rig.load_fixture("z80_djnz"));
-  EXPECT_EQ(rig.run(7 + 9 * 13), 7 + 9 * 13);
-  EXPECT_EQ(rig.reg(Z80_BC) >> 8, 1u);
-  EXPECT_EQ(rig.reg(Z80_PC), 2u);
-  EXPECT_EQ(rig.run(8), 8);  // the last pass falls through
-  EXPECT_EQ(rig.reg(Z80_PC), 4u);
-  EXPECT_EQ(rig.reg(Z80_BC) >> 8, 0u);
-
+  {
+    Z80Rig rig;
+    ASSERT_TRUE(rig.load_fixture("z80_djnz"));
+    EXPECT_EQ(rig.run(7 + 9 * 13), 7 + 9 * 13);
+    EXPECT_EQ(rig.reg(Z80_BC) >> 8, 1u);
+    EXPECT_EQ(rig.reg(Z80_PC), 2u);
+    EXPECT_EQ(rig.run(8), 8);  // the last pass falls through
+    EXPECT_EQ(rig.reg(Z80_PC), 4u);
+    EXPECT_EQ(rig.reg(Z80_BC) >> 8, 0u);
+  }
   Z80Rig again;
   ASSERT_TRUE(again.load_fixture("z80_djnz"));
   EXPECT_EQ(again.run(132), 132);
@@ -366,11 +367,13 @@ TEST(Z80Daisy, HaltStaysHaltedWhenNoDeviceRequests) {
 }
 
 TEST(Z80SpeedUps, JumpToItself) {
-  Z80Rig rig;
-  rig.load({0x18, 0xfe});  // JR $
-  EXPECT_EQ(rig.run(1012), 1020);
-  EXPECT_EQ(rig.reg(Z80_R), 1u + 83 + 1);
-  EXPECT_EQ(rig.reg(Z80_PC), 0u);
+  {
+    Z80Rig rig;
+    rig.load({0x18, 0xfe});  // JR $
+    EXPECT_EQ(rig.run(1012), 1020);
+    EXPECT_EQ(rig.reg(Z80_R), 1u + 83 + 1);
+    EXPECT_EQ(rig.reg(Z80_PC), 0u);
+  }
 
   Z80Rig jp;
   jp.load({0xc3, 0x00, 0x00});  // JP $
@@ -379,10 +382,12 @@ TEST(Z80SpeedUps, JumpToItself) {
 }
 
 TEST(Z80SpeedUps, NopOrLdSpBeforeTheJump) {
-  Z80Rig rig;
-  rig.load({0x00, 0x18, 0xfd});  // NOP; JR -3
-  EXPECT_EQ(rig.run(1000), 1008);  // 61 passes skipped, then NOP and JR
-  EXPECT_EQ(rig.state().R, 2 + 122 + 2);
+  {
+    Z80Rig rig;
+    rig.load({0x00, 0x18, 0xfd});  // NOP; JR -3
+    EXPECT_EQ(rig.run(1000), 1008);  // 61 passes skipped, then NOP and JR
+    EXPECT_EQ(rig.state().R, 2 + 122 + 2);
+  }
   Z80Rig ld;
   ld.load({0x31, 0x00, 0x80, 0x18, 0xfb});  // LD SP,0x8000; JR -5
   int ran = ld.run(10000);
@@ -392,19 +397,22 @@ TEST(Z80SpeedUps, NopOrLdSpBeforeTheJump) {
 }
 
 TEST(Z80SpeedUps, DecLoopsChargeTwentyPerPass) {
-  Z80Rig rig;
-  rig.load({0x0b, 0x78, 0xb1, 0x20, 0xfb, 0x76});  // DEC BC; LD A,B; OR C; JR NZ,-5; HALT
-  rig.set(Z80_BC, 100);
-  EXPECT_EQ(rig.run(6 + 99 * 20 + 15), 6 + 99 * 20 + 15);
-  EXPECT_EQ(rig.reg(Z80_BC), 0u);
-  EXPECT_EQ(rig.reg(Z80_PC), 5u);
-
-  Z80Rig jp;
-  jp.load({0x1b, 0x7b, 0xb2, 0xc2, 0x00, 0x00, 0x76});  // DEC DE; LD A,E; OR D; JP NZ,0; HALT
-  jp.set(Z80_DE, 50);
-  EXPECT_EQ(jp.run(6 + 49 * 18 + 18), 6 + 49 * 18 + 18);
-  EXPECT_EQ(jp.reg(Z80_DE), 0u);
-  EXPECT_EQ(jp.reg(Z80_PC), 6u);
+  {
+    Z80Rig rig;
+    rig.load({0x0b, 0x78, 0xb1, 0x20, 0xfb, 0x76});  // DEC BC; LD A,B; OR C; JR NZ,-5; HALT
+    rig.set(Z80_BC, 100);
+    EXPECT_EQ(rig.run(6 + 99 * 20 + 15), 6 + 99 * 20 + 15);
+    EXPECT_EQ(rig.reg(Z80_BC), 0u);
+    EXPECT_EQ(rig.reg(Z80_PC), 5u);
+  }
+  {
+    Z80Rig jp;
+    jp.load({0x1b, 0x7b, 0xb2, 0xc2, 0x00, 0x00, 0x76});  // DEC DE; LD A,E; OR D; JP NZ,0; HALT
+    jp.set(Z80_DE, 50);
+    EXPECT_EQ(jp.run(6 + 49 * 18 + 18), 6 + 49 * 18 + 18);
+    EXPECT_EQ(jp.reg(Z80_DE), 0u);
+    EXPECT_EQ(jp.reg(Z80_PC), 6u);
+  }
 
   Z80Rig part;  // a slice that ends inside the loop
   part.load({0x2b, 0x7c, 0xb5, 0x20, 0xfb, 0x76});

@@ -1,5 +1,7 @@
 #include "support/z80_rig.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "cpuintrf.h"
@@ -32,6 +34,7 @@ Z80Rig::Z80Rig() { start(Options{}); }
 Z80Rig::Z80Rig(const Options& options) { start(options); }
 
 void Z80Rig::start(const Options& o) {
+  EXPECT_EQ(current, nullptr) << "one Z80 rig at a time: the CPU stays active while a rig lives";
   current = this;
   memory.assign(o.region_length, 0);
   port_value.assign(0x10000, 0xff);
