@@ -4,6 +4,7 @@
 // rectangle (and, with priority, the priority bytes under them).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,6 +56,14 @@ struct PixelOps<uint16_t> {
 constexpr bool mode_is_raw(int m) { return m == 1 || m == 3 || m == 5 || m == 8 || m == 10; }
 // Modes that skip one transparent pen, and so may skip aligned groups of four.
 constexpr bool mode_has_trans_pen(int m) { return m == 2 || m == 3 || m == 7 || m == 8 || m == 10 || m == 11 || m == 12; }
+
+// Bit i of the index set: 16-bit lane i of the mask is all ones.
+inline constexpr uint64_t keep_mask4[16] = {
+    0x0000000000000000, 0x000000000000ffff, 0x00000000ffff0000, 0x00000000ffffffff,
+    0x0000ffff00000000, 0x0000ffff0000ffff, 0x0000ffffffff0000, 0x0000ffffffffffff,
+    0xffff000000000000, 0xffff00000000ffff, 0xffff0000ffff0000, 0xffff0000ffffffff,
+    0xffffffff00000000, 0xffffffff0000ffff, 0xffffffffffff0000, 0xffffffffffffffff};
+inline constexpr uint8_t reverse4[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
 
 template <typename Pixel>
 struct Ctx {
@@ -163,6 +172,22 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
         if (group == all_trans) {
           d += 4 * ds;
           if constexpr (Pri) q += 4 * qs;
+        } else if constexpr (!Pri && (Mode == 2 || Mode == 3) && sizeof(Pixel) == 2 && Dir != 0 &&
+                             std::endian::native == std::endian::little) {
+          // Four pixels at once: a bit per transparent byte picks a keep mask.
+          const uint32_t x = group ^ all_trans;
+          const uint32_t zero = ~(((x & 0x7f7f7f7fu) + 0x7f7f7f7fu) | x | 0x7f7f7f7fu);
+          const unsigned m = static_cast<uint32_t>((zero >> 7) * 0x10204080u) >> 28;
+          const uint64_t v0 = source_value<Pixel, Mode>(s[0], c), v1 = source_value<Pixel, Mode>(s[1], c);
+          const uint64_t v2 = source_value<Pixel, Mode>(s[2], c), v3 = source_value<Pixel, Mode>(s[3], c);
+          Pixel* at = Dir > 0 ? d : d - 3;
+          const uint64_t v = Dir > 0 ? (v0 | v1 << 16 | v2 << 32 | v3 << 48) : (v3 | v2 << 16 | v1 << 32 | v0 << 48);
+          const uint64_t keep = keep_mask4[Dir > 0 ? m : reverse4[m]];
+          uint64_t old;
+          std::memcpy(&old, at, 8);
+          const uint64_t out = (old & keep) | (v & ~keep);
+          std::memcpy(at, &out, 8);
+          d += 4 * ds;
         } else {
           one(s[0]), one(s[1]), one(s[2]), one(s[3]);
         }
