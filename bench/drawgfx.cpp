@@ -11,7 +11,8 @@
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 
-// Until the display layer and the scheduler exist, these keep the bench linkable.
+// Until the display layer and the CPU interface exist, these keep the bench
+// linkable without the scheduler.
 __attribute__((weak)) void osd_mark_dirty_area(int, int, int, int) {}
 __attribute__((weak)) int cpu_frame_number() { return 0; }
 

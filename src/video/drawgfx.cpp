@@ -4,12 +4,11 @@
 
 #include <utility>
 
+#include "cpuexec.h"
 #include "driver.h"
 #include "log.h"
 #include "ui/ui.h"
 #include "video/gfx.h"
-
-int cpu_frame_number();
 
 uint8_t alpha_tables[257][256];
 uint8_t* alpha_source_row = alpha_tables[256];

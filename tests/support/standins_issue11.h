@@ -9,7 +9,6 @@ struct DirtyLog {
   bool standin = false;  // set once the stand-in dirty marker ran
   int calls = 0;
   ClipRect last{};
-  int frame = 0;  // what the stand-in frame counter returns
 };
 extern DirtyLog dirty_log;
 

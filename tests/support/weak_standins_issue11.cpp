@@ -13,8 +13,6 @@ __attribute__((weak)) void osd_mark_dirty_area(int x1, int y1, int x2, int y2) {
   zolt_test::dirty_log.last = {x1, x2, y1, y2};
 }
 
-__attribute__((weak)) int cpu_frame_number() { return zolt_test::dirty_log.frame; }
-
 __attribute__((weak)) uint8_t* memory_region_base(int num) {
   if (num >= 0 && num < MAX_MEMORY_REGIONS) return Machine->regions[num].base;
   for (auto& r : Machine->regions)

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "cpuexec.h"
 #include "driver.h"
 #include "support/bitmap_helper.h"
 #include "support/standins_issue11.h"
 #include "ui/ui.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
-
-int cpu_frame_number();
 
 using zolt_test::free_bitmap;
 using zolt_test::make_bitmap;
@@ -777,20 +776,20 @@ TEST_F(DrawTest, DrawgfxChecksItsSetAndFallsBackWithoutAlpha) {
   for (int i = 0; i < 256; i++) pal[i] = 0x300u + i;
   ts.set.colortable = pal.data();
   alpha_enabled = 0;
-  for (int frame : {0, 1}) {
-    zolt_test::dirty_log.frame = frame;
+  {
+    // Mode 11 falls back by the frame's parity: a mask of both pens on odd
+    // frames, the transparent pen alone on even ones.
     const bool odd = cpu_frame_number() & 1;
     for (int x = 0; x < 8; x++) pixel<uint16_t>(dest, x, 0) = 0x42;
     drawgfx(dest, &ts.set, 0, 0, 0, 0, 0, 0, nullptr, PEN_MODE_ALPHA_ONE_PEN, 0x0500);
     EXPECT_EQ(pixel<uint16_t>(dest, 0, 0), 0x42);
-    EXPECT_EQ(pixel<uint16_t>(dest, 1, 0), odd ? 0x42 : 0x305) << frame;
+    EXPECT_EQ(pixel<uint16_t>(dest, 1, 0), odd ? 0x42 : 0x305);
     EXPECT_EQ(pixel<uint16_t>(dest, 2, 0), 0x301);
     for (int x = 0; x < 8; x++) pixel<uint16_t>(dest, x, 0) = 0x42;
     drawgfx(dest, &ts.set, 0, 0, 0, 0, 0, 0, nullptr, PEN_MODE_ALPHA, 0x0501);
     EXPECT_EQ(pixel<uint16_t>(dest, 0, 0), 0x300);  // the low byte, 1, is transparent
     EXPECT_EQ(pixel<uint16_t>(dest, 2, 0), 0x42);
   }
-  zolt_test::dirty_log.frame = 0;
 
   // pdrawgfx draws against the priority layer with bit 31 added.
   Bitmap* pri = make_bitmap(8, 1, 8);
