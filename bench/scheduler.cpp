@@ -83,7 +83,10 @@ CpuInterface burn_interface() {
   return c;
 }
 
-constexpr int kFrames = 60 * 300;
+// Five runs of 100 emulated seconds each; the best one counts, so that a
+// busy machine disturbs the figure less.
+constexpr int kRuns = 5;
+constexpr int kFrames = 60 * 100;
 int frames;
 int count_frames() { return ++frames >= kFrames; }
 void nothing() {}
@@ -112,16 +115,20 @@ int main() {
   Machine->sample_rate = 44100;
   cpuexec_calls = {count_frames, nothing, nothing_named, nothing, nothing, nothing, nothing, nothing};
 
-  if (cpu_setup_all() != 0) {
-    std::fprintf(stderr, "scheduler: set-up failed\n");
-    return 1;
+  double best = 0;
+  for (int run = 0; run < kRuns; run++) {
+    if (cpu_setup_all() != 0) {
+      std::fprintf(stderr, "scheduler: set-up failed\n");
+      return 1;
+    }
+    frames = 0;
+    auto start = std::chrono::steady_clock::now();
+    cpu_main_loop();
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu_teardown_all();
+    double fps = frames / seconds;
+    if (fps > best) best = fps;
   }
-  auto start = std::chrono::steady_clock::now();
-  cpu_main_loop();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  cpu_teardown_all();
-
-  double fps = frames / seconds;
-  std::printf("scheduler: %.0f x-realtime\n", fps / 60.0);
+  std::printf("scheduler: %.0f x-realtime\n", best / 60.0);
   return 0;
 }

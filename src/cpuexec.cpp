@@ -71,7 +71,9 @@ constexpr CpuExecCalls default_calls = {
 };
 
 inline const MachineDefinition* drv() { return Machine->machine; }
-inline int total_cpus() { return cpu_gettotalcpu(); }
+// The CPUs set up by cpu_setup_all (fixed until the teardown).
+int cpu_total;
+inline int total_cpus() { return cpu_total; }
 inline bool valid_cpu(int cpu) { return cpu >= 0 && cpu < total_cpus(); }
 inline bool cpu_deaf(int cpu) { return timer_is_cpu_suspended(cpu, SUSPEND_DEAF) != 0; }
 inline void* reset_param_of(int cpu) {
@@ -422,6 +424,7 @@ void cpuexec_restore_calls() { cpuexec_calls = default_calls; }
 int cpu_setup_all() {
   cpuintrf_init();
   std::memset(cpu_exec, 0, sizeof(cpu_exec));
+  cpu_total = 0;
   int count = 0;
   for (int cpu = 0; cpu < MAX_CPU; cpu++) {
     int type = drv()->cpu[cpu].cpu_type & ~CPU_FLAGS_MASK;
@@ -437,6 +440,7 @@ int cpu_setup_all() {
     }
     count = cpu + 1;
   }
+  cpu_total = count;
 
   state_save_use_tag(0);
   state_save_add_u8("cpu", 0, "irq enable", irq_enable, count);
@@ -472,7 +476,8 @@ void cpu_main_loop() {
 }
 
 void cpu_teardown_all() {
-  for (int cpu = 0; cpu < total_cpus(); cpu++) cpuintrf_exit_cpu(cpu);
+  for (int cpu = 0; cpu < cpu_gettotalcpu(); cpu++) cpuintrf_exit_cpu(cpu);
+  cpu_total = 0;
 }
 
 void cpu_request_reset() { reset_requested = 1; }
