@@ -1,0 +1,100 @@
+// The 68000 core: register record, memory interface, CPU-interface entry.
+#pragma once
+
+#include <cstdint>
+
+#include "cpuintrf.h"
+
+// The record through which a 68000-family core reaches memory.
+struct M68kMemoryInterface {
+  uint32_t opcode_xor;
+  uint8_t (*read8)(uint32_t address);
+  uint16_t (*read16)(uint32_t address);
+  uint32_t (*read32)(uint32_t address);
+  void (*write8)(uint32_t address, uint8_t data);
+  void (*write16)(uint32_t address, uint16_t data);
+  void (*write32)(uint32_t address, uint32_t data);
+  void (*change_pc)(uint32_t pc);
+  uint8_t (*read8_pcrel)(uint32_t address);
+  uint16_t (*read16_pcrel)(uint32_t address);
+  uint32_t (*read32_pcrel)(uint32_t address);
+  uint16_t (*read16_spare)(uint32_t address);
+  uint32_t (*read32_spare)(uint32_t address);
+};
+
+// The cell that holds the function the RESET instruction calls.
+using M68000ResetCallback = void (*)();
+
+// The register record. One live instance; get/set context copy it whole.
+struct M68000Context {
+  uint32_t dar[16];      // D0-D7, then A0-A7 (A7 is the active stack pointer)
+  uint32_t ssp;          // supervisor SP while in user mode
+  uint32_t sr_high;      // T (bit 7), S (bit 5), interrupt mask (bits 0-2)
+  uint32_t flags;        // C bit 0, Z bit 6, N bit 7, V bit 11 (current outside a slice)
+  uint32_t x;            // extend flag in bit 0
+  uint32_t pc;           // masked to the bus's address width
+  uint32_t level;        // bits 0-2 pending level, bit 7 stopped
+  uint16_t sr;           // SR image for state saving and get_reg
+  IrqCallback irq_callback;
+  uint32_t ppc;          // opcode address of the last instruction that accessed memory
+  M68000ResetCallback* reset_callback;
+  uint32_t sfc, dfc;
+  uint32_t usp;          // user SP while in supervisor mode
+  uint32_t vbr;
+  uint32_t cpu_version;
+  uint32_t last_jump;    // unmasked target of the last taken branch, jump, return or exception
+  M68kMemoryInterface memory;
+  // Condition codes while running: C, V and N are 0 or 1; Z is set when
+  // notz is 0. Packed into `flags` at every slice end and context copy.
+  uint32_t flag_c, flag_v, flag_n, notz;
+  // Set when the CPU fetched an odd address-error vector while processing
+  // an address error: it stays halted until the next reset.
+  int halted;
+};
+
+extern M68000Context m68000_context;
+extern M68kMemoryInterface m68000_memory;
+extern const M68kMemoryInterface m68000_default_memory;
+extern const uint16_t m68000_ccr_to_flags[32];
+extern const uint8_t m68000_exception_cycles[48];
+
+using M68000Handler = void (*)(uint32_t opcode);
+extern M68000Handler m68000_dispatch_table[65536];
+
+// Execution model.
+void m68000_build_dispatch_table();
+void m68000_run();
+void m68000_exception(uint32_t vector);
+
+// CPU-interface entry points.
+void m68000_init();
+void m68000_reset(void* param);
+void m68000_exit();
+int m68000_execute(int cycles);
+uint32_t m68000_get_context(void* dst);
+void m68000_set_context(void* src);
+uint32_t m68000_get_reg(int regnum);
+void m68000_set_reg(int regnum, uint32_t value);
+void m68000_set_irq_line(int irqline, int state);
+void m68000_set_irq_callback(IrqCallback callback);
+const char* m68000_info(void* context, int regnum);
+uint32_t m68000_dasm(char* buffer, uint32_t pc);
+
+// Helpers of the 24-bit bus.
+uint32_t m68000_read_long(uint32_t address);
+void m68000_write_long(uint32_t address, uint32_t data);
+void m68000_change_pc(uint32_t pc);
+void m68000_raise_irq(uint32_t level);
+void m68000_clear_irq();
+void m68000_set_reset_callback(M68000ResetCallback* cell);
+void m68000_state_register(const char* module);
+void m68000_pre_save();
+void m68000_post_load();
+
+// Register numbers of get_reg, set_reg and info.
+enum : int {
+  M68K_PC = 1, M68K_SP, M68K_ISP, M68K_USP, M68K_MSP, M68K_SR, M68K_VBR, M68K_SFC, M68K_DFC,
+  M68K_CACR, M68K_CAAR, M68K_PREF_ADDR, M68K_PREF_DATA,
+  M68K_D0, M68K_D1, M68K_D2, M68K_D3, M68K_D4, M68K_D5, M68K_D6, M68K_D7,
+  M68K_A0, M68K_A1, M68K_A2, M68K_A3, M68K_A4, M68K_A5, M68K_A6, M68K_A7,
+};

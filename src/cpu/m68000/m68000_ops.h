@@ -1,0 +1,308 @@
+// Shared machinery of the 68000 instruction handlers: register and flag
+// access, operand fetch, effective addresses, cycle rules and the decode
+// table through which every family registers its handlers.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "cpu/m68000/m68000.h"
+#include "memory.h"
+
+namespace m68k {
+
+#define CTX m68000_context
+#define PC m68000_context.pc
+#define DREG(n) m68000_context.dar[(n)]
+#define AREG(n) m68000_context.dar[8 + (n)]
+
+// Effective-address kinds, in the order of the opcode's mode field; mode 7
+// continues with its register field.
+enum Ea : int { DN, AN, AI, PI, PD, DI, IX, AW, AL, PCDI, PCIX, IMM, EA_KINDS };
+
+constexpr uint32_t bit(int k) { return 1u << k; }
+constexpr uint32_t EA_ALL = 0xfff;
+constexpr uint32_t EA_DATA = EA_ALL & ~bit(AN);
+constexpr uint32_t EA_MEM = EA_ALL & ~(bit(DN) | bit(AN));
+constexpr uint32_t EA_ALT = bit(DN) | bit(AN) | bit(AI) | bit(PI) | bit(PD) | bit(DI) | bit(IX) | bit(AW) | bit(AL);
+constexpr uint32_t EA_DATA_ALT = EA_ALT & ~bit(AN);
+constexpr uint32_t EA_MEM_ALT = EA_DATA_ALT & ~bit(DN);
+constexpr uint32_t EA_CONTROL = bit(AI) | bit(DI) | bit(IX) | bit(AW) | bit(AL) | bit(PCDI) | bit(PCIX);
+constexpr uint32_t EA_CTRL_ALT = bit(AI) | bit(DI) | bit(IX) | bit(AW) | bit(AL);
+
+// Opcode bits of the 6-bit EA field for a kind (mode in bits 3-5, register
+// in bits 0-2), and the mask of the bits that the kind fixes.
+constexpr uint32_t ea_bits(int k) { return k < 7 ? uint32_t(k) << 3 : 0x38u | uint32_t(k - 7); }
+constexpr uint32_t ea_mask(int k) { return k < 7 ? 0x38u : 0x3fu; }
+constexpr bool is_mem(int k) { return k >= AI && k != IMM; }
+
+// Effective-address time, by kind, for byte/word and long operands.
+constexpr int ea_time(int k, int sz) {
+  constexpr int bw[EA_KINDS] = {0, 0, 4, 4, 6, 8, 10, 8, 12, 8, 10, 0};
+  constexpr int l[EA_KINDS] = {0, 0, 8, 8, 10, 12, 14, 12, 16, 12, 14, 0};
+  return sz == 4 ? l[k] : bw[k];
+}
+
+template <int SZ> constexpr uint32_t size_mask() { return SZ == 1 ? 0xffu : SZ == 2 ? 0xffffu : 0xffffffffu; }
+template <int SZ> constexpr int size_bits() { return SZ * 8; }
+template <int SZ> inline uint32_t msb(uint32_t v) { return (v >> (SZ * 8 - 1)) & 1; }
+template <int SZ> inline int32_t sext(uint32_t v) {
+  if constexpr (SZ == 1) return int8_t(v);
+  else if constexpr (SZ == 2) return int16_t(v);
+  else return int32_t(v);
+}
+
+// ---- memory --------------------------------------------------------------
+inline uint32_t rd8(uint32_t a) { return m68000_memory.read8(a); }
+inline uint32_t rd16(uint32_t a) { return m68000_memory.read16(a); }
+inline uint32_t rd32(uint32_t a) { return m68000_memory.read32(a); }
+inline void wr8(uint32_t a, uint32_t v) { m68000_memory.write8(a, uint8_t(v)); }
+inline void wr16(uint32_t a, uint32_t v) { m68000_memory.write16(a, uint16_t(v)); }
+inline void wr32(uint32_t a, uint32_t v) { m68000_memory.write32(a, v); }
+
+template <int SZ> inline uint32_t rd(uint32_t a) {
+  if constexpr (SZ == 1) return rd8(a);
+  else if constexpr (SZ == 2) return rd16(a);
+  else return rd32(a);
+}
+template <int SZ> inline void wr(uint32_t a, uint32_t v) {
+  if constexpr (SZ == 1) wr8(a, v);
+  else if constexpr (SZ == 2) wr16(a, v);
+  else wr32(a, v);
+}
+template <int SZ> inline uint32_t rd_pcrel(uint32_t a) {
+  if constexpr (SZ == 1) return m68000_memory.read8_pcrel(a);
+  else if constexpr (SZ == 2) return m68000_memory.read16_pcrel(a);
+  else return m68000_memory.read32_pcrel(a);
+}
+
+// Records the opcode address of an instruction that touches memory.
+inline void mark() { CTX.ppc = PC - 2; }
+
+// ---- instruction stream --------------------------------------------------
+inline uint32_t fetch16() {
+  uint32_t v = cpu_readop_arg16(PC);
+  PC += 2;
+  return v;
+}
+inline uint32_t fetch32() {
+  uint32_t hi = cpu_readop_arg16(PC);
+  uint32_t lo = cpu_readop_arg16(PC + 2);
+  PC += 4;
+  return hi << 16 | lo;
+}
+template <int SZ> inline uint32_t fetch_imm() {
+  if constexpr (SZ == 1) return fetch16() & 0xff;
+  else if constexpr (SZ == 2) return fetch16();
+  else return fetch32();
+}
+
+// ---- flags ---------------------------------------------------------------
+template <int SZ> inline void set_nz(uint32_t res) {
+  CTX.flag_n = msb<SZ>(res);
+  CTX.notz = res & size_mask<SZ>();
+}
+template <int SZ> inline void set_logic(uint32_t res) {
+  set_nz<SZ>(res);
+  CTX.flag_v = 0;
+  CTX.flag_c = 0;
+}
+inline uint32_t compose_ccr() {
+  return (CTX.x & 1) << 4 | CTX.flag_n << 3 | (CTX.notz == 0) << 2 | CTX.flag_v << 1 | CTX.flag_c;
+}
+inline uint32_t compose_sr() { return CTX.sr_high << 8 | compose_ccr(); }
+inline void set_ccr(uint32_t v) {
+  CTX.x = (v >> 4) & 1;
+  CTX.flag_n = (v >> 3) & 1;
+  CTX.notz = !((v >> 2) & 1);
+  CTX.flag_v = (v >> 1) & 1;
+  CTX.flag_c = v & 1;
+}
+inline bool supervisor() { return CTX.sr_high & 0x20; }
+
+// Loads the whole SR, switching stacks when S changes.
+void set_sr(uint32_t v);
+// Takes a pending interrupt that the current mask lets through.
+void check_irq();
+
+// The sixteen conditions.
+inline bool cond(uint32_t cc) {
+  switch (cc & 15) {
+    case 0: return true;
+    case 1: return false;
+    case 2: return !CTX.flag_c && CTX.notz;             // HI
+    case 3: return CTX.flag_c || !CTX.notz;             // LS
+    case 4: return !CTX.flag_c;                         // CC
+    case 5: return CTX.flag_c;                          // CS
+    case 6: return CTX.notz;                            // NE
+    case 7: return !CTX.notz;                           // EQ
+    case 8: return !CTX.flag_v;                         // VC
+    case 9: return CTX.flag_v;                          // VS
+    case 10: return !CTX.flag_n;                        // PL
+    case 11: return CTX.flag_n;                         // MI
+    case 12: return CTX.flag_n == CTX.flag_v;           // GE
+    case 13: return CTX.flag_n != CTX.flag_v;           // LT
+    case 14: return CTX.notz && CTX.flag_n == CTX.flag_v;  // GT
+    default: return !CTX.notz || CTX.flag_n != CTX.flag_v;  // LE
+  }
+}
+
+// ---- effective addresses -------------------------------------------------
+inline uint32_t index_ea(uint32_t base) {
+  uint32_t ext = fetch16();
+  uint32_t xn = CTX.dar[ext >> 12];
+  if (!(ext & 0x800)) xn = uint32_t(int32_t(int16_t(xn)));
+  return base + uint32_t(int32_t(int8_t(ext))) + xn;
+}
+
+// Address of a memory operand; (An)+ and -(An) update the register.
+template <int EA, int SZ> inline uint32_t ea_addr(uint32_t reg) {
+  constexpr uint32_t step = SZ;
+  if constexpr (EA == AI) return AREG(reg);
+  else if constexpr (EA == PI) {
+    uint32_t a = AREG(reg);
+    AREG(reg) = a + ((SZ == 1 && reg == 7) ? 2 : step);
+    return a;
+  } else if constexpr (EA == PD) {
+    uint32_t a = AREG(reg) - ((SZ == 1 && reg == 7) ? 2 : step);
+    AREG(reg) = a;
+    return a;
+  } else if constexpr (EA == DI) {
+    uint32_t a = AREG(reg);
+    return a + uint32_t(int32_t(int16_t(fetch16())));
+  } else if constexpr (EA == IX) return index_ea(AREG(reg));
+  else if constexpr (EA == AW) return uint32_t(int32_t(int16_t(fetch16())));
+  else if constexpr (EA == AL) return fetch32();
+  else if constexpr (EA == PCDI) {
+    uint32_t base = PC;
+    return base + uint32_t(int32_t(int16_t(fetch16())));
+  } else if constexpr (EA == PCIX) {
+    uint32_t base = PC;
+    return index_ea(base);
+  } else {
+    return 0;  // register and immediate kinds have no address
+  }
+}
+
+// Source operand of any kind, zero-extended.
+template <int EA, int SZ> inline uint32_t read_ea(uint32_t reg) {
+  if constexpr (EA == DN) return DREG(reg) & size_mask<SZ>();
+  else if constexpr (EA == AN) return AREG(reg) & size_mask<SZ>();
+  else if constexpr (EA == IMM) return fetch_imm<SZ>();
+  else if constexpr (EA == PCDI || EA == PCIX) return rd_pcrel<SZ>(ea_addr<EA, SZ>(reg));
+  else return rd<SZ>(ea_addr<EA, SZ>(reg));
+}
+
+// Stores into the low SZ bytes of a data register.
+template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
+  if constexpr (SZ == 4) DREG(reg) = v;
+  else DREG(reg) = (DREG(reg) & ~size_mask<SZ>()) | (v & size_mask<SZ>());
+}
+
+// ---- program flow --------------------------------------------------------
+extern uint32_t attention;  // bit 0: end the slice; bit 1: test interrupts
+enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2 };
+
+// Ends the slice when the counter has reached zero (the instructions that
+// stop on zero as well as on a negative count).
+inline void end_on_zero() {
+  if (m68x_icount <= 0) attention |= ATTN_END;
+}
+
+inline void change_pc(uint32_t pc) {
+  if (m68000_memory.change_pc == m68000_change_pc) memory_change_pc_d16be_a24(pc);
+  else m68000_memory.change_pc(pc);
+}
+
+// A taken branch, jump or return: odd targets take the address error.
+inline void jump(uint32_t target) {
+  if (target & 1) {
+    PC = target - 2;
+    m68000_exception(3);
+    return;
+  }
+  CTX.last_jump = target;
+  PC = target & opcode_address_mask;
+  change_pc(PC);
+}
+
+// A privileged instruction in user mode: PC back to the opcode, vector 8.
+inline void privilege_violation() {
+  PC -= 2;
+  m68000_exception(8);
+}
+
+inline void push32(uint32_t v) {
+  AREG(7) -= 4;
+  wr32(AREG(7), v);
+}
+inline void push16(uint32_t v) {
+  AREG(7) -= 2;
+  wr16(AREG(7), v);
+}
+inline uint32_t pop32() {
+  uint32_t v = rd32(AREG(7));
+  AREG(7) += 4;
+  return v;
+}
+inline uint32_t pop16() {
+  uint32_t v = rd16(AREG(7));
+  AREG(7) += 2;
+  return v;
+}
+
+// ---- decode table --------------------------------------------------------
+struct DecodeEntry {
+  uint16_t pattern, mask;
+  M68000Handler handler;
+};
+using DecodeList = std::vector<DecodeEntry>;
+
+void illegal(uint32_t op);
+
+// Family registration (one per family file).
+void decode_move(DecodeList& out);
+void decode_arith(DecodeList& out);
+void decode_logic(DecodeList& out);
+void decode_shift(DecodeList& out);
+void decode_bit(DecodeList& out);
+void decode_flow(DecodeList& out);
+void decode_misc(DecodeList& out);
+
+// Adds one handler per EA kind in the set: pattern | ea_bits(k).
+template <class Gen>
+inline void add_ea(DecodeList& out, uint32_t pattern, uint32_t fixed_mask, uint32_t kinds, Gen gen) {
+  for (int k = 0; k < EA_KINDS; ++k)
+    if (kinds & bit(k))
+      out.push_back({uint16_t(pattern | ea_bits(k)), uint16_t(fixed_mask | ea_mask(k)), gen(k)});
+}
+
+// Picks F<K>::run for a run-time kind k out of the 12 instantiations.
+template <template <int> class F, int... K>
+inline M68000Handler pick_impl(int k, std::integer_sequence<int, K...>) {
+  static constexpr M68000Handler table[] = {&F<K>::run...};
+  return table[k];
+}
+template <template <int> class F> inline M68000Handler pick(int k) {
+  return pick_impl<F>(k, std::make_integer_sequence<int, EA_KINDS>{});
+}
+// F<A, K>::run and F<A, B, K>::run for a run-time kind k.
+template <template <int, int> class F, int A, int... K>
+inline M68000Handler pick1_impl(int k, std::integer_sequence<int, K...>) {
+  static constexpr M68000Handler table[] = {&F<A, K>::run...};
+  return table[k];
+}
+template <template <int, int> class F, int A> inline M68000Handler pick1(int k) {
+  return pick1_impl<F, A>(k, std::make_integer_sequence<int, EA_KINDS>{});
+}
+template <template <int, int, int> class F, int A, int B, int... K>
+inline M68000Handler pick2_impl(int k, std::integer_sequence<int, K...>) {
+  static constexpr M68000Handler table[] = {&F<A, B, K>::run...};
+  return table[k];
+}
+template <template <int, int, int> class F, int A, int B> inline M68000Handler pick2(int k) {
+  return pick2_impl<F, A, B>(k, std::make_integer_sequence<int, EA_KINDS>{});
+}
+
+}  // namespace m68k

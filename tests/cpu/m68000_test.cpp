@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cpu/m68000/m68000.h"
+#include "cpu/m68000/m68000_ops.h"
+#include "log.h"
+#include "memory.h"
+#include "support/m68k_machine.h"
+
+using zolt_test::M68kMachine;
+
+namespace {
+
+// Builds a big-endian image from 16-bit words placed at word addresses.
+struct Image {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0);
+  void word(uint32_t a, uint16_t v) {
+    bytes[a] = uint8_t(v >> 8);
+    bytes[a + 1] = uint8_t(v);
+  }
+  void lng(uint32_t a, uint32_t v) {
+    word(a, uint16_t(v >> 16));
+    word(a + 2, uint16_t(v));
+  }
+  void code(uint32_t a, std::initializer_list<uint16_t> ws) {
+    for (uint16_t w : ws) word(a, w), a += 2;
+  }
+};
+
+uint32_t marker(const M68kMachine& m, uint32_t slot = 0) { return m.lng(0x3f0 + 4 * slot); }
+
+TEST(M68000Fixture, MoveqDbfCosts116) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_dbf"));
+  EXPECT_EQ(m.pc(), 0x400u);
+  EXPECT_EQ(m.a(7), 0x1f0000u);
+  EXPECT_EQ(m.run_to_halt(), 116);
+  EXPECT_EQ(m.d(0), 0xffffu);
+}
+
+TEST(M68000Fixture, DivuByZeroTakesVector5For80Cycles) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_divzero"));
+  EXPECT_EQ(m.step(), 4);   // MOVE.L #imm,D1
+  EXPECT_EQ(m.step(), 4);   // MOVEQ
+  EXPECT_EQ(m.step(), 80);  // DIVU D2,D1: 133 - 95 + 42
+  EXPECT_EQ(m.d(1), 0x12345678u);
+  EXPECT_EQ(m.a(7), 0x1f0000u - 6);
+  EXPECT_EQ(m.lng(m.a(7) + 2), marker(m));  // the next instruction
+  EXPECT_EQ(m.word(m.a(7)), 0x2704);  // Z from the MOVEQ
+  EXPECT_EQ(cpu_readop16(m.pc()), 0x60fe);
+}
+
+uint16_t raise_level2(uint32_t, uint16_t) {
+  m68000_set_irq_line(2, ASSERT_LINE);
+  return 0;
+}
+void raise_on_write(uint32_t offset, uint16_t data) { raise_level2(offset, data); }
+
+TEST(M68000Fixture, UserModeInterruptSwapsStacksFor46Cycles) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_userirq"));
+  M68kMachine::io_write = raise_on_write;
+  EXPECT_EQ(m.step(), 24);  // LEA abs.L
+  EXPECT_EQ(m.step(), 4);   // MOVE A0,USP
+  EXPECT_EQ(m.step(), 12);  // MOVE #0,SR: user mode
+  EXPECT_EQ(m.sr(), 0x0000);
+  EXPECT_EQ(m.a(7), 0x180000u);
+  EXPECT_EQ(m.step(), 16);  // MOVE.W #1,abs.L: the handler raises level 2
+  EXPECT_EQ(M68kMachine::io_writes, 1);
+  EXPECT_EQ(m.pc(), marker(m));  // not taken inside the instruction
+  EXPECT_EQ(m.step(), 46);       // taken at the boundary
+  EXPECT_EQ(m.sr(), 0x2200);
+  EXPECT_EQ(m.a(7), 0x1f0000u - 6);
+  EXPECT_EQ(m68000_context.usp, 0x180000u);
+  EXPECT_EQ(m.word(m.a(7)), 0x0000);
+  EXPECT_EQ(m.lng(m.a(7) + 2), marker(m));
+  EXPECT_EQ(cpu_readop16(m.pc()), 0x60fe);
+}
+
+TEST(M68000Fixture, InterruptFromOutsideIsTakenAtOnceWithoutTouchingTheSlice) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_userirq"));
+  for (int i = 0; i < 3; ++i) m.step();
+  ASSERT_EQ(m.sr(), 0x0000);
+  m68x_icount = 1234;
+  m68000_set_irq_line(1, ASSERT_LINE);
+  EXPECT_EQ(m68x_icount, 1234);
+  EXPECT_EQ(m.sr(), 0x2100);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0x400u + 6 + 2 + 4);  // the MOVE.W after MOVE to SR
+  EXPECT_EQ(m68000_context.level, 0u);
+}
+
+TEST(M68000Fixture, StopThenExecuteReturnsTheBudget) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_stop"));
+  EXPECT_EQ(m68000_execute(100), 104);  // STOP ends the slice at -4
+  EXPECT_EQ(m68000_context.level, 0x80u);
+  EXPECT_EQ(m.pc(), marker(m));
+  // Poison the next opcode: a fetch would take the illegal vector.
+  m.set_word(marker(m), 0x4afc);
+  EXPECT_EQ(m68000_execute(1000), 1000);
+  EXPECT_EQ(m.pc(), marker(m));
+  EXPECT_EQ(m.sr(), 0x2000);
+  m68000_set_irq_line(1, ASSERT_LINE);
+  EXPECT_EQ(m68000_context.level, 0u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), marker(m));
+  EXPECT_EQ(m.sr(), 0x2100);
+  EXPECT_EQ(cpu_readop16(m.pc()), 0x60fe);
+}
+
+// The cycle matrix and the flag edges: the fixture's table lists, per
+// instruction address, the cycles, the CCR after it or D0 after it.
+TEST(M68000Matrix, CyclesAndFlagsPerFamilyAndMode) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_matrix"));
+  uint32_t begin = m.lng(0x3f0), end = m.lng(0x3f4);
+  ASSERT_LT(begin, end);
+  struct Expect {
+    uint32_t addr, kind, value;
+  };
+  std::vector<Expect> table;
+  for (uint32_t a = begin; a < end; a += 12) table.push_back({m.lng(a), m.word(a + 4), m.lng(a + 8)});
+  size_t checked = 0;
+  for (int steps = 0; steps < 20000 && cpu_readop16(m.pc()) != 0x60fe; ++steps) {
+    uint32_t pc = m.pc();
+    int cycles = m.step();
+    for (const Expect& e : table) {
+      if (e.addr != pc) continue;
+      ++checked;
+      char where[64];
+      std::snprintf(where, sizeof where, "instruction at %06X (opcode %04X)", pc, cpu_readop16(pc));
+      if (e.kind == 0) EXPECT_EQ(cycles, int(e.value)) << where;
+      else if (e.kind == 1) EXPECT_EQ(m.sr() & 0x1f, int(e.value)) << where;
+      else EXPECT_EQ(m.d(0), e.value) << where;
+    }
+  }
+  EXPECT_EQ(cpu_readop16(m.pc()), 0x60fe);
+  EXPECT_EQ(checked, table.size());
+}
+
+// Every opcode word reaches the handler its family gives.
+TEST(M68000Dispatch, Census) {
+  m68000_build_dispatch_table();
+  M68000Handler illegal = m68000_dispatch_table[0x4afc];
+  M68000Handler line_a = m68000_dispatch_table[0xa000];
+  M68000Handler line_f = m68000_dispatch_table[0xf000];
+  M68000Handler moveq = m68000_dispatch_table[0x7000];
+  int illegal_count = 0;
+  std::set<M68000Handler> distinct;
+  for (uint32_t op = 0; op < 0x10000; ++op) {
+    M68000Handler h = m68000_dispatch_table[op];
+    distinct.insert(h);
+    if (h == illegal) ++illegal_count;
+    if (op >= 0xa000 && op <= 0xafff) EXPECT_EQ(h, line_a) << std::hex << op;
+    else if (op >= 0xf000) EXPECT_EQ(h, line_f) << std::hex << op;
+    else if (op >= 0x7000 && op <= 0x7fff) EXPECT_EQ(h, moveq) << std::hex << op;
+    else {
+      EXPECT_NE(h, line_a) << std::hex << op;
+      EXPECT_NE(h, line_f) << std::hex << op;
+      EXPECT_NE(h, moveq) << std::hex << op;
+    }
+  }
+  EXPECT_EQ(illegal_count, 8812);
+  // Words of later models that border real instructions.
+  for (uint32_t op : {0x0e10u, 0x06c0u, 0x4afau, 0x4a3cu,
+                      0x4a7bu, 0x49c8u, 0x4e7cu, 0x1048u, 0xe8c0u, 0x4c00u})
+    EXPECT_EQ(m68000_dispatch_table[op], illegal) << std::hex << op;
+  for (uint32_t op : {0x4e71u, 0x4a7cu - 0x3cu + 0x08u, 0x49c0u, 0x7100u, 0x4a48u, 0x4a88u, 0xb009u, 0x1009u})
+    EXPECT_NE(m68000_dispatch_table[op], illegal) << std::hex << op;
+}
+
+// MOVE from CCR, RTD and MOVEC have handlers of their own that find the
+// CPU version at 0 and take the illegal-instruction vector.
+TEST(M68000Dispatch, The68010InstructionsAreIllegal) {
+  for (std::initializer_list<uint16_t> code : {std::initializer_list<uint16_t>{0x42c0}, {0x42f9, 0, 0x100}, {0x4e74, 4},
+                                               {0x4e7a, 0x0801}, {0x4e7b, 0x1000}}) {
+    Image img;
+    img.lng(0, 0x1000);
+    img.lng(4, 0x400);
+    img.lng(16, 0x800);
+    img.code(0x400, code);
+    img.code(0x800, {0x60fe});
+    M68kMachine m;
+    ASSERT_TRUE(m.load(img.bytes));
+    EXPECT_NE(m68000_dispatch_table[*code.begin()], m68000_dispatch_table[0x4afc]);
+    EXPECT_EQ(m.step(), 38) << std::hex << *code.begin();
+    EXPECT_EQ(m.pc(), 0x800u);
+    EXPECT_EQ(m.lng(m.a(7) + 2), 0x400u);
+  }
+}
+
+TEST(M68000Reset, VectorsFromOpcodeMemory) {
+  Image img;
+  img.lng(0, 0x0010f300);
+  img.lng(4, 0xffc00402);
+  M68kMachine m;
+  ASSERT_TRUE(m.load(img.bytes));
+  EXPECT_EQ(m.a(7), 0x0010f300u);
+  EXPECT_EQ(m68000_context.ssp, 0x0010f300u);
+  EXPECT_EQ(m.pc(), 0xc00402u);
+  EXPECT_EQ(m.sr(), 0x2700);
+  EXPECT_EQ(m68000_context.x, 0u);
+  EXPECT_EQ(m68000_context.vbr, 0u);
+}
+
+}  // namespace

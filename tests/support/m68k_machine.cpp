@@ -1,0 +1,91 @@
+#include "support/m68k_machine.h"
+
+#include "common.h"
+#include "cpu/m68000/m68000_ops.h"
+#include "memory.h"
+#include "support/fixtures.h"
+
+namespace zolt_test {
+
+uint16_t (*M68kMachine::io_read)(uint32_t) = nullptr;
+void (*M68kMachine::io_write)(uint32_t, uint16_t) = nullptr;
+int M68kMachine::io_writes = 0;
+
+namespace {
+
+uint16_t io_r(uint32_t offset, uint32_t) { return M68kMachine::io_read ? M68kMachine::io_read(offset) : 0; }
+void io_w(uint32_t offset, uint16_t data, uint32_t) {
+  ++M68kMachine::io_writes;
+  if (M68kMachine::io_write) M68kMachine::io_write(offset, data);
+}
+
+const MemoryReadRange readmap[] = {
+    {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_16, MemHandler()},
+    {0x000000, M68kMachine::kRamSize - 1, MRA_RAM},
+    {M68kMachine::kIoBase, M68kMachine::kIoBase + 0xffff, MemHandler(io_r)},
+    {MEMPORT_MARKER, 0, MemHandler()},
+};
+const MemoryWriteRange writemap[] = {
+    {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_16, MemHandler()},
+    {0x000000, M68kMachine::kRamSize - 1, MWA_RAM},
+    {M68kMachine::kIoBase, M68kMachine::kIoBase + 0xffff, MemHandler(io_w)},
+    {MEMPORT_MARKER, 0, MemHandler()},
+};
+
+}  // namespace
+
+M68kMachine::M68kMachine() {
+  io_read = nullptr;
+  io_write = nullptr;
+  io_writes = 0;
+}
+
+M68kMachine::~M68kMachine() {
+  if (started_) memory_teardown();
+  if (saved_machine_ || started_) Machine = saved_machine_;
+}
+
+bool M68kMachine::load_fixture(const std::string& name) {
+  std::vector<uint8_t> image = read_file(fixture_path(name + ".bin"));
+  if (image.empty()) return false;
+  return load(image);
+}
+
+bool M68kMachine::load(const std::vector<uint8_t>& image) {
+  if (image.size() > kRamSize) return false;
+  ram_.assign(kRamSize, 0);
+  // Big-endian bytes become host words, as ROM loading swaps 16-bit regions.
+  for (size_t i = 0; i < image.size(); ++i) ram_[i ^ 1] = image[i];
+
+  def_ = MachineDefinition{};
+  def_.cpu[0].cpu_type = CPU_M68000;
+  def_.cpu[0].clock = 12000000;
+  def_.cpu[0].memory_read = readmap;
+  def_.cpu[0].memory_write = writemap;
+  state_ = MachineState{};
+  state_.machine = &def_;
+  state_.regions[0] = MemoryRegion{ram_.data(), kRamSize, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE};
+  saved_machine_ = Machine;
+  Machine = &state_;
+  if (!memory_init()) return false;
+  started_ = true;
+  memory_switch_context(0);
+  m68000_reset(nullptr);
+  memory_set_opbase_d16be_a24(m68000_context.pc);
+  return true;
+}
+
+int M68kMachine::step() { return m68000_execute(0); }
+
+int M68kMachine::run_to_halt(int max_steps) {
+  int total = 0;
+  for (int i = 0; i < max_steps; ++i) {
+    if (cpu_readop16(pc()) == 0x60fe) return total;
+    total += step();
+  }
+  return -1;
+}
+
+uint16_t M68kMachine::sr() const { return uint16_t(m68k::compose_sr()); }
+
+}  // namespace zolt_test
