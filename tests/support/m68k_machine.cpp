@@ -70,6 +70,15 @@ bool M68kMachine::load(const std::vector<uint8_t>& image) {
   if (!memory_init()) return false;
   started_ = true;
   memory_switch_context(0);
+#if !__has_include("memory.cpp")
+  // Without the memory system the stand-ins give a flat 24-bit bus.
+  static uint8_t read_table[1 << 13];
+  cur_memory_read_table = read_table;
+  opcode_entry = 0;
+  opcode_address_mask = 0xffffff;
+  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram_.data());
+  opcode_hi = opcode_arg_hi = opcode_lo + kRamSize;
+#endif
   m68000_reset(nullptr);
   memory_set_opbase_d16be_a24(m68000_context.pc);
   return true;

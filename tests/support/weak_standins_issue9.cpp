@@ -11,9 +11,11 @@
 
 #define WEAK __attribute__((weak))
 
-// The memory system brings its internal header along; once it is in the
-// tree its own definitions (some of them inline) are the ones in force.
-#if !__has_include("memory_internal.h")
+// Once the memory system's source is in the tree its own definitions (some
+// of them inline) are the ones in force. Other stand-ins may define the same
+// weak set-up functions, so the accessors below look the region and the
+// maps up afresh instead of relying on which memory_init the linker keeps.
+#if !__has_include("memory.cpp")
 
 WEAK uintptr_t opcode_base = 0;
 WEAK uintptr_t opcode_arg_base = 0;
@@ -31,6 +33,13 @@ uint32_t ram_length = 0;
 const MemoryReadRange* rmap = nullptr;
 const MemoryWriteRange* wmap = nullptr;
 
+void refresh() {
+  ram = Machine->regions[0].base;
+  ram_length = Machine->regions[0].length;
+  rmap = Machine->machine->cpu[0].memory_read;
+  wmap = Machine->machine->cpu[0].memory_write;
+}
+
 const MemoryReadRange* find_read(uint32_t a) {
   for (const MemoryReadRange* r = rmap; r && !(r->start == MEMPORT_MARKER && r->end == 0); ++r)
     if (r->start != MEMPORT_MARKER && a >= r->start && a <= r->end && !r->handler.is_static()) return r;
@@ -44,20 +53,19 @@ const MemoryWriteRange* find_write(uint32_t a) {
 }  // namespace
 
 WEAK int memory_init() {
-  ram = Machine->regions[0].base;
-  ram_length = Machine->regions[0].length;
-  rmap = Machine->machine->cpu[0].memory_read;
-  wmap = Machine->machine->cpu[0].memory_write;
+  refresh();
   return 1;
 }
-WEAK void memory_teardown() { ram = nullptr; }
+WEAK void memory_teardown() {}
 WEAK void memory_switch_context(int) {
+  refresh();
   opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram);
   opcode_hi = opcode_arg_hi = opcode_lo + ram_length;
   opcode_address_mask = 0xffffff;
   opcode_entry = 0;
 }
 WEAK uint8_t memory_readbyte_d16be_a24(uint32_t a) {
+  refresh();
   a &= 0xffffff;
   if (a < ram_length) return ram[a ^ 1];
   if (const MemoryReadRange* r = find_read(a)) {
@@ -67,6 +75,7 @@ WEAK uint8_t memory_readbyte_d16be_a24(uint32_t a) {
   return 0;
 }
 WEAK uint16_t memory_readword_d16be_a24(uint32_t a) {
+  refresh();
   a &= 0xffffff;
   if (a + 1 < ram_length) {
     uint16_t v;
@@ -77,6 +86,7 @@ WEAK uint16_t memory_readword_d16be_a24(uint32_t a) {
   return 0;
 }
 WEAK void memory_writebyte_d16be_a24(uint32_t a, uint8_t d) {
+  refresh();
   a &= 0xffffff;
   if (a < ram_length) {
     ram[a ^ 1] = d;
@@ -86,6 +96,7 @@ WEAK void memory_writebyte_d16be_a24(uint32_t a, uint8_t d) {
     r->handler.w16((a - r->start) >> 1, (a & 1) ? d : uint16_t(d << 8), (a & 1) ? 0xff00 : 0x00ff);
 }
 WEAK void memory_writeword_d16be_a24(uint32_t a, uint16_t d) {
+  refresh();
   a &= 0xffffff;
   if (a + 1 < ram_length) {
     std::memcpy(ram + a, &d, 2);
