@@ -1,3 +1,4 @@
 #include "options.h"
 
 GameOptions options;
+int ignorecfg = 0;

@@ -1,0 +1,38 @@
+#include "platform/allegro_start.h"
+
+#include <allegro.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+bool running = false;
+bool headless = false;
+}  // namespace
+
+int platform_allegro_start() {
+  if (running) return 0;
+  headless = false;
+  if (allegro_init() != 0) {
+    headless = true;
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
+  }
+  running = true;
+  return 0;
+}
+
+void platform_allegro_stop() {
+  if (!running) return;
+  allegro_exit();
+  running = false;
+  headless = false;
+}
+
+bool platform_allegro_headless() { return running && headless; }
+
+void platform_clear_text_screen() {
+  if (!isatty(STDOUT_FILENO)) return;
+  std::fputs("\033[2J\033[H", stdout);
+  std::fflush(stdout);
+}

@@ -1,0 +1,18 @@
+// Start and stop of the Allegro library. On a machine without a display
+// the library's normal start fails; the program then runs on Allegro's
+// system-less driver, which still offers the configuration-file functions,
+// so zolt.cfg, the front-end commands and headless runs work without X.
+#pragma once
+
+// 0 on success (with or without a display), non-zero when even the
+// system-less start failed.
+int platform_allegro_start();
+// Shuts Allegro down (writes a changed configuration file back); safe to
+// call when it is not running.
+void platform_allegro_stop();
+// True while Allegro runs without a display (system-less driver).
+bool platform_allegro_headless();
+
+// Clears the text console and puts the cursor at the top left corner
+// (only when the standard output is a terminal).
+void platform_clear_text_screen();
