@@ -1,8 +1,231 @@
 #include "msdos/msdos.h"
 
+#include <cctype>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <strings.h>
 
-int zolt_main(int, char**) {
-  std::printf("zolt\n");
+#include "cpuintrf.h"
+#include "driver.h"
+#include "fileio.h"
+#include "log.h"
+#include "msdos/config.h"
+#include "options.h"
+#include "osdepend.h"
+#include "platform/allegro_start.h"
+#include "ui/frontend.h"
+#include "zolt.h"
+
+// The CPU state dump of the signal handler comes from the CPU interface when
+// it is linked in.
+void cpu_dump_states() __attribute__((weak));
+
+int (*zolt_game_runner)(int game) = run_game;
+
+namespace {
+
+constexpr int INPUT_LOG_HEADER_SIZE = 32;
+constexpr int FRONTEND_GO_ON = 1234;
+
+const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGTERM, SIGINT, SIGKILL, SIGQUIT};
+
+bool ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+int ascii_lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+bool is_working_clone(const GameDefinition* game) {
+  return game->parent && !(game->parent->flags & NOT_A_DRIVER) && !(game->flags & GAME_NOT_WORKING);
+}
+
+void close_handle(FakeFileHandle*& handle) {
+  if (handle) osd_fclose(handle);
+  handle = nullptr;
+}
+
+// The end of a run: the log and the files of the run closed, Allegro
+// stopped (which writes a changed configuration file back).
+int finish(int code) {
+  log_enable(false);
+  close_handle(options.playback);
+  close_handle(options.record);
+  close_handle(options.language_file);
+  platform_allegro_stop();
+  return code;
+}
+
+}  // namespace
+
+int fuzzy_compare(const char* typed, const char* description) {
+  int gaps = 0;
+  bool last_matched = true;
+  if (!description) description = "";
+  for (; *typed && *description; description++) {
+    bool match = ascii_lower(static_cast<unsigned char>(*typed)) == ascii_lower(static_cast<unsigned char>(*description));
+    if (match) typed++;
+    if (!match && last_matched) gaps++;
+    last_matched = match;
+  }
+  gaps += static_cast<int>(std::strlen(typed));
+  return gaps;
+}
+
+int find_game_exact(const char* name) {
+  for (int i = 0; driver_list[i]; i++) {
+    if (strcasecmp(name, driver_list[i]->name) == 0) return i;
+  }
+  return -1;
+}
+
+int find_game_fuzzy(const char* name) {
+  int best = 9999;
+  int game = -1;
+  for (int i = 0; driver_list[i]; i++) {
+    int score = fuzzy_compare(name, driver_list[i]->description);
+    if (score < best || (score == best && is_working_clone(driver_list[i]))) {
+      best = score;
+      game = i;
+    }
+  }
+  return game;
+}
+
+std::string split_game_argument(const char* argument, std::string& romdir) {
+  std::string text = argument;
+  size_t cut = text.find_last_of("/\\");
+  std::string name;
+  if (cut == std::string::npos) {
+    romdir.clear();
+    name = text;
+  } else {
+    romdir = text.substr(0, cut);
+    name = text.substr(cut + 1);
+  }
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+int playback_header_game(FakeFileHandle* playback) {
+  unsigned char header[INPUT_LOG_HEADER_SIZE] = {};
+  osd_fread(playback, header, INPUT_LOG_HEADER_SIZE);
+  if (!ascii_alnum(header[0])) {
+    osd_fseek(playback, 0, SEEK_SET);
+    return -1;
+  }
+  // The header is at most 32 bytes, zero-padded; a full header has no end
+  // byte, so it is never read past its size.
+  size_t length = strnlen(reinterpret_cast<const char*>(header), INPUT_LOG_HEADER_SIZE);
+  for (int i = 0; driver_list[i]; i++) {
+    const char* name = driver_list[i]->name;
+    if (std::strlen(name) == length && std::memcmp(name, header, length) == 0) return i;
+  }
+  return -1;
+}
+
+void write_input_log_header(FakeFileHandle* record, const char* name) {
+  char header[INPUT_LOG_HEADER_SIZE] = {};
+  std::memcpy(header, name, strnlen(name, INPUT_LOG_HEADER_SIZE));
+  osd_fwrite(record, header, INPUT_LOG_HEADER_SIZE);
+}
+
+int osd_startup() {
+  if (osd_audio_open() != 0) return 1;
+  osd_input_open();
   return 0;
+}
+
+void osd_shutdown() {
+  osd_audio_close();
+  osd_input_close();
+}
+
+void fatal_signal_handler(int signal_number) {
+  log_flush();
+  osd_shutdown();
+  platform_allegro_stop();
+  platform_clear_text_screen();
+  if (signal_number == SIGINT && cpu_dump_states) cpu_dump_states();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+int zolt_main(int argc, char** argv) {
+  options = GameOptions{};
+  ignorecfg = 0;
+  int game = -1;
+  const char* playback_name = nullptr;
+
+  for (int i = 1; i < argc; i++) {
+    if (strcasecmp(argv[i], "-ignorecfg") == 0) ignorecfg = 1;
+    if (strcasecmp(argv[i], "-log") == 0) log_enable(true, "error.log");
+    if (strcasecmp(argv[i], "-playback") == 0 && i + 1 < argc) playback_name = argv[++i];
+  }
+
+  platform_allegro_start();
+  for (int s : fatal_signals) std::signal(s, fatal_signal_handler);
+
+  platform_set_config_file(CONFIG_FILE_NAME);
+
+  int res = frontend_command(argc, argv);
+  if (res != FRONTEND_GO_ON) return finish(res);
+
+  if (osd_audio_library_init() != 0) {
+    std::printf("Unable to initialize SEAL\n");
+    return finish(1);
+  }
+  osd_ticker_init();
+  options_set_arguments(argc, argv);
+  set_input_log_dir();
+
+  if (playback_name) {
+    options.playback = osd_fopen(playback_name, nullptr, FILETYPE_INPUTLOG, 0);
+    if (options.playback) {
+      game = playback_header_game(options.playback);
+      if (game >= 0) {
+        std::printf("Playing back previously recorded game %s (%s) [press return]\n", driver_list[game]->name,
+                    driver_list[game]->description);
+        std::fflush(stdout);
+        std::getchar();
+      }
+    }
+  }
+
+  std::string romdir;
+  if (game < 0) {
+    const char* argument = nullptr;
+    for (int i = 1; i < argc && !argument; i++) {
+      if (argv[i][0] != '-') argument = argv[i];
+    }
+    if (argument) {
+      std::string name = split_game_argument(argument, romdir);
+      game = find_game_exact(name.c_str());
+      if (game < 0) {
+        game = find_game_fuzzy(name.c_str());
+        if (game >= 0) std::printf("fuzzy name compare, running %s\n", driver_list[game]->name);
+      }
+    }
+    if (game < 0) {
+      std::printf("Game \"%s\" not supported\n", argument ? argument : "");
+      return finish(1);
+    }
+  }
+
+  parse_options(argc, argv, game, romdir.c_str());
+
+  if (dos_settings.soundcard == 0) {
+    Machine->sample_rate = 0;
+    options.sample_rate = 0;
+  }
+
+  for (int i = 1; i < argc; i++) {
+    if (strcasecmp(argv[i], "-record") == 0 && i + 1 < argc) {
+      close_handle(options.record);
+      options.record = osd_fopen(argv[++i], nullptr, FILETYPE_INPUTLOG, 1);
+    }
+  }
+  if (options.record) write_input_log_header(options.record, driver_list[game]->name);
+
+  res = zolt_game_runner(game);
+  return finish(res);
 }

@@ -29,6 +29,8 @@ void platform_allegro_stop() {
   headless = false;
 }
 
+void platform_set_config_file(const char* name) { set_config_file(name); }
+
 bool platform_allegro_headless() { return running && headless; }
 
 void platform_clear_text_screen() {

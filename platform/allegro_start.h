@@ -10,6 +10,10 @@ int platform_allegro_start();
 // Shuts Allegro down (writes a changed configuration file back); safe to
 // call when it is not running.
 void platform_allegro_stop();
+// Names the configuration file that Allegro's configuration functions
+// read and write.
+void platform_set_config_file(const char* name);
+
 // True while Allegro runs without a display (system-less driver).
 bool platform_allegro_headless();
 

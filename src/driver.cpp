@@ -1,4 +1,5 @@
 #include "driver.h"
+#include "zolt.h"
 
 namespace {
 MachineState machine_state;
@@ -17,3 +18,5 @@ const GameDefinition* const game_list[] = {
 };
 
 const GameDefinition* const* driver_list = game_list;
+
+const char build_version[] = "0.1";

@@ -39,7 +39,7 @@ void log_enable(bool on, const char* path) {
     fclose(log_file);
     log_file = nullptr;
   }
-  if (on) log_file = fopen(path, "w");
+  if (on) log_file = fopen(path, "a");
 }
 
 bool log_is_enabled() { return log_file != nullptr; }

@@ -11,7 +11,8 @@
 
 void log_printf(const char* format, ...) ZOLT_PRINTF(1, 2);
 
-// Opens (on) or closes (off) the log file; the default file is "error.log".
+// Opens (on, for appending) or closes (off) the log file; the default file
+// is "error.log". Opening again closes the file open before.
 void log_enable(bool on, const char* path = "error.log");
 bool log_is_enabled();
 void log_flush();

@@ -15,6 +15,12 @@ struct KeyboardInfo {
 };
 using JoystickInfo = KeyboardInfo;
 
+// Start and stop of the platform for a game run: sound, then input.
+// osd_startup gives 0, or 1 when the sound did not start (input is then not
+// started); osd_shutdown stops sound, then input.
+int osd_startup();
+void osd_shutdown();
+
 int osd_audio_open();
 void osd_audio_close();
 int osd_input_open();

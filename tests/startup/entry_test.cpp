@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "fileio.h"
+#include "msdos/msdos.h"
+#include "options.h"
+#include "platform/clock.h"
+#include "support/test_games.h"
+
+#include <thread>
+
+using namespace zolt_test;
+
+namespace {
+
+std::vector<uint8_t> header_bytes(const std::string& name, size_t size = 32) {
+  std::vector<uint8_t> h(size, 0);
+  std::memcpy(h.data(), name.data(), std::min(name.size(), size));
+  return h;
+}
+
+std::vector<uint8_t> concat(std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// The runner that zolt_main hands the game to, recording what it saw.
+struct RunnerSpy {
+  static inline int game = -2;
+  static inline int result = 0;
+  static inline int playback_position = -1;
+  static inline int sample_rate = -1;
+  static inline std::string rompath;
+  static int run(int g) {
+    game = g;
+    playback_position = options.playback ? osd_ftell(options.playback) : -1;
+    sample_rate = options.sample_rate;
+    rompath = rom_search_count() > 0 ? rom_search_entry(0) : "";
+    return result;
+  }
+};
+
+class Entry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunnerSpy::game = -2;
+    RunnerSpy::result = 0;
+    RunnerSpy::playback_position = -1;
+    old_runner_ = zolt_game_runner;
+    zolt_game_runner = RunnerSpy::run;
+    if (!std::freopen("/dev/null", "r", stdin)) FAIL();  // the playback prompt reads a character
+    scene.dir().mkdir("INP");
+  }
+  void TearDown() override { zolt_game_runner = old_runner_; }
+
+  int run(Args args, std::string* out = nullptr) {
+    testing::internal::CaptureStdout();
+    int rc = zolt_main(args.argc(), args.argv());
+    std::string text = testing::internal::GetCapturedStdout();
+    if (out) *out = text;
+    return rc;
+  }
+
+  StartupScene scene;
+  int (*old_runner_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST(FuzzyCompare, CountsRunsOfMismatchesAndLeftoverCharacters) {
+  struct Case {
+    const char* typed;
+    const char* description;
+    int score;
+  } cases[] = {
+      {"nam", "NAM-1975", 0},           // case-insensitive prefix
+      {"NAM-1975", "nam-1975", 0},      //
+      {"", "Anything", 0},              //
+      {"abc", "", 3},                   // every typed character left over
+      {"rh", "Riding Hero", 1},         // one run of mismatches between R and H
+      {"ace", "abcde", 2},              // two runs
+      {"xr", "Riding", 3},              // a mismatch on the first character counts
+      {"riding", "Riding Hero (set 2)", 0},
+      {"hero", "Riding Hero", 1},
+      {"game1", "Game", 1},             // description ends first
+  };
+  for (const Case& c : cases) EXPECT_EQ(fuzzy_compare(c.typed, c.description), c.score) << c.typed;
+}
+
+TEST_F(Entry, ExactThenFuzzySelectionWithTheTieRule) {
+  EXPECT_EQ(find_game_exact("NAM1975"), TG_NAM1975);
+  EXPECT_EQ(find_game_exact("ridherob"), TG_RIDHEROB);
+  EXPECT_EQ(find_game_exact("neogeo"), -1);  // the system definition is not listed
+  EXPECT_EQ(find_game_exact("nam"), -1);
+  // Tie between set 1 and its working clone: the clone wins; the not-working
+  // bootleg after it does not.
+  EXPECT_EQ(find_game_fuzzy("riding"), TG_RIDHEROH);
+  // A lower score always wins, wherever it is.
+  EXPECT_EQ(find_game_fuzzy("the game of tests (j"), TG_THEGAME);
+  EXPECT_EQ(find_game_fuzzy("the game"), TG_THEGAMEC);  // tie: the working clone
+  EXPECT_EQ(find_game_fuzzy("vector"), TG_VECGAME);
+  // Every description scores the same: the last working clone of a game wins.
+  EXPECT_EQ(find_game_fuzzy("zzz"), TG_THEGAMEC);
+
+  std::string out;
+  EXPECT_EQ(run(Args{"-ignorecfg", "NAM1975"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(run(Args{"-ignorecfg", "riding"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_RIDHEROH);
+  EXPECT_EQ(out, "fuzzy name compare, running ridheroh\n");
+}
+
+TEST_F(Entry, UnknownGameWithAnEmptyListEndsWithCodeOne) {
+  static const GameDefinition* const empty[] = {nullptr};
+  driver_list = empty;  // put back by the scene
+  std::string out;
+  EXPECT_EQ(run(Args{"-ignorecfg", "nosuchgame"}, &out), 1);
+  EXPECT_EQ(out, "Game \"nosuchgame\" not supported\n");
+  EXPECT_EQ(RunnerSpy::game, -2);
+}
+
+TEST_F(Entry, GameArgumentWithADirectoryGivesTheRomDirectory) {
+  struct Case {
+    const char* argument;
+    const char* name;
+    const char* romdir;
+  } cases[] = {
+      {"c:\\roms\\nam1975.zip", "nam1975", "c:\\roms"},
+      {"/srv/arcade/roms/nam1975.zip", "nam1975", "/srv/arcade/roms"},
+      {"roms/sub\\nam1975", "nam1975", "roms/sub"},
+      {"nam1975.zip", "nam1975", ""},
+      {"nam1975.a.b", "nam1975", ""},
+  };
+  for (const Case& c : cases) {
+    std::string romdir = "unset";
+    EXPECT_EQ(split_game_argument(c.argument, romdir), c.name) << c.argument;
+    EXPECT_EQ(romdir, c.romdir) << c.argument;
+  }
+  // A leading "/" is a path, not an option: the run picks the game and uses
+  // the directory as the ROM path.
+  EXPECT_EQ(run(Args{"-ignorecfg", "/srv/arcade/roms/NAM1975.ZIP"}), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
+  EXPECT_EQ(RunnerSpy::rompath, "/srv/arcade/roms");
+  EXPECT_EQ(run(Args{"-ignorecfg", "-rompath", "elsewhere", "nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::rompath, "elsewhere");
+}
+
+TEST_F(Entry, PlaybackHeaderKnownUnknownAndHeaderless) {
+  const std::vector<uint8_t> inputs = {0x12, 0x34, 0x56};
+  scene.dir().file("INP/known.inp", concat(header_bytes("ridhero"), inputs));
+  scene.dir().file("INP/unknown.inp", concat(header_bytes("nosuch"), inputs));
+  scene.dir().file("INP/raw.inp", concat({0x00, 0x01}, inputs));
+  scene.dir().file("INP/short.inp", std::vector<uint8_t>{'r', 'i', 'd'});
+  inpdir = "INP";
+
+  struct Case {
+    const char* file;
+    int game;
+    int position;
+  } cases[] = {{"known", TG_RIDHERO, 32}, {"unknown", -1, 32}, {"raw", -1, 0}, {"short", -1, 3}};
+  for (const Case& c : cases) {
+    FakeFileHandle* f = osd_fopen(c.file, nullptr, FILETYPE_INPUTLOG, 0);
+    ASSERT_NE(f, nullptr) << c.file;
+    EXPECT_EQ(playback_header_game(f), c.game) << c.file;
+    EXPECT_EQ(osd_ftell(f), c.position) << c.file;
+    osd_fclose(f);
+  }
+
+  // Through the program entry: a known header chooses the game, the
+  // command line's game is not used, and the prompt is shown.
+  std::string out;
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "known"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_RIDHERO);
+  EXPECT_EQ(RunnerSpy::playback_position, 32);
+  EXPECT_EQ(out, "Playing back previously recorded game ridhero (Riding Hero (set 1)) [press return]\n");
+  // Unknown: the game from the command line, inputs from byte 33 on.
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "unknown"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
+  EXPECT_EQ(RunnerSpy::playback_position, 32);
+  EXPECT_EQ(out, "");
+  // Headerless: rewound.
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "raw"}), 0);
+  EXPECT_EQ(RunnerSpy::playback_position, 0);
+  // Missing file or "-playback" as the last argument: no playback.
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "missing"}), 0);
+  EXPECT_EQ(RunnerSpy::playback_position, -1);
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback"}), 0);
+  EXPECT_EQ(RunnerSpy::playback_position, -1);
+}
+
+TEST_F(Entry, PlaybackHeaderIsComparedAsAtMost32Bytes) {
+  // A 32-byte name fills the header with no end byte; a longer name agrees
+  // on those 32 bytes but is not the same name.
+  const std::string n32(32, 'a'), n36(36, 'a');
+  const GameDefinition long36 = {"t", nullptr, n36.c_str(), "Long", "", "", nullptr, nullptr, nullptr, nullptr, 0};
+  const GameDefinition long32 = {"t", nullptr, n32.c_str(), "Long", "", "", nullptr, nullptr, nullptr, nullptr, 0};
+  const GameDefinition* const list[] = {&long36, &long32, nullptr};
+  driver_list = list;
+  scene.dir().file("INP/full.inp", concat(header_bytes(n36, 32), {'a', 'a', 'a', 'a', 0}));
+  inpdir = "INP";
+  FakeFileHandle* f = osd_fopen("full", nullptr, FILETYPE_INPUTLOG, 0);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(playback_header_game(f), 1);
+  osd_fclose(f);
+}
+
+TEST_F(Entry, RecordFileHoldsItsHeaderEvenWhenTheRunFails) {
+  RunnerSpy::result = 1;
+  EXPECT_EQ(run(Args{"-ignorecfg", "ridherob", "-record", "rec"}), 1);
+  std::string rec = scene.read("INP/rec.inp");
+  ASSERT_EQ(rec.size(), 32u);
+  EXPECT_EQ(rec, std::string("ridherob") + std::string(24, '\0'));
+  // Options are read for the chosen game; soundcard 0 turns sound off.
+  RunnerSpy::result = 0;
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-soundcard", "0"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 0);
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-sr", "22050"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+}
+
+TEST_F(Entry, LogOptionAppendsToErrorLog) {
+  scene.dir().file("error.log", "earlier\n");
+  EXPECT_EQ(run(Args{"-log", "-log", "nam1975", "-joy", "xyz"}), 0);
+  std::string log = scene.read("error.log");
+  EXPECT_EQ(log.rfind("earlier\n", 0), 0u) << log;
+  EXPECT_NE(log.find("xyz is not a valid entry for a joystick\n"), std::string::npos) << log;
+  // Without "-ignorecfg" the file gained the keys of the run.
+  EXPECT_NE(scene.read("zolt.cfg").find("samplerate = 44100"), std::string::npos);
+}
+
+TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
+  TempDir dir;
+  std::string out;
+  EXPECT_EQ(run_zolt(dir.path(), "", out), 0);
+  EXPECT_EQ(out.rfind("Z.O.L.T. v", 0), 0u) << out;
+  EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
+  EXPECT_EQ(run_zolt(dir.path(), "-listfull", out), 0);
+  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-list", out), 0);
+  EXPECT_EQ(out, "\nZOLT currently supports the following games:\n\n\nTotal ROM sets supported:    0\n");
+  // The shipped list is empty: every name is unsupported.
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
+  EXPECT_EQ(out, "Game \"nam1975\" not supported\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/nam1975.zip", out), 1);
+  EXPECT_EQ(out, "Game \"/abs/roms/nam1975.zip\" not supported\n");
+  // "-ignorecfg": zolt.cfg stays byte-identical; without it the input-log
+  // directory is written back.
+  const std::string cfg = "[directory]\r\ninp=logs ; mine\r\n";
+  dir.file("zolt.cfg", cfg);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
+  std::string now = zolt_test::read_text_file(dir / "zolt.cfg");
+  EXPECT_EQ(now, cfg);
+}
+
+TEST(Clock, CountsNinetyOneTicksASecond) {
+  EXPECT_EQ(DOS_CLOCKS_PER_SEC, 91);
+  int64_t a = dos_clock();
+  std::this_thread::sleep_for(std::chrono::milliseconds(220));
+  int64_t b = dos_clock();
+  EXPECT_GE(b - a, 19);  // 0.22 s = 20 ticks
+  EXPECT_LE(b - a, 26);
+}
