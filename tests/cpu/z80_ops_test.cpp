@@ -424,3 +424,112 @@ TEST(Z80Ed, UndefinedOpcodesLogAndCostEight) {
   EXPECT_EQ(log.lines[1], "Z80 #0 ill. opcode $ed $ff\n");
   EXPECT_EQ(log.lines[3], "Z80 #0 ill. opcode $ed $7f\n");
 }
+
+namespace {
+
+// Flags of the 8-bit operations from their definitions, bit by bit.
+uint8_t ref_flags(unsigned r8, bool h, bool v, bool n, bool c, unsigned bits53) {
+  return static_cast<uint8_t>((r8 & 0x80) | (r8 == 0 ? 0x40 : 0) | (bits53 & 0x28) | (h ? 0x10 : 0) | (v ? 0x04 : 0) |
+                              (n ? 0x02 : 0) | (c ? 0x01 : 0));
+}
+
+}  // namespace
+
+TEST(Z80Main, EveryOperandPairOfTheArithmeticMatchesItsDefinition) {
+  Z80Rig rig;
+  // ADD A,B / ADC A,B / SUB B / SBC A,B / CP B, one byte each at 0x0100.
+  const uint8_t ops[] = {0x80, 0x88, 0x90, 0x98, 0xb8};
+  int mismatches = 0;
+  for (int k = 0; k < 5; k++) {
+    rig.mem(0x0100) = ops[k];
+    for (int a = 0; a < 256; a++) {
+      for (int x = 0; x < 256; x++) {
+        for (int cin = 0; cin < 2; cin++) {
+          if (cin && (k == 0 || k == 2 || k == 4)) continue;  // no carry in
+          rig.set(Z80_AF, static_cast<uint32_t>(a << 8 | cin));
+          rig.set(Z80_BC, static_cast<uint32_t>(x << 8));
+          rig.set(Z80_PC, 0x0100);
+          rig.run(1);
+          int c = (k == 1 || k == 3) ? cin : 0;
+          bool sub = k >= 2;
+          int wide = sub ? a - x - c : a + x + c;
+          int sa = static_cast<int8_t>(a), sx = static_cast<int8_t>(x);
+          int swide = sub ? sa - sx - c : sa + sx + c;
+          unsigned r = static_cast<unsigned>(wide) & 0xff;
+          bool h = sub ? (a & 0xf) < (x & 0xf) + c : (a & 0xf) + (x & 0xf) + c > 0xf;
+          uint8_t f = ref_flags(r, h, swide < -128 || swide > 127, sub, wide < 0 || wide > 0xff, k == 4 ? x : r);
+          unsigned want = ((k == 4 ? a : r) << 8) | f;
+          if (rig.reg(Z80_AF) != want && ++mismatches <= 5)
+            ADD_FAILURE() << "op " << std::hex << int(ops[k]) << " a " << a << " x " << x << " c " << cin << ": AF "
+                          << rig.reg(Z80_AF) << " want " << want;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Z80Main, EveryValueOfIncDecAndTheLogicOperations) {
+  Z80Rig rig;
+  int mismatches = 0;
+  auto check = [&](unsigned got, unsigned want, const char* what, int v) {
+    if (got != want && ++mismatches <= 5)
+      ADD_FAILURE() << what << " " << std::hex << v << ": " << got << " want " << want;
+  };
+  for (int v = 0; v < 256; v++) {
+    for (int cin = 0; cin < 2; cin++) {
+      rig.load({0x3c, 0x3d}, 0x0100);  // INC A; DEC A
+      rig.set(Z80_AF, static_cast<uint32_t>(v << 8 | cin));
+      rig.set(Z80_PC, 0x0100);
+      rig.run(1);
+      unsigned r = (v + 1) & 0xff;
+      check(rig.reg(Z80_AF), r << 8 | ref_flags(r, (v & 0xf) == 0xf, v == 0x7f, false, cin, r), "INC", v);
+      rig.set(Z80_AF, static_cast<uint32_t>(v << 8 | cin));
+      rig.run(1);
+      r = (v - 1) & 0xff;
+      check(rig.reg(Z80_AF), r << 8 | ref_flags(r, (v & 0xf) == 0, v == 0x80, true, cin, r), "DEC", v);
+    }
+    // AND / XOR / OR with 0x5a.
+    const uint8_t logic[] = {0xe6, 0xee, 0xf6};
+    for (int k = 0; k < 3; k++) {
+      rig.load({logic[k], 0x5a}, 0x0100);
+      rig.set(Z80_AF, static_cast<uint32_t>(v << 8 | 0xff));
+      rig.set(Z80_PC, 0x0100);
+      rig.run(1);
+      unsigned r = k == 0 ? (v & 0x5a) : k == 1 ? (v ^ 0x5a) : (v | 0x5a);
+      bool even = __builtin_popcount(r) % 2 == 0;
+      check(rig.reg(Z80_AF), r << 8 | ref_flags(r, k == 0, even, false, false, r), "logic", v);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(Z80Ed, SixteenBitCarryArithmeticMatchesItsDefinition) {
+  Z80Rig rig;
+  rig.load({0xed, 0x4a, 0xed, 0x42}, 0x0100);  // ADC HL,BC; SBC HL,BC
+  const uint16_t values[] = {0x0000, 0x0001, 0x0fff, 0x1000, 0x7fff, 0x8000, 0x8001, 0xfffe, 0xffff, 0x2800, 0x5a5a};
+  int mismatches = 0;
+  for (uint16_t hl : values) {
+    for (uint16_t bc : values) {
+      for (int cin = 0; cin < 2; cin++) {
+        for (int sub = 0; sub < 2; sub++) {
+          rig.set(Z80_HL, hl);
+          rig.set(Z80_BC, bc);
+          rig.set(Z80_AF, static_cast<uint32_t>(cin));
+          rig.set(Z80_PC, sub ? 0x0102 : 0x0100);
+          rig.run(1);
+          int wide = sub ? hl - bc - cin : hl + bc + cin;
+          int sw = sub ? int16_t(hl) - int16_t(bc) - cin : int16_t(hl) + int16_t(bc) + cin;
+          unsigned r = static_cast<unsigned>(wide) & 0xffff;
+          bool h = sub ? (hl & 0xfff) < (bc & 0xfff) + cin : (hl & 0xfff) + (bc & 0xfff) + cin > 0xfff;
+          unsigned f = ((r >> 8) & 0xa8) | (r == 0 ? 0x40 : 0) | (h ? 0x10 : 0) | (sw < -32768 || sw > 32767 ? 0x04 : 0) |
+                       (sub ? 0x02 : 0) | (wide < 0 || wide > 0xffff ? 0x01 : 0);
+          if ((rig.reg(Z80_HL) != r || (rig.reg(Z80_AF) & 0xff) != f) && ++mismatches <= 5)
+            ADD_FAILURE() << std::hex << (sub ? "SBC " : "ADC ") << hl << " " << bc << " c" << cin << ": HL "
+                          << rig.reg(Z80_HL) << " F " << (rig.reg(Z80_AF) & 0xff) << " want " << r << " " << f;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
