@@ -14,8 +14,10 @@
 #include "memory.h"
 #include "state.h"
 
-// Until the memory system, the CPU interface and the state registry are in
-// the tree, the benchmark carries just enough of them to run (flat RAM).
+// While the memory system, the CPU interface or the state registry is not in
+// the tree yet, the benchmark carries just enough of it to run: flat RAM in
+// place of the memory system, a one-CPU interface, registrations that do
+// nothing. Each block drops out once the real source file exists.
 #if !__has_include("memory.cpp")
 #define BENCH_OWN_MEMORY 1
 static uint8_t* bench_ram;
@@ -33,12 +35,22 @@ void memory_set_opbase_d8_a16(uint32_t) { opcode_entry = STATIC_RAM; }
 #endif
 #if !__has_include("cpuintrf.cpp")
 #define BENCH_OWN_CPUINTRF 1
-int cpu_getactivecpu() { return 0; }
+static CpuInterface bench_type(uint32_t id) {
+  CpuInterface c{};
+  c.type_id = id;
+  return c;
+}
+__attribute__((weak)) CpuInterface cpuintrf[CPU_COUNT] = {bench_type(0), z80_cpu_interface, bench_type(2), bench_type(3)};
+__attribute__((weak)) int cpu_getactivecpu() { return 0; }
+__attribute__((weak)) uint32_t activecpu_get_reg(int n) { return z80_get_reg(n); }
+__attribute__((weak)) uint32_t activecpu_get_pc_byte() { return z80_get_reg(REG_PC); }
+__attribute__((weak)) void activecpu_set_op_base(uint32_t pc) { memory_set_opbase_d8_a16(pc); }
 #endif
 #if !__has_include("state.cpp")
-void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
-void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
-void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u32(const char*, int, const char*, uint32_t*, unsigned) {}
 #endif
 
 static const uint8_t program[] = {
@@ -107,14 +119,13 @@ int main() {
   z80_init();
   if (!memory_init()) return 1;
   memory_switch_context(0);
-  z80_reset(nullptr);
 #else
   cpuintrf_init();
   if (cpuintrf_init_cpu(0, CPU_Z80)) return 1;
   if (!memory_init()) return 1;
   cpuintrf_push_context(0);
-  z80_reset(nullptr);
 #endif
+  z80_reset(nullptr);
 #endif
 
   const int slice = 100000;  // one scheduler slice of the sound CPU
