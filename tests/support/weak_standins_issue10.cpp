@@ -22,11 +22,10 @@ __attribute__((weak)) uint8_t* bank_base[STATIC_COUNT];
 static uint8_t standin_read_table[4096];
 __attribute__((weak)) const uint8_t* cur_memory_read_table = standin_read_table;
 
+// Other stand-ins may define the same weak set-up functions, so the
+// accessors look the region and the maps up afresh on every call instead of
+// relying on which memory_init the linker keeps.
 namespace {
-uint8_t* standin_ram;
-uint32_t standin_ram_len;
-uint32_t standin_port_mask = 0xffff;
-
 const MemoryRegion* cpu1_region() {
   if (!Machine) return nullptr;
   for (auto& r : Machine->regions)
@@ -39,27 +38,25 @@ const PortRange* first_port(const PortRange* map) {
     if (p->start != MEMPORT_MARKER && !p->handler.is_static()) return p;
   return nullptr;
 }
+uint32_t port_mask() { return (Machine->machine->cpu[0].cpu_type & CPU_16BIT_PORT) ? 0xffff : 0xff; }
 }  // namespace
 
 __attribute__((weak)) int memory_init() {
-  const MemoryRegion* r = cpu1_region();
-  if (!r) return 0;
-  standin_ram = r->base;
-  standin_ram_len = r->length;
+  if (!cpu1_region()) return 0;
   std::memset(standin_read_table, STATIC_RAM, sizeof(standin_read_table));
-  const CpuSlot& slot = Machine->machine->cpu[0];
-  standin_port_mask = (slot.cpu_type & CPU_16BIT_PORT) ? 0xffff : 0xff;
   memory_switch_context(0);
   return 1;
 }
-__attribute__((weak)) void memory_teardown() { standin_ram = nullptr; }
+__attribute__((weak)) void memory_teardown() {}
 __attribute__((weak)) void memory_switch_context(int) {
+  const MemoryRegion* r = cpu1_region();
+  if (!r) return;
   opcode_entry = STATIC_ROM;
   opcode_address_mask = 0xffff;
-  bank_base[STATIC_RAM] = standin_ram;
-  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(standin_ram);
+  bank_base[STATIC_RAM] = r->base;
+  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(r->base);
   opcode_lo = opcode_arg_lo = opcode_base;
-  opcode_hi = opcode_arg_hi = opcode_base + standin_ram_len;
+  opcode_hi = opcode_arg_hi = opcode_base + r->length;
 }
 __attribute__((weak)) void memory_set_opbase_d8_a16(uint32_t) { opcode_entry = STATIC_RAM; }
 // Beyond the region, the first function entry of the map that covers it.
@@ -72,14 +69,16 @@ const Range* covering(const Range* map, uint32_t address) {
 }
 __attribute__((weak)) uint8_t memory_readbyte_d8_a16(uint32_t address) {
   address &= 0xffff;
-  if (address < standin_ram_len) return standin_ram[address];
+  const MemoryRegion* m = cpu1_region();
+  if (m && address < m->length) return m->base[address];
   const MemoryReadRange* r = covering(Machine->machine->cpu[0].memory_read, address);
   return r ? r->handler.r8(address - r->start) : 0xff;
 }
 __attribute__((weak)) void memory_writebyte_d8_a16(uint32_t address, uint8_t data) {
   address &= 0xffff;
-  if (address < standin_ram_len) {
-    standin_ram[address] = data;
+  const MemoryRegion* m = cpu1_region();
+  if (m && address < m->length) {
+    m->base[address] = data;
     return;
   }
   const MemoryWriteRange* r = covering(Machine->machine->cpu[0].memory_write, address);
@@ -87,12 +86,12 @@ __attribute__((weak)) void memory_writebyte_d8_a16(uint32_t address, uint8_t dat
 }
 __attribute__((weak)) uint8_t port_readbyte_d8_a16(uint32_t address) {
   const PortRange* p = first_port(Machine->machine->cpu[0].port_read);
-  address &= standin_port_mask;
+  address &= port_mask();
   return p ? p->handler.r8(address - p->start) : 0xff;
 }
 __attribute__((weak)) void port_writebyte_d8_a16(uint32_t address, uint8_t data) {
   const PortRange* p = first_port(Machine->machine->cpu[0].port_write);
-  address &= standin_port_mask;
+  address &= port_mask();
   if (p) p->handler.w8(address - p->start, data);
 }
 
