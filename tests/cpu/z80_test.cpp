@@ -125,6 +125,25 @@ TEST(Z80Programs, FetchOutsideOpcodeMemoryReadsFF) {
   EXPECT_EQ(rig.io_reads, 0);  // op-codes never go through the handlers
 }
 
+#if __has_include("memory.cpp")
+TEST(Z80Interrupts, NmiMovesTheOpcodeBaseOutOfABank) {
+  Z80Rig::Options o;
+  o.bank1_at_8000 = true;
+  Z80Rig rig(o);
+  rig.bank[0x0000] = 0x3c;                        // INC A, fetched from the bank at 0x8000
+  rig.load({0x3e, 0x66}, 0x0066);                 // LD A,0x66 in RAM
+  rig.set(Z80_SP, 0x7000);
+  rig.set(REG_PC, 0x8000);
+  EXPECT_EQ(rig.run(1), 4);
+  EXPECT_EQ(rig.reg(Z80_AF) >> 8, 1u);
+  z80_set_irq_line(Z80_NMI_LINE, ASSERT_LINE);
+  rig.run(0);
+  EXPECT_EQ(rig.run(1), 7);
+  EXPECT_EQ(rig.reg(Z80_AF) >> 8, 0x66u);
+  EXPECT_EQ(rig.reg(Z80_PC), 0x68u);
+}
+#endif
+
 TEST(Z80Interrupts, AcceptanceCostPerMode) {
   struct ModeCase {
     const char* name;

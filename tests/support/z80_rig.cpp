@@ -41,10 +41,16 @@ void Z80Rig::start(const Options& o) {
 
   uint32_t top = o.region_length - 1;
   read_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()};
-  read_map_[1] = {0x0000, top, MRA_RAM};
   write_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()};
-  write_map_[1] = {0x0000, top, MWA_RAM};
-  int n = 2;
+  int n = 1;
+  if (o.bank1_at_8000) {
+    read_map_[n] = {0x8000, 0xbfff, MRA_BANK(1)};
+    write_map_[n] = {0x8000, 0xbfff, MWA_BANK(1)};
+    n++;
+  }
+  read_map_[n] = {0x0000, top, MRA_RAM};
+  write_map_[n] = {0x0000, top, MWA_RAM};
+  n++;
   if (o.io_above_region && top < 0xffff) {
     read_map_[n] = {top + 1, 0xffff, MemHandler(rig_io_read)};
     write_map_[n] = {top + 1, 0xffff, MemHandler(rig_io_write)};
@@ -83,6 +89,12 @@ void Z80Rig::start(const Options& o) {
   cpuintrf_init();
   cpuintrf_init_cpu(0, CPU_Z80);
   memory_init();
+#if __has_include("memory.cpp")
+  if (o.bank1_at_8000) {
+    bank.assign(0x4000, 0);
+    memory_set_bank_base(1, bank.data());
+  }
+#endif
   cpuintrf_push_context(0);
   z80_reset(const_cast<Z80DaisyDevice*>(o.daisy));
   z80_set_irq_callback(rig_ack);

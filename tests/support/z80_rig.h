@@ -18,6 +18,7 @@ struct Z80Rig {
     uint32_t region_length = 0x10000;  // RAM from address 0
     bool io_above_region = false;      // map the rest to a handler (no RAM there)
     const Z80DaisyDevice* daisy = nullptr;
+    bool bank1_at_8000 = false;  // 0x8000-0xbfff read and written through bank 1
   };
 
   Z80Rig();
@@ -39,6 +40,7 @@ struct Z80Rig {
   Z80State state();
 
   std::vector<uint8_t> memory;      // the CPU's region
+  std::vector<uint8_t> bank;        // what bank 1 points at (16 KB) when asked for
   std::vector<uint8_t> port_value;  // what a port read at each 16-bit port gives
   std::vector<uint32_t> port_reads;                        // ports read, in order
   std::vector<std::pair<uint32_t, uint8_t>> port_writes;   // (port, value) written
