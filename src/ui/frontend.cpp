@@ -122,14 +122,15 @@ int wildcard_name_compare(const char* pattern, const char* name) {
 
 int frontend_command(int argc, char** argv) {
   // On this platform a leading "/" starts an absolute path, not an option,
-  // so arguments are taken as typed.
+  // so arguments are taken as typed; the game pattern comes from the part
+  // of the game argument after its last "/" or "\", as the game name does.
   std::string pattern;
   for (int i = 1; i < argc; i++) {
     if (argv[i][0] != '-') {
-      if (argv[i][0] != 0 && argv[i][0] != '.') {
-        pattern = argv[i];
-        pattern = pattern.substr(0, pattern.find('.')).substr(0, 8);
-      }
+      std::string name = argv[i];
+      size_t cut = name.find_last_of("/\\");
+      if (cut != std::string::npos) name.erase(0, cut + 1);
+      if (!name.empty() && name[0] != '.') pattern = name.substr(0, name.find('.')).substr(0, 8);
       break;
     }
   }

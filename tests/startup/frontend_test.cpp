@@ -80,3 +80,15 @@ TEST(SignalHandler, FlushesTheLogThenEndsBySignal) {
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
   EXPECT_EQ(read_text_file(path), "before the signal 42\n");
 }
+
+TEST(FrontEnd, GamePatternComesFromTheNameAfterTheDirectory) {
+  StartupScene scene;
+  std::string out;
+  EXPECT_EQ(front(Args{"./roms/nam1975.zip"}, out), 1234);  // not the help text
+  EXPECT_EQ(front(Args{"-sourcefile", "/srv/roms/RIDHERO.ZIP"}, out), 0);
+  EXPECT_EQ(out, "ridhero  src/drivers/neogeo.c\n");
+  EXPECT_EQ(front(Args{"-sourcefile", "c:\\roms\\ridheroh1.zip"}, out), 0);  // cut to 8
+  EXPECT_EQ(out, "ridheroh src/drivers/neogeo.c\n");
+  EXPECT_EQ(front(Args{".hidden"}, out), 0);  // empty pattern: help
+  EXPECT_NE(out.find("Usage:"), std::string::npos);
+}
