@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 // Handler function kinds. 8-bit buses pass (offset) and (offset, data);
 // 16- and 32-bit buses pass the offset in bus units and a mem_mask with a 1
@@ -91,12 +92,12 @@ enum : uint32_t {
   MEMPORT_ABITS_VAL_MASK = 0x000000ff,
 };
 
-#define MEMORY_READ_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | (width)}
-#define MEMORY_WRITE_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | (width)}
-#define PORT_READ_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_IO | (width)}
-#define PORT_WRITE_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_IO | (width)}
-#define MEMORY_ADDRESS_BITS(bits) {MEMPORT_MARKER, MEMPORT_ABITS_MASK | (bits)}
-#define MEMORY_END {MEMPORT_MARKER, 0}
+#define MEMORY_READ_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | (width), MemHandler()}
+#define MEMORY_WRITE_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | (width), MemHandler()}
+#define PORT_READ_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_IO | (width), MemHandler()}
+#define PORT_WRITE_START(width) {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_IO | (width), MemHandler()}
+#define MEMORY_ADDRESS_BITS(bits) {MEMPORT_MARKER, MEMPORT_ABITS_MASK | (bits), MemHandler()}
+#define MEMORY_END {MEMPORT_MARKER, 0, MemHandler()}
 
 // Static codes as map handlers.
 inline constexpr MemHandler MRA_BANK(int n) { return MemHandler(n); }
@@ -122,6 +123,14 @@ extern uint32_t opcode_address_mask;
 extern uint32_t opcode_entry;
 extern uint8_t* bank_base[STATIC_COUNT];
 extern const uint8_t* cur_memory_read_table;  // level-1 read table of the active CPU
+extern const uint8_t* cur_memory_write_table;
+extern const uint8_t* cur_port_read_table;
+extern const uint8_t* cur_port_write_table;
+extern uint32_t port_address_mask;
+
+// opcode_entry holds this when the next change-pc check must re-derive the
+// base; no table entry (a byte) can hold it.
+enum : uint32_t { OPCODE_ENTRY_REDERIVE = 0x100 };
 
 inline uint8_t cpu_readop(uint32_t pc) {
   uintptr_t p = opcode_base + pc;
@@ -179,36 +188,333 @@ opbase_handler memory_set_opbase_override(int cpunum, opbase_handler function);
 void memory_set_bank_read_handler(int bank, uint32_t offset, MemHandler handler);
 void memory_set_bank_write_handler(int bank, uint32_t offset, MemHandler handler);
 
-// Accessors used by the cores of this build (the memory system defines the
-// whole family; these may be inline).
-uint8_t memory_readbyte_d8_a16(uint32_t address);
-void memory_writebyte_d8_a16(uint32_t address, uint8_t data);
-void memory_set_opbase_d8_a16(uint32_t pc);
-uint8_t port_readbyte_d8_a16(uint32_t address);
-void port_writebyte_d8_a16(uint32_t address, uint8_t data);
+// The built-in handlers behind the static indices.
+uint8_t unmapped_mem_read8(uint32_t offset);
+uint16_t unmapped_mem_read16(uint32_t offset, uint32_t mem_mask);
+uint32_t unmapped_mem_read32(uint32_t offset, uint32_t mem_mask);
+void unmapped_mem_write8(uint32_t offset, uint8_t data);
+void unmapped_mem_write16(uint32_t offset, uint16_t data, uint32_t mem_mask);
+void unmapped_mem_write32(uint32_t offset, uint32_t data, uint32_t mem_mask);
+uint8_t unmapped_port_read8(uint32_t offset);
+uint16_t unmapped_port_read16(uint32_t offset, uint32_t mem_mask);
+uint32_t unmapped_port_read32(uint32_t offset, uint32_t mem_mask);
+void unmapped_port_write8(uint32_t offset, uint8_t data);
+void unmapped_port_write16(uint32_t offset, uint16_t data, uint32_t mem_mask);
+void unmapped_port_write32(uint32_t offset, uint32_t data, uint32_t mem_mask);
+void rom_write8(uint32_t offset, uint8_t data);
+void rom_write16(uint32_t offset, uint16_t data, uint32_t mem_mask);
+void rom_write32(uint32_t offset, uint32_t data, uint32_t mem_mask);
+void ramrom_write8(uint32_t offset, uint8_t data);
+void ramrom_write16(uint32_t offset, uint16_t data, uint32_t mem_mask);
+void ramrom_write32(uint32_t offset, uint32_t data, uint32_t mem_mask);
+uint8_t nop_read8(uint32_t offset);
+uint16_t nop_read16(uint32_t offset, uint32_t mem_mask);
+uint32_t nop_read32(uint32_t offset, uint32_t mem_mask);
+void nop_write8(uint32_t offset, uint8_t data);
+void nop_write16(uint32_t offset, uint16_t data, uint32_t mem_mask);
+void nop_write32(uint32_t offset, uint32_t data, uint32_t mem_mask);
+uint8_t ram_read8(uint32_t offset);
+void ram_write8(uint32_t offset, uint8_t data);
+// bank1_read8 ... bank24_read8 and bank1_write8 ... bank24_write8.
+#define ZOLT_DECLARE_BANK_HANDLERS(n)       \
+  uint8_t bank##n##_read8(uint32_t offset); \
+  void bank##n##_write8(uint32_t offset, uint8_t data);
+ZOLT_DECLARE_BANK_HANDLERS(1)
+ZOLT_DECLARE_BANK_HANDLERS(2)
+ZOLT_DECLARE_BANK_HANDLERS(3)
+ZOLT_DECLARE_BANK_HANDLERS(4)
+ZOLT_DECLARE_BANK_HANDLERS(5)
+ZOLT_DECLARE_BANK_HANDLERS(6)
+ZOLT_DECLARE_BANK_HANDLERS(7)
+ZOLT_DECLARE_BANK_HANDLERS(8)
+ZOLT_DECLARE_BANK_HANDLERS(9)
+ZOLT_DECLARE_BANK_HANDLERS(10)
+ZOLT_DECLARE_BANK_HANDLERS(11)
+ZOLT_DECLARE_BANK_HANDLERS(12)
+ZOLT_DECLARE_BANK_HANDLERS(13)
+ZOLT_DECLARE_BANK_HANDLERS(14)
+ZOLT_DECLARE_BANK_HANDLERS(15)
+ZOLT_DECLARE_BANK_HANDLERS(16)
+ZOLT_DECLARE_BANK_HANDLERS(17)
+ZOLT_DECLARE_BANK_HANDLERS(18)
+ZOLT_DECLARE_BANK_HANDLERS(19)
+ZOLT_DECLARE_BANK_HANDLERS(20)
+ZOLT_DECLARE_BANK_HANDLERS(21)
+ZOLT_DECLARE_BANK_HANDLERS(22)
+ZOLT_DECLARE_BANK_HANDLERS(23)
+ZOLT_DECLARE_BANK_HANDLERS(24)
+#undef ZOLT_DECLARE_BANK_HANDLERS
 
-uint8_t memory_readbyte_d16be_a24(uint32_t address);
-uint16_t memory_readword_d16be_a24(uint32_t address);
-void memory_writebyte_d16be_a24(uint32_t address, uint8_t data);
-void memory_writeword_d16be_a24(uint32_t address, uint16_t data);
-void memory_set_opbase_d16be_a24(uint32_t pc);
+// Handler tables, one per space, direction and bus width, shared by every
+// CPU of that width. Entry e holds the function of index e and the start of
+// the range it was last installed for; accessors pass (address - offset).
+enum { MEMSPACE_MEM = 0, MEMSPACE_PORT = 1 };
+enum { MEMDIR_READ = 0, MEMDIR_WRITE = 1 };
+enum { MEMWIDTH_8 = 0, MEMWIDTH_16 = 1, MEMWIDTH_32 = 2 };
+struct HandlerTable {
+  uint32_t offset[SUBTABLE_FIRST];
+  void (*func[SUBTABLE_FIRST])();
+};
+extern HandlerTable memory_handler_tables[2][2][3];  // [space][direction][width]
 
-uint8_t memory_readbyte_d32be_a32(uint32_t address);
-uint16_t memory_readword_d32be_a32(uint32_t address);
-uint32_t memory_readdword_d32be_a32(uint32_t address);
-void memory_writebyte_d32be_a32(uint32_t address, uint8_t data);
-void memory_writeword_d32be_a32(uint32_t address, uint16_t data);
-void memory_writedword_d32be_a32(uint32_t address, uint32_t data);
-void memory_set_opbase_d32be_a32(uint32_t pc);
+// The current opbase override of the active CPU (null: none).
+extern opbase_handler cur_opbase_override;
 
-// Change-PC checks: re-derive the op-code base only when the new PC's
-// level-1 read-table entry differs from the one the base came from.
-inline void memory_change_pc_d8_a16(uint32_t pc) {
-  if (cur_memory_read_table[(pc & opcode_address_mask) >> 4] != opcode_entry) memory_set_opbase_d8_a16(pc);
+// Pairs of memory address bits and the byte-read accessor of that width.
+struct ReadmemToBits {
+  int bits;
+  uint8_t (*handler)(uint32_t address);
+};
+extern const ReadmemToBits readmem_to_bits[19];
+
+// The accessor family. Bus is 8, 16 or 32; BigEndian the byte order; Bits
+// the address width; Space the memory or port space. Tables index bus units.
+namespace memory_detail {
+
+template <int Bus, int Bits>
+struct Geometry {
+  static constexpr int s = Bus == 8 ? 0 : Bus == 16 ? 1 : 2;
+  static constexpr int eb = Bits - s;
+  static constexpr int l1 = eb < 20 ? 12 : (eb + 4) / 2;
+  static constexpr int l2 = eb - l1;
+  static constexpr uint32_t sub_mask = (1u << l2) - 1;
+  static constexpr int width_index = Bus == 8 ? MEMWIDTH_8 : Bus == 16 ? MEMWIDTH_16 : MEMWIDTH_32;
+  static_assert(l2 >= 0 && l1 <= 24);
+};
+
+template <int Bus, int Bits>
+inline uint32_t lookup(const uint8_t* table, uint32_t a) {
+  using G = Geometry<Bus, Bits>;
+  uint32_t e = table[a >> (G::l2 + G::s)];
+  if (e >= SUBTABLE_FIRST) [[unlikely]]
+    e = table[(1u << G::l1) + ((e - SUBTABLE_FIRST) << G::l2) + ((a >> G::s) & G::sub_mask)];
+  return e;
 }
-inline void memory_change_pc_d16be_a24(uint32_t pc) {
-  if (cur_memory_read_table[(pc & opcode_address_mask) >> 11] != opcode_entry) memory_set_opbase_d16be_a24(pc);
+
+template <int Space>
+inline uint32_t space_mask() {
+  return Space == MEMSPACE_MEM ? opcode_address_mask : port_address_mask;
 }
-inline void memory_change_pc_d32be_a32(uint32_t pc) {
-  if (cur_memory_read_table[(pc & opcode_address_mask) >> 15] != opcode_entry) memory_set_opbase_d32be_a32(pc);
+template <int Space>
+inline const uint8_t* read_table() {
+  return Space == MEMSPACE_MEM ? cur_memory_read_table : cur_port_read_table;
 }
+template <int Space>
+inline const uint8_t* write_table() {
+  return Space == MEMSPACE_MEM ? cur_memory_write_table : cur_port_write_table;
+}
+
+template <typename T>
+inline T load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename T>
+inline void store(uint8_t* p, T v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// 8-bit buses: RAM directly, every other index through its handler.
+template <int Bits, int Space>
+inline uint8_t read8_d8(uint32_t address) {
+  uint32_t a = address & space_mask<Space>();
+  uint32_t e = lookup<8, Bits>(read_table<Space>(), a);
+  if (e == STATIC_RAM) return bank_base[STATIC_RAM][a];
+  const HandlerTable& h = memory_handler_tables[Space][MEMDIR_READ][MEMWIDTH_8];
+  return reinterpret_cast<read8_handler>(h.func[e])(a - h.offset[e]);
+}
+template <int Bits, int Space>
+inline void write8_d8(uint32_t address, uint8_t data) {
+  uint32_t a = address & space_mask<Space>();
+  uint32_t e = lookup<8, Bits>(write_table<Space>(), a);
+  if (e == STATIC_RAM) {
+    bank_base[STATIC_RAM][a] = data;
+    return;
+  }
+  const HandlerTable& h = memory_handler_tables[Space][MEMDIR_WRITE][MEMWIDTH_8];
+  reinterpret_cast<write8_handler>(h.func[e])(a - h.offset[e], data);
+}
+
+// 16- and 32-bit buses: banks and RAM directly (host order per bus word),
+// every other index through its handler with the access's lane.
+template <int Bus, bool BigEndian, int Bits, int Space>
+struct Wide {
+  using G = Geometry<Bus, Bits>;
+  using Unit = std::conditional_t<Bus == 16, uint16_t, uint32_t>;
+  using RH = std::conditional_t<Bus == 16, read16_handler, read32_handler>;
+  using WH = std::conditional_t<Bus == 16, write16_handler, write32_handler>;
+  static constexpr uint32_t byte_xor = BigEndian ? (Bus == 16 ? 1 : 3) : 0;
+  static constexpr uint32_t word_xor = BigEndian && Bus == 32 ? 2 : 0;
+  static constexpr uint32_t unit_mask = Bus == 16 ? 0xffffu : 0xffffffffu;
+
+  // Bit position of a byte (word) at address a inside its bus unit.
+  static uint32_t byte_shift(uint32_t a) { return ((a & (Bus / 8 - 1)) ^ byte_xor) * 8; }
+  static uint32_t word_shift(uint32_t a) { return ((a & 2) ^ word_xor) * 8; }
+
+  static const HandlerTable& table(int dir) { return memory_handler_tables[Space][dir][G::width_index]; }
+
+  static uint8_t read_byte(uint32_t address) {
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_READ);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]]
+      return bank_base[e][off ^ byte_xor];
+    uint32_t shift = byte_shift(a);
+    return static_cast<uint8_t>((reinterpret_cast<RH>(h.func[e])(off >> G::s, ~(0xffu << shift) & unit_mask) & unit_mask) >> shift);
+  }
+  static uint16_t read_word(uint32_t address) {
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_READ);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]]
+      return load<uint16_t>(bank_base[e] + (off ^ word_xor));
+    if constexpr (Bus == 16) {
+      return static_cast<uint16_t>(reinterpret_cast<RH>(h.func[e])(off >> G::s, 0));
+    } else {
+      uint32_t shift = word_shift(a);
+      return static_cast<uint16_t>(reinterpret_cast<RH>(h.func[e])(off >> G::s, ~(0xffffu << shift)) >> shift);
+    }
+  }
+  static uint32_t read_dword(uint32_t address) {
+    static_assert(Bus == 32);
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_READ);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]]
+      return load<uint32_t>(bank_base[e] + off);
+    return reinterpret_cast<RH>(h.func[e])(off >> G::s, 0);
+  }
+  static void write_byte(uint32_t address, uint8_t data) {
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_WRITE);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]] {
+      bank_base[e][off ^ byte_xor] = data;
+      return;
+    }
+    uint32_t shift = byte_shift(a);
+    reinterpret_cast<WH>(h.func[e])(off >> G::s, static_cast<Unit>(uint32_t(data) << shift), ~(0xffu << shift) & unit_mask);
+  }
+  static void write_word(uint32_t address, uint16_t data) {
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_WRITE);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]] {
+      store<uint16_t>(bank_base[e] + (off ^ word_xor), data);
+      return;
+    }
+    if constexpr (Bus == 16) {
+      reinterpret_cast<WH>(h.func[e])(off >> G::s, data, 0);
+    } else {
+      uint32_t shift = word_shift(a);
+      reinterpret_cast<WH>(h.func[e])(off >> G::s, uint32_t(data) << shift, ~(0xffffu << shift));
+    }
+  }
+  static void write_dword(uint32_t address, uint32_t data) {
+    static_assert(Bus == 32);
+    uint32_t a = address & space_mask<Space>();
+    uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
+    const HandlerTable& h = table(MEMDIR_WRITE);
+    uint32_t off = a - h.offset[e];
+    if (e <= STATIC_RAM) [[likely]] {
+      store<uint32_t>(bank_base[e] + off, data);
+      return;
+    }
+    reinterpret_cast<WH>(h.func[e])(off >> G::s, data, 0);
+  }
+};
+
+// Whether a new PC's page may have another op-code base: its level-1 read
+// entry (a subtable selector never matches) differs from opcode_entry.
+template <int Bus, int Bits>
+inline bool pc_page_changed(uint32_t pc) {
+  using G = Geometry<Bus, Bits>;
+  return cur_memory_read_table[(pc & opcode_address_mask) >> (G::l2 + G::s)] != opcode_entry;
+}
+
+}  // namespace memory_detail
+
+// The named members of the family.
+#define ZOLT_MEM_D8(bits)                                                                                          \
+  inline uint8_t memory_readbyte_d8_a##bits(uint32_t a) { return memory_detail::read8_d8<bits, MEMSPACE_MEM>(a); } \
+  inline void memory_writebyte_d8_a##bits(uint32_t a, uint8_t d) { memory_detail::write8_d8<bits, MEMSPACE_MEM>(a, d); } \
+  void memory_set_opbase_d8_a##bits(uint32_t pc);                                                                  \
+  inline void memory_change_pc_d8_a##bits(uint32_t pc) {                                                          \
+    if (memory_detail::pc_page_changed<8, bits>(pc)) memory_set_opbase_d8_a##bits(pc);                            \
+  }
+#define ZOLT_PORT_D8(bits)                                                                                         \
+  inline uint8_t port_readbyte_d8_a##bits(uint32_t a) { return memory_detail::read8_d8<bits, MEMSPACE_PORT>(a); } \
+  inline void port_writebyte_d8_a##bits(uint32_t a, uint8_t d) { memory_detail::write8_d8<bits, MEMSPACE_PORT>(a, d); }
+
+#define ZOLT_WIDE_COMMON(prefix, tag, bus, be, bits, space)                                                          \
+  inline uint8_t prefix##_readbyte_d##tag##_a##bits(uint32_t a) {                                                 \
+    return memory_detail::Wide<bus, be, bits, space>::read_byte(a);                                               \
+  }                                                                                                               \
+  inline uint16_t prefix##_readword_d##tag##_a##bits(uint32_t a) {                                                \
+    return memory_detail::Wide<bus, be, bits, space>::read_word(a);                                               \
+  }                                                                                                               \
+  inline void prefix##_writebyte_d##tag##_a##bits(uint32_t a, uint8_t d) {                                        \
+    memory_detail::Wide<bus, be, bits, space>::write_byte(a, d);                                                  \
+  }                                                                                                               \
+  inline void prefix##_writeword_d##tag##_a##bits(uint32_t a, uint16_t d) {                                       \
+    memory_detail::Wide<bus, be, bits, space>::write_word(a, d);                                                  \
+  }
+#define ZOLT_WIDE_DWORD(prefix, tag, bus, be, bits, space)                                                           \
+  inline uint32_t prefix##_readdword_d##tag##_a##bits(uint32_t a) {                                               \
+    return memory_detail::Wide<bus, be, bits, space>::read_dword(a);                                              \
+  }                                                                                                               \
+  inline void prefix##_writedword_d##tag##_a##bits(uint32_t a, uint32_t d) {                                      \
+    memory_detail::Wide<bus, be, bits, space>::write_dword(a, d);                                                 \
+  }
+#define ZOLT_MEM_OPBASE(tag, bus, bits)           \
+  void memory_set_opbase_d##tag##_a##bits(uint32_t pc); \
+  inline void memory_change_pc_d##tag##_a##bits(uint32_t pc) {                          \
+    if (memory_detail::pc_page_changed<bus, bits>(pc)) memory_set_opbase_d##tag##_a##bits(pc); \
+  }
+
+#define ZOLT_MEM_D16(tag, be, bits)                      \
+  ZOLT_WIDE_COMMON(memory, tag, 16, be, bits, MEMSPACE_MEM) \
+  ZOLT_MEM_OPBASE(tag, 16, bits)
+#define ZOLT_MEM_D32(tag, be, bits)                      \
+  ZOLT_WIDE_COMMON(memory, tag, 32, be, bits, MEMSPACE_MEM) \
+  ZOLT_WIDE_DWORD(memory, tag, 32, be, bits, MEMSPACE_MEM)  \
+  ZOLT_MEM_OPBASE(tag, 32, bits)
+#define ZOLT_PORT_D16(tag, be, bits) ZOLT_WIDE_COMMON(port, tag, 16, be, bits, MEMSPACE_PORT)
+#define ZOLT_PORT_D32(tag, be, bits)                    \
+  ZOLT_WIDE_COMMON(port, tag, 32, be, bits, MEMSPACE_PORT) \
+  ZOLT_WIDE_DWORD(port, tag, 32, be, bits, MEMSPACE_PORT)
+
+ZOLT_MEM_D8(16)
+ZOLT_MEM_D8(20)
+ZOLT_MEM_D8(21)
+ZOLT_MEM_D8(24)
+ZOLT_PORT_D8(16)
+
+ZOLT_MEM_D16(16be, true, 16)
+ZOLT_MEM_D16(16be, true, 24)
+ZOLT_MEM_D16(16be, true, 32)
+ZOLT_MEM_D16(16le, false, 16)
+ZOLT_MEM_D16(16le, false, 17)
+ZOLT_MEM_D16(16le, false, 24)
+ZOLT_MEM_D16(16le, false, 29)
+ZOLT_MEM_D16(16le, false, 32)
+ZOLT_PORT_D16(16be, true, 16)
+ZOLT_PORT_D16(16le, false, 16)
+ZOLT_PORT_D16(16le, false, 24)
+
+ZOLT_MEM_D32(32be, true, 24)
+ZOLT_MEM_D32(32be, true, 29)
+ZOLT_MEM_D32(32be, true, 32)
+ZOLT_MEM_D32(32le, false, 26)
+ZOLT_MEM_D32(32le, false, 29)
+ZOLT_MEM_D32(32le, false, 32)
+ZOLT_MEM_D32(32be, true, 18)
+ZOLT_PORT_D32(32be, true, 16)
+ZOLT_PORT_D32(32le, false, 16)
+ZOLT_PORT_D32(32le, false, 24)

@@ -1,0 +1,68 @@
+// The op-code-base family and the table of memory accessor widths; the data
+// accessors themselves are inline in memory.h.
+#include "cpuintrf.h"
+#include "log.h"
+#include "memory.h"
+#include "memory_internal.h"
+
+namespace memory_detail {
+
+template <int Bus, int Bits>
+void set_opbase(uint32_t pc) {
+  using G = Geometry<Bus, Bits>;
+  if (cur_opbase_override) {
+    int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
+    if (result == -1) return;
+    pc = static_cast<uint32_t>(result);
+  }
+  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, pc & opcode_address_mask);
+  opcode_entry = e;
+  const HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][G::width_index];
+  uintptr_t base;
+  if (e >= STATIC_RAM && e <= STATIC_RAMROM) {
+    base = reinterpret_cast<uintptr_t>(bank_base[STATIC_RAM]) - h.offset[e];
+  } else if (e >= STATIC_BANK1 && e <= STATIC_BANKMAX) {
+    base = reinterpret_cast<uintptr_t>(bank_base[e]) - h.offset[e];
+  } else {
+    log_printf("cpu #%d (PC=%08X): warning - op-code execute on mapped I/O\n", cpu_getactivecpu(),
+               activecpu_get_reg(REG_PC));
+    return;
+  }
+  opcode_base = opcode_base - opcode_arg_base + base;
+  opcode_arg_base = base;
+  memory_internal::update_opcode_bounds(static_cast<int>(e));
+}
+
+}  // namespace memory_detail
+
+#define ZOLT_OPBASE(tag, bus, bits) \
+  void memory_set_opbase_d##tag##_a##bits(uint32_t pc) { memory_detail::set_opbase<bus, bits>(pc); }
+ZOLT_OPBASE(8, 8, 16)
+ZOLT_OPBASE(8, 8, 20)
+ZOLT_OPBASE(8, 8, 21)
+ZOLT_OPBASE(8, 8, 24)
+ZOLT_OPBASE(16be, 16, 16)
+ZOLT_OPBASE(16be, 16, 24)
+ZOLT_OPBASE(16be, 16, 32)
+ZOLT_OPBASE(16le, 16, 16)
+ZOLT_OPBASE(16le, 16, 17)
+ZOLT_OPBASE(16le, 16, 24)
+ZOLT_OPBASE(16le, 16, 29)
+ZOLT_OPBASE(16le, 16, 32)
+ZOLT_OPBASE(32be, 32, 24)
+ZOLT_OPBASE(32be, 32, 29)
+ZOLT_OPBASE(32be, 32, 32)
+ZOLT_OPBASE(32le, 32, 26)
+ZOLT_OPBASE(32le, 32, 29)
+ZOLT_OPBASE(32le, 32, 32)
+ZOLT_OPBASE(32be, 32, 18)
+
+const ReadmemToBits readmem_to_bits[19] = {
+    {16, memory_readbyte_d8_a16},     {20, memory_readbyte_d8_a20},     {21, memory_readbyte_d8_a21},
+    {24, memory_readbyte_d8_a24},     {16, memory_readbyte_d16be_a16},  {24, memory_readbyte_d16be_a24},
+    {32, memory_readbyte_d16be_a32},  {16, memory_readbyte_d16le_a16},  {17, memory_readbyte_d16le_a17},
+    {24, memory_readbyte_d16le_a24},  {29, memory_readbyte_d16le_a29},  {32, memory_readbyte_d16le_a32},
+    {24, memory_readbyte_d32be_a24},  {29, memory_readbyte_d32be_a29},  {32, memory_readbyte_d32be_a32},
+    {26, memory_readbyte_d32le_a26},  {29, memory_readbyte_d32le_a29},  {32, memory_readbyte_d32le_a32},
+    {18, memory_readbyte_d32be_a18},
+};

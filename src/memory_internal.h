@@ -1,0 +1,95 @@
+// Records shared by the files of the memory system.
+#pragma once
+
+#include <cstdint>
+
+#include "driver.h"
+#include "memory.h"
+
+// One direction of a MemoryTableSet: the table block (level-1 table followed
+// by the subtables) and its handler table.
+struct MemoryTablePart {
+  uint8_t* table = nullptr;
+  int subtables_in_use = 0;
+  int subtables_allocated = 0;
+  HandlerTable* handlers = nullptr;
+};
+
+struct MemoryTableSet {
+  int cpu = 0;
+  int space = MEMSPACE_MEM;
+  int address_bits = 0;
+  int data_width = 0;  // 8, 16 or 32
+  int effective_bits = 0;
+  int s = 0, l1 = 0, l2 = 0;
+  uint32_t address_mask = 0;
+  MemoryTablePart read, write;
+};
+
+struct MemoryCpuRecord {
+  uint8_t* region_base = nullptr;  // op-code source
+  uint8_t* ram_base = nullptr;     // data and argument source
+  uint32_t region_length = 0;      // bytes behind ram_base (and region_base)
+  opbase_handler opbase = nullptr;
+  MemoryTableSet mem, port;
+  uint32_t opcode_data_start = 0, opcode_data_end = 0;
+};
+
+struct BankInfo {
+  uint8_t used = 0;
+  uint8_t cpu = 0;  // 0xff: named by a map
+  uint32_t base = 0;  // CPU address that a sparse bank backs
+  uint32_t read_offset = 0, write_offset = 0;
+  uint32_t read_length = 0, write_length = 0;  // bytes of the range last installed
+};
+
+struct ExtMemoryBlock {
+  uint32_t start = 0, end = 0;
+  uint8_t region = 0;
+  uint8_t* data = nullptr;
+};
+
+enum { MAX_EXT_MEMORY_BLOCKS = 64, MAX_BANKS = 24, MAX_SUBTABLES = 64 };
+
+namespace memory_internal {
+
+extern MemoryCpuRecord cpudata[MAX_CPU];
+extern BankInfo bankdata[MAX_BANKS + 1];
+extern ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
+extern int total_cpus;
+extern int active_cpu;  // CPU whose context the active words hold, -1 none
+
+// The active CPU's RAM block, for the built-in handlers.
+extern uint8_t* active_ram;
+extern uint32_t active_ram_length;
+extern int active_address_bits;
+
+// The CPU's type number without flags, and its slot.
+int cpu_type_of(int cpu);
+const CpuSlot* cpu_slot(int cpu);
+
+// Recomputes the op-code fetch bounds after opcode_base or opcode_arg_base
+// changed; index is the read-table index the bases came from.
+void update_opcode_bounds(int index);
+
+// The built-in handler tables' static entries.
+void init_static_handlers();
+
+// Host address that a bank's base pointer falls into: [lo, hi) of the
+// containing region or block; false when none contains it.
+bool find_host_block(const uint8_t* p, uintptr_t& lo, uintptr_t& hi);
+
+}  // namespace memory_internal
+
+// The state registry's entry points that the registration calls; tests may
+// point them elsewhere to see what is registered.
+struct MemoryStateRegistrar {
+  void (*add_u8)(const char* module, int instance, const char* name, uint8_t* data, unsigned count);
+  void (*add_u16)(const char* module, int instance, const char* name, uint16_t* data, unsigned count);
+  void (*add_u32)(const char* module, int instance, const char* name, uint32_t* data, unsigned count);
+};
+extern MemoryStateRegistrar memory_state_registrar;
+
+void memory_register_state();
+void memory_state_add_range(uint32_t start, uint32_t end, uint32_t flags);
+void memory_state_register_range(int cpu, uint32_t start, uint32_t end);

@@ -1,0 +1,182 @@
+// Registration of CPU memory with the state registry: the ranges that the
+// maps read or write as RAM, and the memory behind every bank a map names.
+#include <cstdio>
+#include <cstdlib>
+
+#include "memory.h"
+#include "memory_internal.h"
+#include "state.h"
+
+using namespace memory_internal;
+
+MemoryStateRegistrar memory_state_registrar = {state_save_add_u8, state_save_add_u16, state_save_add_u32};
+
+namespace {
+
+// Flags: bits 0-7 the read kind, bits 8-15 the write kind; 0 not given,
+// 1 accessed as RAM, 2 accessed otherwise.
+struct RamRangeNode {
+  RamRangeNode* next;
+  uint32_t start, end;
+  uint32_t flags;
+};
+
+RamRangeNode* range_list = nullptr;
+
+struct BankUse {
+  int cpu = -1;
+  uint32_t size = 0;
+};
+BankUse bank_use[MAX_BANKS + 1];
+
+void free_list() {
+  while (range_list) {
+    RamRangeNode* next = range_list->next;
+    delete range_list;
+    range_list = next;
+  }
+}
+
+RamRangeNode* new_node(RamRangeNode* next, uint32_t start, uint32_t end, uint32_t flags) {
+  return new RamRangeNode{next, start, end, flags};
+}
+
+bool is_marker(uint32_t start, uint32_t second) {
+  return start == MEMPORT_MARKER && second != 0 && second != 0xffffffff;
+}
+bool is_end(uint32_t start, uint32_t second) { return start == MEMPORT_MARKER && second == 0; }
+
+template <typename Entry>
+int map_length(const Entry* map) {
+  int n = 0;
+  if (map)
+    while (!is_end(map[n].start, map[n].end)) n++;
+  return n;
+}
+
+uint32_t read_kind(const MemHandler& h) {
+  return h.is_static() && (h.code == STATIC_RAM || h.code == STATIC_RAMROM) ? 1 : 2;
+}
+uint32_t write_kind(const MemHandler& h, bool has_base) {
+  if (h.is_static()) return h.code == STATIC_RAM || h.code == STATIC_RAMROM ? 1 : 2;
+  return has_base ? 1 : 2;
+}
+
+// A handler code that names nothing is a fault in the program's own maps.
+void check_code(const MemHandler& h) {
+  if (h.is_static() ? (h.code == STATIC_INVALID || (h.code >= 29 && h.code <= 31)) : h.any == nullptr) {
+    std::fprintf(stderr, "memory map entry with handler code %u\n", h.code);
+    std::abort();
+  }
+}
+
+void note_bank(const MemHandler& h, int cpu, uint32_t start, uint32_t end) {
+  if (!h.is_static() || h.code < STATIC_BANK1 || h.code > STATIC_BANKMAX) return;
+  BankUse& b = bank_use[h.code];
+  b.cpu = cpu;
+  uint32_t size = end - start + 1;
+  if (size > b.size) b.size = size;
+}
+
+}  // namespace
+
+void memory_state_add_range(uint32_t start, uint32_t end, uint32_t flags) {
+  if (start > end) return;
+  // Split the node that holds start there, and the node that holds end behind it.
+  for (RamRangeNode* n = range_list; n; n = n->next) {
+    if (n->start < start && start <= n->end) {
+      n->next = new_node(n->next, start, n->end, n->flags);
+      n->end = start - 1;
+    }
+    if (n->start <= end && end < n->end) {
+      n->next = new_node(n->next, end + 1, n->end, n->flags);
+      n->end = end;
+    }
+  }
+  // Fill the gaps inside the range and set the kinds.
+  RamRangeNode** link = &range_list;
+  uint64_t at = start;
+  while (at <= end) {
+    RamRangeNode* n = *link;
+    if (n && n->end < at) {
+      link = &n->next;
+      continue;
+    }
+    if (!n || n->start > at) {
+      uint64_t gap_end = n && uint64_t(n->start) - 1 < end ? uint64_t(n->start) - 1 : end;
+      n = *link = new_node(n, static_cast<uint32_t>(at), static_cast<uint32_t>(gap_end), 0);
+    }
+    if (flags & 0x00ff) n->flags = (n->flags & ~0x00ffu) | (flags & 0x00ff);
+    if (flags & 0xff00) n->flags = (n->flags & ~0xff00u) | (flags & 0xff00);
+    at = uint64_t(n->end) + 1;
+    link = &n->next;
+  }
+}
+
+void memory_state_register_range(int cpu, uint32_t start, uint32_t end) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%08x-%08x", start, end);
+  uint8_t* data = memory_find_base(cpu, start);
+  uint64_t bytes = uint64_t(end) - start + 1;
+  switch (cpudata[cpu].mem.data_width) {
+    case 8: memory_state_registrar.add_u8("memory", cpu, name, data, static_cast<unsigned>(bytes)); break;
+    case 16: memory_state_registrar.add_u16("memory", cpu, name, reinterpret_cast<uint16_t*>(data), static_cast<unsigned>(bytes / 2)); break;
+    case 32: memory_state_registrar.add_u32("memory", cpu, name, reinterpret_cast<uint32_t*>(data), static_cast<unsigned>(bytes / 4)); break;
+    default: break;
+  }
+}
+
+void memory_register_state() {
+  for (auto& b : bank_use) b = BankUse{};
+  for (int cpu = 0; cpu < total_cpus; cpu++) {
+    const CpuSlot* slot = cpu_slot(cpu);
+    const MemoryCpuRecord& r = cpudata[cpu];
+    if (r.mem.address_bits <= 20 && r.ram_base) {
+      uint64_t size = uint64_t(1) << r.mem.address_bits;
+      if (r.region_length < size) size = r.region_length;
+      if (size) memory_state_add_range(0, static_cast<uint32_t>(size - 1), 0x101);
+    }
+    const MemoryReadRange* rmap = slot->memory_read;
+    for (int i = map_length(rmap) - 1; i >= 1; i--) {
+      const MemoryReadRange& e = rmap[i];
+      if (is_marker(e.start, e.end)) continue;
+      check_code(e.handler);
+      memory_state_add_range(e.start, e.end, read_kind(e.handler));
+      note_bank(e.handler, cpu, e.start, e.end);
+    }
+    const MemoryWriteRange* wmap = slot->memory_write;
+    for (int i = map_length(wmap) - 1; i >= 1; i--) {
+      const MemoryWriteRange& e = wmap[i];
+      if (is_marker(e.start, e.end)) continue;
+      check_code(e.handler);
+      memory_state_add_range(e.start, e.end, write_kind(e.handler, e.base != nullptr) << 8);
+      note_bank(e.handler, cpu, e.start, e.end);
+    }
+    // Register each run of adjacent RAM nodes as one entry.
+    for (RamRangeNode* n = range_list; n;) {
+      auto is_ram = [](const RamRangeNode* x) { return (x->flags & 0xff) == 1 || (x->flags >> 8) == 1; };
+      if (!is_ram(n)) {
+        n = n->next;
+        continue;
+      }
+      uint32_t run_start = n->start, run_end = n->end;
+      n = n->next;
+      while (n && is_ram(n) && uint64_t(run_end) + 1 == n->start) {
+        run_end = n->end;
+        n = n->next;
+      }
+      memory_state_register_range(cpu, run_start, run_end);
+    }
+    free_list();
+  }
+  for (int b = 1; b <= MAX_BANKS; b++) {
+    const BankUse& u = bank_use[b];
+    if (!u.size || u.cpu < 0) continue;
+    switch (cpudata[u.cpu].mem.data_width) {
+      case 8: memory_state_registrar.add_u8("bank", b, "ram", bank_base[b], u.size); break;
+      case 16: memory_state_registrar.add_u16("bank", b, "ram", reinterpret_cast<uint16_t*>(bank_base[b]), u.size / 2); break;
+      case 32: memory_state_registrar.add_u32("bank", b, "ram", reinterpret_cast<uint32_t*>(bank_base[b]), u.size / 4); break;
+      default: break;
+    }
+  }
+}
