@@ -130,6 +130,8 @@ class MemoryMachine : public ::testing::Test {
   // Sets up the CPU interface for the machine's CPUs and builds the memory
   // system; the result of memory_init.
   int start() {
+    for (int i = 0; i < cpus_started; i++) cpuintrf_exit_cpu(i);
+    cpus_started = 0;
     cpuintrf_init();
     for (int i = 0; i < MAX_CPU && (machine.cpu[i].cpu_type & 0xff); i++) {
       if (cpuintrf_init_cpu(i, machine.cpu[i].cpu_type & 0xff) != 0) return -1;
