@@ -7,6 +7,7 @@
 
 #include "cpuintrf.h"
 #include "fileio.h"
+#include "memory.h"
 #include "state.h"
 
 #define ZOLT_WEAK __attribute__((weak))
@@ -71,6 +72,7 @@ void switch_to(int n) {
   int owner = family_owner[family];
   if (owner != n && owner != -1) records[owner].intf.get_context(records[owner].context);
   active_cpu = n;
+  memory_switch_context(n);
   if (owner != n) {
     records[n].intf.set_context(records[n].context);
     family_owner[family] = n;
