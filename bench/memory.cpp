@@ -9,13 +9,12 @@
 #include "cpuintrf.h"
 #include "driver.h"
 #include "memory.h"
-#include "tests/support/memory_bench_standins.h"
 
 namespace {
 
 constexpr uint32_t kWindow = 0x10000;  // bytes touched per test (cache resident)
 constexpr int kAccesses = 1 << 23;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 uint16_t handler_value;
 uint16_t bench_handler_r(uint32_t offset, uint32_t) { return static_cast<uint16_t>(handler_value + offset); }
@@ -42,57 +41,64 @@ const MemoryWriteRange write_map[] = {
 inline uint32_t offset_of(uint32_t i) { return (i * 0x9e3a) & (kWindow - 2); }
 
 template <typename F>
-double best_ns(F&& body) {
-  double best = 1e30;
-  for (int r = 0; r < kRuns; r++) {
-    auto t0 = std::chrono::steady_clock::now();
-    body();
-    auto t1 = std::chrono::steady_clock::now();
-    double ns = std::chrono::duration<double, std::nano>(t1 - t0).count() / kAccesses;
-    if (ns < best) best = ns;
-  }
-  return best;
+double time_ns(F&& body) {
+  auto t0 = std::chrono::steady_clock::now();
+  body();
+  auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::nano>(t1 - t0).count() / kAccesses;
 }
 
 volatile uint32_t sink;
 
-double plain_read(const uint8_t* buf) {
-  return best_ns([&] {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
-      uint16_t v;
-      std::memcpy(&v, buf + offset_of(i), 2);
-      sum += v;
-      asm volatile("" : "+r"(sum));  // one access per iteration, no vectorising
-    }
-    sink = sum;
-  });
+void plain_read(const uint8_t* buf) {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
+    uint16_t v;
+    std::memcpy(&v, buf + offset_of(i), 2);
+    sum += v;
+    asm volatile("" : "+r"(sum));  // one access per iteration, no vectorising
+  }
+  sink = sum;
 }
 
-double accessor_read(uint32_t base) {
-  return best_ns([&] {
-    uint32_t sum = 0;
-    for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
-      sum += memory_readword_d16be_a24(base + offset_of(i));
-      asm volatile("" : "+r"(sum));
-    }
-    sink = sum;
-  });
+void accessor_read(uint32_t base) {
+  uint32_t sum = 0;
+  for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
+    sum += memory_readword_d16be_a24(base + offset_of(i));
+    asm volatile("" : "+r"(sum));
+  }
+  sink = sum;
 }
 
-double accessor_write(uint32_t base) {
-  return best_ns([&] {
-    for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
-      uint32_t v = i;
-      asm volatile("" : "+r"(v));
-      memory_writeword_d16be_a24(base + offset_of(i), static_cast<uint16_t>(v));
-    }
-  });
+void accessor_write(uint32_t base) {
+  for (uint32_t i = 0; i < uint32_t(kAccesses); i++) {
+    uint32_t v = i;
+    asm volatile("" : "+r"(v));
+    memory_writeword_d16be_a24(base + offset_of(i), static_cast<uint16_t>(v));
+  }
 }
 
-void report(const char* name, double ns, double plain) {
-  std::printf("%s-ns: %.2f ns\n", name, ns);
-  std::printf("%s: %.2f x-plain\n", name, ns / plain);
+// Runs the plain read and the accessor in alternation and keeps the best
+// time of each, so that both see the same machine load.
+struct Pair {
+  double plain, accessor;
+};
+template <typename F>
+Pair measure(const uint8_t* buf, F&& accessor) {
+  Pair best{1e30, 1e30};
+  for (int r = 0; r < kRuns; r++) {
+    double p = time_ns([&] { plain_read(buf); });
+    double a = time_ns(accessor);
+    if (p < best.plain) best.plain = p;
+    if (a < best.accessor) best.accessor = a;
+  }
+  return best;
+}
+
+void report(const char* name, Pair t) {
+  std::printf("%s-ns: %.2f ns\n", name, t.accessor);
+  std::printf("%s-plain-ns: %.2f ns\n", name, t.plain);
+  std::printf("%s: %.2f x-plain\n", name, t.accessor / t.plain);
 }
 
 }  // namespace
@@ -126,18 +132,17 @@ int main() {
   memory_switch_context(0);
   memory_set_bank_base(4, bank.data());
 
-  double plain_ram = plain_read(region.data() + 0x100000);
-  double plain_rom = plain_read(region.data());
-  double plain_bank = plain_read(bank.data());
-  std::printf("mem16-plain-read-ns: %.2f ns\n", plain_ram);
-  report("mem16-ram-read", accessor_read(0x100000), plain_ram);
-  report("mem16-rom-read", accessor_read(0x000000), plain_rom);
-  report("mem16-bank-read", accessor_read(0x200000), plain_bank);
-  report("mem16-handler-read", accessor_read(0x300000), plain_ram);
-  report("mem16-ram-write", accessor_write(0x100000), plain_ram);
-  report("mem16-bank-write", accessor_write(0x200000), plain_bank);
-  report("mem16-handler-write", accessor_write(0x300000), plain_ram);
-  report("mem16-rom-write", accessor_write(0x000000), plain_rom);
+  const uint8_t* ram = region.data() + 0x100000;
+  const uint8_t* rom = region.data();
+  plain_read(ram);  // warm-up
+  report("mem16-ram-read", measure(ram, [] { accessor_read(0x100000); }));
+  report("mem16-rom-read", measure(rom, [] { accessor_read(0x000000); }));
+  report("mem16-bank-read", measure(bank.data(), [] { accessor_read(0x200000); }));
+  report("mem16-handler-read", measure(ram, [] { accessor_read(0x300000); }));
+  report("mem16-ram-write", measure(ram, [] { accessor_write(0x100000); }));
+  report("mem16-bank-write", measure(bank.data(), [] { accessor_write(0x200000); }));
+  report("mem16-handler-write", measure(ram, [] { accessor_write(0x300000); }));
+  report("mem16-rom-write", measure(rom, [] { accessor_write(0x000000); }));
 
   memory_teardown();
   Machine->regions[0] = MemoryRegion{};
