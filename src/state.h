@@ -19,10 +19,23 @@ void state_save_add_postload(void (*func)());
 
 void state_save_save_begin(FakeFileHandle* file);
 void state_save_save_entries();
-void state_save_save_end();
+// Writes the header and the values; 0 when the whole file was written, 1
+// otherwise (the player is told).
+int state_save_save_end();
 int state_save_load_open(FakeFileHandle* file);  // 0 go on, 1 refused
 void state_save_load_entries();
 void state_save_load_end();
 uint32_t state_save_signature();
 void state_save_clear_all();
 void state_save_nothing();
+
+// Save positions. A position names a file only when it is a letter or a
+// digit (1), and the file stays inside the state directory. Opening for
+// writing creates a temporary file beside the position's file; closing it
+// through state_save_close_slot renames it over the old save only when the
+// save ended well, else removes it and keeps the old save. Reading opens the
+// position's file through the file layer. Either handle is closed with
+// state_save_close_slot (0 on success).
+int state_save_slot_valid(int slot);
+FakeFileHandle* state_save_open_slot(const char* game, int slot, int write);
+int state_save_close_slot(FakeFileHandle* file);
