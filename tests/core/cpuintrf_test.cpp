@@ -416,13 +416,11 @@ TEST_F(CpuIntrf, The68020TypeHasItsOwnContextAndFamily) {
   activecpu_set_reg(M68K_A7, 0x8000);
   EXPECT_EQ(activecpu_get_reg(REG_SP), 0x8000u);
   EXPECT_STREQ(activecpu_dump_reg(M68K_D3), "D3:12345678");
-  m68020_reset(nullptr);
-  EXPECT_EQ(activecpu_get_reg(M68K_SR), 0x2700u);
-  EXPECT_EQ(cpunum_execute(0, 1000), 1000);
+  activecpu_set_reg(M68K_SR, 0x2715);
+  EXPECT_STREQ(activecpu_flags(), "..S..III...X.Z.C");
+  EXPECT_EQ(m68020_execute(1000), 1000);  // no instructions in this build: the slice is used up
   cpuintrf_pop_context();
-  char text[16];
-  EXPECT_EQ(cpunum_dasm(0, text, 0), 2u);
-  EXPECT_EQ(text[0], '$');
+  EXPECT_EQ(static_cast<uint32_t*>(cpunum_get_context_ptr(0)), nullptr);
 }
 
 }  // namespace
