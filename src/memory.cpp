@@ -460,6 +460,7 @@ bool refuse_unanswered(const MemoryTableSet& set, uint32_t start, uint32_t end) 
 
 // Assigns and fills one memory map entry; false after a message.
 bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHandler& handler) {
+  if (start > end) return true;  // an empty range installs nothing
   MemoryCpuRecord& r = cpudata[cpu];
   MemoryTableSet& set = r.mem;
   uint32_t index;
@@ -495,7 +496,7 @@ bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHan
       }
     } else if (index == STATIC_RAM || (dir == MEMDIR_WRITE && index == STATIC_RAMROM)) {
       // RAM is served from the region: the range must lie inside it.
-      if (end >= r.region_length || start > end) {
+      if (end >= r.region_length) {
         std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
                     r.region_length);
         return false;
@@ -513,12 +514,13 @@ bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHan
 }
 
 bool assign_port_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHandler& handler) {
+  if (start > end) return true;
   MemoryTableSet& set = cpudata[cpu].port;
   uint32_t index;
   if (handler.is_static()) {
     index = handler.code;
     if (index == STATIC_RAM || (dir == MEMDIR_WRITE && index == STATIC_RAMROM)) {
-      if (end >= cpudata[cpu].region_length || start > end) {
+      if (end >= cpudata[cpu].region_length) {
         std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
                     cpudata[cpu].region_length);
         return false;

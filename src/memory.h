@@ -291,9 +291,13 @@ inline uint32_t lookup(const uint8_t* table, uint32_t a) {
   return e;
 }
 
-template <int Space>
-inline uint32_t space_mask() {
-  return Space == MEMSPACE_MEM ? opcode_address_mask : port_address_mask;
+// The space's mask, never wider than the accessor's own address width, so
+// that a member used on tables of another width still stays inside them.
+template <int Space, int Bits>
+inline uint32_t masked(uint32_t address) {
+  uint32_t a = address & (Space == MEMSPACE_MEM ? opcode_address_mask : port_address_mask);
+  if constexpr (Bits < 32) a &= (1u << Bits) - 1;
+  return a;
 }
 template <int Space>
 inline const uint8_t* read_table() {
@@ -318,7 +322,7 @@ inline void store(uint8_t* p, T v) {
 // 8-bit buses: RAM directly, every other index through its handler.
 template <int Bits, int Space>
 inline uint8_t read8_d8(uint32_t address) {
-  uint32_t a = address & space_mask<Space>();
+  uint32_t a = masked<Space, Bits>(address);
   uint32_t e = lookup<8, Bits>(read_table<Space>(), a);
   if (e == STATIC_RAM) return bank_base[STATIC_RAM][a];
   const HandlerTable& h = memory_handler_tables[Space][MEMDIR_READ][MEMWIDTH_8];
@@ -326,7 +330,7 @@ inline uint8_t read8_d8(uint32_t address) {
 }
 template <int Bits, int Space>
 inline void write8_d8(uint32_t address, uint8_t data) {
-  uint32_t a = address & space_mask<Space>();
+  uint32_t a = masked<Space, Bits>(address);
   uint32_t e = lookup<8, Bits>(write_table<Space>(), a);
   if (e == STATIC_RAM) {
     bank_base[STATIC_RAM][a] = data;
@@ -355,7 +359,7 @@ struct Wide {
   static const HandlerTable& table(int dir) { return memory_handler_tables[Space][dir][G::width_index]; }
 
   static uint8_t read_byte(uint32_t address) {
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
@@ -365,7 +369,7 @@ struct Wide {
     return static_cast<uint8_t>((reinterpret_cast<RH>(h.func[e])(off >> G::s, ~(0xffu << shift) & unit_mask) & unit_mask) >> shift);
   }
   static uint16_t read_word(uint32_t address) {
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
@@ -380,7 +384,7 @@ struct Wide {
   }
   static uint32_t read_dword(uint32_t address) {
     static_assert(Bus == 32);
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
@@ -389,7 +393,7 @@ struct Wide {
     return reinterpret_cast<RH>(h.func[e])(off >> G::s, 0);
   }
   static void write_byte(uint32_t address, uint8_t data) {
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
@@ -401,7 +405,7 @@ struct Wide {
     reinterpret_cast<WH>(h.func[e])(off >> G::s, static_cast<Unit>(uint32_t(data) << shift), ~(0xffu << shift) & unit_mask);
   }
   static void write_word(uint32_t address, uint16_t data) {
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
@@ -418,7 +422,7 @@ struct Wide {
   }
   static void write_dword(uint32_t address, uint32_t data) {
     static_assert(Bus == 32);
-    uint32_t a = address & space_mask<Space>();
+    uint32_t a = masked<Space, Bits>(address);
     uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
@@ -435,7 +439,7 @@ struct Wide {
 template <int Bus, int Bits>
 inline bool pc_page_changed(uint32_t pc) {
   using G = Geometry<Bus, Bits>;
-  return cur_memory_read_table[(pc & opcode_address_mask) >> (G::l2 + G::s)] != opcode_entry;
+  return cur_memory_read_table[masked<MEMSPACE_MEM, Bits>(pc) >> (G::l2 + G::s)] != opcode_entry;
 }
 
 }  // namespace memory_detail

@@ -15,7 +15,7 @@ void set_opbase(uint32_t pc) {
     if (result == -1) return;
     pc = static_cast<uint32_t>(result);
   }
-  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, pc & opcode_address_mask);
+  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
   opcode_entry = e;
   const HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][G::width_index];
   uintptr_t base;

@@ -124,6 +124,17 @@ TEST_F(NeoGeoStyle, RunTimeInstallReusesSlotsAndRepointsTheActiveTable) {
   // The accessors see the new handlers through the re-pointed table.
   EXPECT_EQ(memory_readword_d16be_a24(0x500010 + 39 * 0x800), 0x4000);
   EXPECT_EQ(memory_readword_d16be_a24(0x400002), 0x4001);
+
+  // A range over whole level-1 blocks sets them directly, also where they
+  // selected a subtable; no-op reads 0.
+  install_mem_read16_handler(0, 0x300000, 0x3007ff, MRA_NOP);
+  EXPECT_EQ(level1_of(0, 0x300000), STATIC_NOP);
+  EXPECT_EQ(memory_readword_d16be_a24(0x300000), 0);
+  EXPECT_EQ(memory_readbyte_d16be_a24(0x300001), 0);
+  pop();
+  push(1);
+  install_mem_read_handler(1, 0x8000, 0x80ff, MRA_NOP);
+  EXPECT_EQ(memory_readbyte_d8_a16(0x8010), 0);
 }
 
 TEST_F(NeoGeoStyle, InstallerOfTheWrongWidthIsFatal) {
@@ -141,6 +152,13 @@ TEST_F(NeoGeoStyle, InstallerOfTheWrongWidthIsFatal) {
         install_port_write16_handler(1, 0x00, 0x01, MWA_NOP);
       },
       ::testing::ExitedWithCode(1), "fatal: install_port_write16_handler called on 8-bit cpu\n");
+  // Running out of dynamic slots at run time cannot be answered either.
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        for (uint32_t i = 0; i < 200; i++) install_mem_read16_handler(0, 0x400000 + 2 * i, 0x400001 + 2 * i, probe_r);
+      },
+      ::testing::ExitedWithCode(1), "cpu #0: ran out of dynamic memory handlers!\n");
 }
 
 // Map checks, each with its console message.
