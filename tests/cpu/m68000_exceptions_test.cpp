@@ -1,0 +1,300 @@
+// Interrupts, exceptions, the mended faults, registers, information texts
+// and state hooks of the 68000 core, on small hand-assembled programs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cpu/m68000/m68000.h"
+#include "log.h"
+#include "memory.h"
+#include "support/m68k_machine.h"
+
+using zolt_test::M68kMachine;
+
+namespace {
+
+constexpr uint16_t NOP = 0x4e71, RTE = 0x4e73, RTS = 0x4e75, HALT = 0x60fe;
+
+struct Program {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0);
+  Program() {
+    lng(0, 0x1000);
+    lng(4, 0x400);
+  }
+  void word(uint32_t a, uint16_t v) {
+    bytes[a] = uint8_t(v >> 8);
+    bytes[a + 1] = uint8_t(v);
+  }
+  void lng(uint32_t a, uint32_t v) {
+    word(a, uint16_t(v >> 16));
+    word(a + 2, uint16_t(v));
+  }
+  void code(uint32_t a, std::initializer_list<uint16_t> ws) {
+    for (uint16_t w : ws) word(a, w), a += 2;
+  }
+  void vector(int n, uint32_t target) { lng(4 * n, target); }
+};
+
+int vector_answer = -1;
+int acknowledge(int) { return vector_answer; }
+
+TEST(M68000Interrupts, MaskRulesAndTheWritesThatLowerIt) {
+  Program p;
+  p.vector(25, 0x600);
+  p.vector(26, 0x700);
+  p.code(0x400, {NOP, 0x46fc, 0x2200, 0x027c, 0xf8ff, NOP, HALT});
+  p.code(0x600, {RTE});
+  p.code(0x700, {RTE});
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m68000_set_irq_callback(acknowledge);
+  vector_answer = -1;
+  m.step();
+  m68000_set_irq_line(2, ASSERT_LINE);  // mask 7: stays pending
+  EXPECT_EQ(m.pc(), 0x402u);
+  EXPECT_EQ(m68000_context.level, 2u);
+  EXPECT_EQ(m.step(), 12);  // MOVE #$2200,SR: level equal to the mask, not taken
+  EXPECT_EQ(m.pc(), 0x406u);
+  EXPECT_EQ(m.step(), 20 + 46);  // ANDI #$F8FF,SR: mask 0, taken at once
+  EXPECT_EQ(m.pc(), 0x700u);
+  EXPECT_EQ(m.sr(), 0x2200);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0x40au);
+  EXPECT_EQ(m.word(m.a(7)), 0x2000);
+  m68000_set_irq_line(1, ASSERT_LINE);  // below the mask of level 2
+  EXPECT_EQ(m.pc(), 0x700u);
+  EXPECT_EQ(m.step(), 20 + 46);  // RTE back to mask 0 takes level 1
+  EXPECT_EQ(m.pc(), 0x600u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0x40au);
+  EXPECT_EQ(m68000_context.level, 0u);
+}
+
+TEST(M68000Interrupts, Level7IsTakenOnceWhateverTheMask) {
+  Program p;
+  p.vector(31, 0x600);
+  p.code(0x400, {NOP, NOP, HALT});
+  p.code(0x600, {RTE});
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m68000_set_irq_callback(acknowledge);
+  vector_answer = -1;
+  m68x_icount = 77;
+  m68000_set_irq_line(127, ASSERT_LINE);  // the non-maskable line is level 7
+  EXPECT_EQ(m68x_icount, 77);
+  EXPECT_EQ(m.pc(), 0x600u);
+  EXPECT_EQ(m.sr(), 0x2700);
+  EXPECT_EQ(m.step(), 20);  // RTE; level 7 is not pending any more
+  EXPECT_EQ(m.pc(), 0x400u);
+  EXPECT_EQ(m.step(), 4);
+  EXPECT_EQ(m.pc(), 0x402u);
+}
+
+TEST(M68000Interrupts, VectorsAbove47FromTheCallbackCost46) {
+  Program p;
+  p.vector(64, 0x600);
+  p.code(0x400, {0x46fc, 0x2000, HALT});
+  p.code(0x600, {HALT});
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m68000_set_irq_callback(acknowledge);
+  vector_answer = 64;
+  m68000_set_irq_line(3, ASSERT_LINE);
+  EXPECT_EQ(m.step(), 12 + 46);
+  EXPECT_EQ(m.pc(), 0x600u);
+  EXPECT_EQ(m.sr(), 0x2300);
+  vector_answer = -1;
+}
+
+TEST(M68000Exceptions, OddTargetsTakeTheAddressError) {
+  struct Case {
+    const char* name;
+    std::initializer_list<uint16_t> code;
+    int cycles;       // of the faulting instruction, address error included
+    uint32_t pushed;  // odd target - 2
+  };
+  const Case cases[] = {
+      {"JMP (A0)", {0x41f9, 0x0000, 0x0501, 0x4ed0}, 16, 0x4ff},
+      {"BRA.W", {0x6000, 0x0101}, 10, 0x501},
+      {"TRAP to an odd vector", {0x4e40}, 38, 0x4ff},
+  };
+  for (const Case& c : cases) {
+    Program p;
+    p.vector(3, 0x700);
+    p.vector(32, 0x501);
+    p.code(0x400, c.code);
+    p.code(0x700, {HALT});
+    M68kMachine m;
+    ASSERT_TRUE(m.load(p.bytes));
+    if (c.code.size() > 2) m.step();  // the LEA
+    EXPECT_EQ(m.step(), c.cycles) << c.name;
+    EXPECT_EQ(m.pc(), 0x700u) << c.name;
+    EXPECT_EQ(m.lng(m.a(7) + 2), c.pushed) << c.name;
+  }
+}
+
+std::vector<std::string> log_lines;
+void capture(const char* text) { log_lines.push_back(text); }
+
+TEST(M68000Exceptions, OddAddressErrorVectorHaltsUntilReset) {
+  Program p;
+  p.vector(3, 0x801);
+  p.code(0x400, {0x6000, 0x0101});  // BRA to an odd address
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  log_lines.clear();
+  log_set_sink(capture);
+  EXPECT_EQ(m68000_execute(1000), 10);  // the BRA; the slice ends at the fault
+  EXPECT_EQ(m68000_context.halted, 1);
+  uint32_t pc = m.pc();
+  EXPECT_EQ(m68000_execute(500), 500);
+  m68000_set_irq_line(7, ASSERT_LINE);
+  EXPECT_EQ(m.pc(), pc);
+  log_set_sink(nullptr);
+  int halted_lines = 0;
+  for (const std::string& l : log_lines) halted_lines += l.find("halted") != std::string::npos;
+  EXPECT_EQ(halted_lines, 1);
+  m68000_reset(nullptr);
+  EXPECT_EQ(m68000_context.halted, 0);
+  EXPECT_EQ(m.pc(), 0x400u);
+}
+
+TEST(M68000Exceptions, FetchPastTheEndOfOpcodeMemoryReadsAllOnes) {
+  Program p;
+  p.vector(11, 0x600);
+  p.code(0x400, {0x4ef9, 0x001f, 0xfffe});  // JMP to the last word of the region
+  p.code(0x600, {HALT});
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m.set_word(M68kMachine::kRamSize - 2, NOP);
+  m.step();
+  EXPECT_EQ(m.pc(), M68kMachine::kRamSize - 2);
+  m.step();
+  EXPECT_EQ(m.pc(), M68kMachine::kRamSize);
+  EXPECT_EQ(cpu_readop16(m.pc()), 0xffff);
+  EXPECT_EQ(m.step(), 38);  // line F
+  EXPECT_EQ(m.pc(), 0x600u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), M68kMachine::kRamSize);
+}
+
+TEST(M68000Exceptions, PrivilegedInstructionsInUserMode) {
+  struct Case {
+    std::initializer_list<uint16_t> code;
+    int cycles;
+  };
+  const Case cases[] = {
+      {{0x46fc, 0x2700}, 12 + 38}, {{0x027c, 0x2700}, 20 + 38}, {{0x4e72, 0x2000}, 4 + 38},
+      {{RTE}, 20 + 38},            {{0x4e60}, 4 + 38},          {{0x4e70}, 132 + 38},
+  };
+  for (const Case& c : cases) {
+    Program p;
+    p.vector(8, 0x600);
+    p.code(0x400, {0x46fc, 0x0000});
+    p.code(0x404, c.code);
+    p.code(0x600, {HALT});
+    M68kMachine m;
+    ASSERT_TRUE(m.load(p.bytes));
+    m.step();
+    EXPECT_EQ(m.step(), c.cycles) << std::hex << *c.code.begin();
+    EXPECT_EQ(m.pc(), 0x600u);
+    EXPECT_EQ(m.lng(m.a(7) + 2), 0x404u);
+    EXPECT_EQ(m.word(m.a(7)), 0x0000);
+  }
+}
+
+TEST(M68000Flow, ReturnAddressesCarryTheTopByteOfTheLastJump) {
+  Program p;
+  p.code(0x400, {0x4ef9, 0x1200, 0x0500});  // JMP $12000500
+  p.code(0x500, {0x4eb9, 0x0000, 0x0600, HALT});
+  p.code(0x600, {RTS});
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m.step();
+  EXPECT_EQ(m.pc(), 0x500u);
+  EXPECT_EQ(m.step(), 34);
+  EXPECT_EQ(m.lng(m.a(7)), 0x12000506u);
+  m.step();
+  EXPECT_EQ(m.pc(), 0x506u);
+}
+
+TEST(M68000Flow, StackBytesAndMovemOrder) {
+  Program p;
+  p.code(0x400, {0x1f00, 0x1d00, 0x48e7, 0xfffe, HALT});  // MOVE.B D0,-(A7); MOVE.B D0,-(A6); MOVEM.L D0-D7/A0-A6,-(A7)
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  for (int i = 0; i < 15; ++i) m68000_context.dar[i] = 0x11111111u * uint32_t(i) + 0x100000;
+  m68000_context.dar[0] = 0xab;
+  m.step();
+  EXPECT_EQ(m.a(7), 0x1000u - 2);
+  EXPECT_EQ(m.byte(0x1000 - 2), 0xab);
+  uint32_t a6 = m.a(6);
+  m.step();
+  EXPECT_EQ(m.a(6), a6 - 1);
+  EXPECT_EQ(m.step(), 8 + 15 * 8);
+  uint32_t sp = m.a(7);
+  EXPECT_EQ(sp, 0x1000u - 2 - 60);
+  EXPECT_EQ(m.lng(sp), 0xabu);                     // D0 last, lowest
+  EXPECT_EQ(m.lng(sp + 56), m68000_context.dar[14]);  // A6 first, highest
+}
+
+TEST(M68000Glue, RegistersAndInfoTexts) {
+  Program p;
+  p.code(0x400, {HALT});
+  p.lng(0x1000, 0xdeadbeef);
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m68000_context.dar[3] = 0x12345678;
+  EXPECT_EQ(m68000_get_reg(M68K_D3), 0x12345678u);
+  EXPECT_EQ(m68000_get_reg(REG_PC), 0x400u);
+  EXPECT_EQ(m68000_get_reg(REG_SP_CONTENTS), 0xdeadbeefu);
+  EXPECT_EQ(m68000_get_reg(M68K_SP), 0u);
+  EXPECT_EQ(m68000_get_reg(REG_SP_CONTENTS - 0x400000), 0u);  // beyond 0xfffffc
+  m68000_set_reg(M68K_A2, 0x55);
+  EXPECT_EQ(m.a(2), 0x55u);
+  m68000_set_reg(M68K_SR, 0x2704);
+  EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_FLAGS), "..S..III.....Z..");
+  EXPECT_STREQ(m68000_info(nullptr, M68K_PC), "PC:000400");
+  EXPECT_STREQ(m68000_info(nullptr, M68K_D3), "D3:12345678");
+  EXPECT_STREQ(m68000_info(nullptr, M68K_A2), "A2:00000055");
+  EXPECT_STREQ(m68000_info(nullptr, 2), "");
+  EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_NAME), "68000");
+  EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_FILE), "src/cpu/m68000/asmintf");
+  EXPECT_EQ(m68000_info(nullptr, CPU_INFO_REG_LAYOUT)[0], 1);
+  char buf[16];
+  EXPECT_EQ(m68000_dasm(buf, 0x400), 2u);
+  EXPECT_STREQ(buf, "$60FE");
+  EXPECT_EQ(m68000_get_context(nullptr), sizeof(M68000Context));
+  EXPECT_EQ(m68000_cpu_interface.type_id, uint32_t(CPU_M68000));
+  EXPECT_EQ(m68000_cpu_interface.default_vector, -1);
+  EXPECT_EQ(m68000_cpu_interface.address_bits, 24u);
+  EXPECT_EQ(m68000_cpu_interface.icount, &m68x_icount);
+}
+
+// The state hooks keep X, the flags and the stopped state; contexts round
+// trip whole.
+TEST(M68000Glue, StateHooksKeepXAndTheStoppedState) {
+  Program p;
+  p.code(0x400, {0x44fc, 0x0003, 0x4e72, 0x2015, NOP, HALT});  // MOVE #3,CCR; STOP #$2015
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m.step();
+  m.step();
+  ASSERT_EQ(m68000_context.level, 0x80u);
+  m68000_pre_save();
+  M68000Context saved;
+  m68000_get_context(&saved);
+  EXPECT_EQ(saved.sr, 0x2015);
+  // Disturb the live state, then load the saved values back.
+  m68000_reset(nullptr);
+  m68000_context.sr = saved.sr;
+  m68000_context.level = saved.level;
+  m68000_context.pc = saved.pc;
+  m68000_post_load();
+  EXPECT_EQ(m68000_context.x, 1u);
+  EXPECT_EQ(m.sr(), 0x2015);
+  EXPECT_EQ(m68000_execute(300), 300);  // still stopped
+  m68000_set_context(&saved);
+  EXPECT_EQ(m.sr(), 0x2015);
+  EXPECT_EQ(m68000_context.level, 0x80u);
+}
+
+}  // namespace
