@@ -53,6 +53,14 @@ const uint8_t m68000_exception_cycles[48] = {
 
 namespace m68k {
 uint32_t attention = 0;
+bool direct_memory = false;
+
+void update_direct_memory() {
+  const M68kMemoryInterface& m = m68000_memory;
+  direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
+                  m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
+                  m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
+}
 }
 
 static bool in_run = false;    // inside m68000_run (an instruction may be executing)
@@ -98,6 +106,11 @@ static void take_interrupt(uint32_t level) {
 void check_irq() {
   uint32_t level = CTX.level & 7;
   if (level && (level == 7 || level > (CTX.sr_high & 7))) take_interrupt(level);
+}
+
+void address_error(uint32_t target) {
+  PC = target - 2;
+  m68000_exception(3);
 }
 
 void illegal(uint32_t) {
@@ -187,7 +200,7 @@ static const DecodeList& decode_table() {
 }
 
 void m68000_build_dispatch_table() {
-  for (auto& h : m68000_dispatch_table) h = illegal;
+  for (auto& h : m68000_dispatch_table) h = TH(illegal);
   for (const DecodeEntry& e : decode_table()) {
     uint32_t free_bits = ~uint32_t(e.mask) & 0xffff;
     uint32_t s = 0;
@@ -234,6 +247,7 @@ void m68000_reset(void* param) {
   m68000_build_dispatch_table();
   pack_flags(CTX);
   CTX.memory = m68000_memory;
+  update_direct_memory();
 }
 
 void m68000_exit() {}
@@ -258,6 +272,7 @@ void m68000_set_context(void* src) {
   std::memcpy(&m68000_context, src, sizeof m68000_context);
   unpack_flags(m68000_context);
   m68000_memory = m68000_context.memory;
+  update_direct_memory();
 }
 
 uint32_t m68000_get_reg(int regnum) {

@@ -54,12 +54,41 @@ template <int SZ> inline int32_t sext(uint32_t v) {
 }
 
 // ---- memory --------------------------------------------------------------
-inline uint32_t rd8(uint32_t a) { return m68000_memory.read8(a); }
-inline uint32_t rd16(uint32_t a) { return m68000_memory.read16(a); }
-inline uint32_t rd32(uint32_t a) { return m68000_memory.read32(a); }
-inline void wr8(uint32_t a, uint32_t v) { m68000_memory.write8(a, uint8_t(v)); }
-inline void wr16(uint32_t a, uint32_t v) { m68000_memory.write16(a, uint16_t(v)); }
-inline void wr32(uint32_t a, uint32_t v) { m68000_memory.write32(a, v); }
+// Set while the data slots of m68000_memory hold the 24-bit bus's own
+// accessors: the handlers then call them directly (and inline them where
+// the memory system defines them inline).
+extern bool direct_memory;
+void update_direct_memory();
+
+inline uint32_t rd8(uint32_t a) {
+  return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a);
+}
+inline uint32_t rd16(uint32_t a) {
+  return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
+}
+[[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
+  if (direct_memory) {
+    uint32_t hi = memory_readword_d16be_a24(a);
+    return hi << 16 | memory_readword_d16be_a24(a + 2);
+  }
+  return m68000_memory.read32(a);
+}
+inline void wr8(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
+  else m68000_memory.write8(a, uint8_t(v));
+}
+inline void wr16(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
+  else m68000_memory.write16(a, uint16_t(v));
+}
+[[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
+  if (direct_memory) {
+    memory_writeword_d16be_a24(a, uint16_t(v >> 16));
+    memory_writeword_d16be_a24(a + 2, uint16_t(v));
+  } else {
+    m68000_memory.write32(a, v);
+  }
+}
 
 template <int SZ> inline uint32_t rd(uint32_t a) {
   if constexpr (SZ == 1) return rd8(a);
@@ -210,16 +239,18 @@ inline void end_on_zero() {
   if (m68x_icount <= 0) attention |= ATTN_END;
 }
 
-inline void change_pc(uint32_t pc) {
+[[gnu::always_inline]] inline void change_pc(uint32_t pc) {
   if (m68000_memory.change_pc == m68000_change_pc) memory_change_pc_d16be_a24(pc);
   else m68000_memory.change_pc(pc);
 }
 
+// An odd branch, jump or return target: vector 3 with target - 2 pushed.
+[[gnu::cold, gnu::noinline]] void address_error(uint32_t target);
+
 // A taken branch, jump or return: odd targets take the address error.
-inline void jump(uint32_t target) {
-  if (target & 1) {
-    PC = target - 2;
-    m68000_exception(3);
+[[gnu::always_inline]] inline void jump(uint32_t target) {
+  if (__builtin_expect(target & 1, 0)) {
+    address_error(target);
     return;
   }
   CTX.last_jump = target;
@@ -270,6 +301,27 @@ void decode_bit(DecodeList& out);
 void decode_flow(DecodeList& out);
 void decode_misc(DecodeList& out);
 
+// Threaded dispatch: every handler, once its instruction is done, fetches
+// the next opcode and jumps to its handler itself (a tail call), returning
+// to the run loop only when the slice ends or something needs attention.
+// Unoptimised builds make no tail calls, so there each handler returns.
+#if defined(__OPTIMIZE__)
+#define M68K_THREADED 1
+#else
+#define M68K_THREADED 0
+#endif
+template <M68000Handler H> void threaded(uint32_t op) {
+  H(op);
+#if M68K_THREADED
+  if (__builtin_expect(m68x_icount < 0 || attention != 0, 0)) return;
+  uint32_t pc = PC;
+  uint32_t next = cpu_readop16(pc);
+  PC = pc + 2;
+  m68000_dispatch_table[next](next);
+#endif
+}
+#define TH(...) (&::m68k::threaded<__VA_ARGS__>)
+
 // Adds one handler per EA kind in the set: pattern | ea_bits(k).
 template <class Gen>
 inline void add_ea(DecodeList& out, uint32_t pattern, uint32_t fixed_mask, uint32_t kinds, Gen gen) {
@@ -281,7 +333,7 @@ inline void add_ea(DecodeList& out, uint32_t pattern, uint32_t fixed_mask, uint3
 // Picks F<K>::run for a run-time kind k out of the 12 instantiations.
 template <template <int> class F, int... K>
 inline M68000Handler pick_impl(int k, std::integer_sequence<int, K...>) {
-  static constexpr M68000Handler table[] = {&F<K>::run...};
+  static constexpr M68000Handler table[] = {TH(&F<K>::run)...};
   return table[k];
 }
 template <template <int> class F> inline M68000Handler pick(int k) {
@@ -290,7 +342,7 @@ template <template <int> class F> inline M68000Handler pick(int k) {
 // F<A, K>::run and F<A, B, K>::run for a run-time kind k.
 template <template <int, int> class F, int A, int... K>
 inline M68000Handler pick1_impl(int k, std::integer_sequence<int, K...>) {
-  static constexpr M68000Handler table[] = {&F<A, K>::run...};
+  static constexpr M68000Handler table[] = {TH(&F<A, K>::run)...};
   return table[k];
 }
 template <template <int, int> class F, int A> inline M68000Handler pick1(int k) {
@@ -298,7 +350,7 @@ template <template <int, int> class F, int A> inline M68000Handler pick1(int k) 
 }
 template <template <int, int, int> class F, int A, int B, int... K>
 inline M68000Handler pick2_impl(int k, std::integer_sequence<int, K...>) {
-  static constexpr M68000Handler table[] = {&F<A, B, K>::run...};
+  static constexpr M68000Handler table[] = {TH(&F<A, B, K>::run)...};
   return table[k];
 }
 template <template <int, int, int> class F, int A, int B> inline M68000Handler pick2(int k) {

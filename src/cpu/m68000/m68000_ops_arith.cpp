@@ -319,16 +319,16 @@ template <int OP> void add_family(DecodeList& out, uint32_t base) {
     add_ea(out, base | 0x140, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<ArithToMem, OP, 2>(k); });
     add_ea(out, base | 0x180, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<ArithToMem, OP, 4>(k); });
     // ADDX, SUBX
-    out.push_back({uint16_t(base | 0x100), 0xf1f8, ArithExtended<OP, 1, false>::run});
-    out.push_back({uint16_t(base | 0x140), 0xf1f8, ArithExtended<OP, 2, false>::run});
-    out.push_back({uint16_t(base | 0x180), 0xf1f8, ArithExtended<OP, 4, false>::run});
-    out.push_back({uint16_t(base | 0x108), 0xf1f8, ArithExtended<OP, 1, true>::run});
-    out.push_back({uint16_t(base | 0x148), 0xf1f8, ArithExtended<OP, 2, true>::run});
-    out.push_back({uint16_t(base | 0x188), 0xf1f8, ArithExtended<OP, 4, true>::run});
+    out.push_back({uint16_t(base | 0x100), 0xf1f8, TH(ArithExtended<OP, 1, false>::run)});
+    out.push_back({uint16_t(base | 0x140), 0xf1f8, TH(ArithExtended<OP, 2, false>::run)});
+    out.push_back({uint16_t(base | 0x180), 0xf1f8, TH(ArithExtended<OP, 4, false>::run)});
+    out.push_back({uint16_t(base | 0x108), 0xf1f8, TH(ArithExtended<OP, 1, true>::run)});
+    out.push_back({uint16_t(base | 0x148), 0xf1f8, TH(ArithExtended<OP, 2, true>::run)});
+    out.push_back({uint16_t(base | 0x188), 0xf1f8, TH(ArithExtended<OP, 4, true>::run)});
   } else {
-    out.push_back({0xb108, 0xf1f8, ArithCmpm<1>::run});
-    out.push_back({0xb148, 0xf1f8, ArithCmpm<2>::run});
-    out.push_back({0xb188, 0xf1f8, ArithCmpm<4>::run});
+    out.push_back({0xb108, 0xf1f8, TH(ArithCmpm<1>::run)});
+    out.push_back({0xb148, 0xf1f8, TH(ArithCmpm<2>::run)});
+    out.push_back({0xb188, 0xf1f8, TH(ArithCmpm<4>::run)});
   }
 }
 
@@ -367,10 +367,10 @@ void decode_arith(DecodeList& out) {
   add_ea(out, 0xc1c0, 0xf1c0, EA_DATA, [](int k) { return pick1<ArithMul, 1>(k); });
   add_ea(out, 0x80c0, 0xf1c0, EA_DATA, [](int k) { return pick1<ArithDiv, 0>(k); });
   add_ea(out, 0x81c0, 0xf1c0, EA_DATA, [](int k) { return pick1<ArithDiv, 1>(k); });
-  out.push_back({0xc100, 0xf1f8, ArithBcd<false, false>::run});
-  out.push_back({0xc108, 0xf1f8, ArithBcd<false, true>::run});
-  out.push_back({0x8100, 0xf1f8, ArithBcd<true, false>::run});
-  out.push_back({0x8108, 0xf1f8, ArithBcd<true, true>::run});
+  out.push_back({0xc100, 0xf1f8, TH(ArithBcd<false, false>::run)});
+  out.push_back({0xc108, 0xf1f8, TH(ArithBcd<false, true>::run)});
+  out.push_back({0x8100, 0xf1f8, TH(ArithBcd<true, false>::run)});
+  out.push_back({0x8108, 0xf1f8, TH(ArithBcd<true, true>::run)});
   add_ea(out, 0x4800, 0xffc0, EA_DATA_ALT, [](int k) { return pick<ArithNbcd>(k); });
 }
 

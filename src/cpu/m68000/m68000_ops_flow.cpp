@@ -131,8 +131,8 @@ void rte(uint32_t) {
 
 void decode_flow(DecodeList& out) {
   [&]<int... CC>(std::integer_sequence<int, CC...>) {
-    static constexpr M68000Handler bcc[] = {&Bcc<CC>::run...};
-    static constexpr M68000Handler dbcc[] = {&Dbcc<CC>::run...};
+    static constexpr M68000Handler bcc[] = {TH(&Bcc<CC>::run)...};
+    static constexpr M68000Handler dbcc[] = {TH(&Dbcc<CC>::run)...};
     for (int cc = 0; cc < 16; ++cc) {
       out.push_back({uint16_t(0x6000 | cc << 8), 0xff00, bcc[cc]});
       out.push_back({uint16_t(0x50c8 | cc << 8), 0xfff8, dbcc[cc]});
@@ -141,9 +141,9 @@ void decode_flow(DecodeList& out) {
   }(std::make_integer_sequence<int, 16>{});
   add_ea(out, 0x4ec0, 0xffc0, EA_CONTROL, [](int k) { return pick<Jmp>(k); });
   add_ea(out, 0x4e80, 0xffc0, EA_CONTROL, [](int k) { return pick<Jsr>(k); });
-  out.push_back({0x4e75, 0xffff, rts});
-  out.push_back({0x4e77, 0xffff, rtr});
-  out.push_back({0x4e73, 0xffff, rte});
+  out.push_back({0x4e75, 0xffff, TH(rts)});
+  out.push_back({0x4e77, 0xffff, TH(rtr)});
+  out.push_back({0x4e73, 0xffff, TH(rte)});
 }
 
 }  // namespace m68k

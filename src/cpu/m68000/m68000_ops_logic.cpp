@@ -145,8 +145,8 @@ template <int OP> void add_imm(DecodeList& out, uint32_t base) {
   add_ea(out, base | 0x00, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 1>(k); });
   add_ea(out, base | 0x40, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 2>(k); });
   add_ea(out, base | 0x80, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 4>(k); });
-  out.push_back({uint16_t(base | 0x3c), 0xffff, to_ccr<OP>});
-  out.push_back({uint16_t(base | 0x7c), 0xffff, to_sr<OP>});
+  out.push_back({uint16_t(base | 0x3c), 0xffff, TH(to_ccr<OP>)});
+  out.push_back({uint16_t(base | 0x7c), 0xffff, TH(to_sr<OP>)});
 }
 
 }  // namespace

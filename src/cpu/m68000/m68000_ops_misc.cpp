@@ -161,19 +161,19 @@ void decode_misc(DecodeList& out) {
   add_ea(out, 0x40c0, 0xffc0, EA_DATA_ALT, [](int k) { return pick<MoveFromSr>(k); });
   add_ea(out, 0x44c0, 0xffc0, EA_DATA, [](int k) { return pick<MoveToCcr>(k); });
   add_ea(out, 0x46c0, 0xffc0, EA_DATA, [](int k) { return pick<MoveToSr>(k); });
-  out.push_back({0x4e60, 0xfff8, move_to_usp});
-  out.push_back({0x4e68, 0xfff8, move_from_usp});
+  out.push_back({0x4e60, 0xfff8, TH(move_to_usp)});
+  out.push_back({0x4e68, 0xfff8, TH(move_from_usp)});
   add_ea(out, 0x4180, 0xf1c0, EA_DATA, [](int k) { return pick<Chk>(k); });
-  out.push_back({0x4e40, 0xfff0, trap});
-  out.push_back({0x4e76, 0xffff, trapv});
-  out.push_back({0x4e71, 0xffff, nop});
-  out.push_back({0x4e70, 0xffff, reset});
-  out.push_back({0x4e72, 0xffff, stop});
+  out.push_back({0x4e40, 0xfff0, TH(trap)});
+  out.push_back({0x4e76, 0xffff, TH(trapv)});
+  out.push_back({0x4e71, 0xffff, TH(nop)});
+  out.push_back({0x4e70, 0xffff, TH(reset)});
+  out.push_back({0x4e72, 0xffff, TH(stop)});
   add_ea(out, 0x42c0, 0xffc0, EA_DATA_ALT, [](int k) { return pick<MoveFromCcr>(k); });
-  out.push_back({0x4e74, 0xffff, rtd});
-  out.push_back({0x4e7a, 0xfffe, movec});
-  out.push_back({0xa000, 0xf000, line_a});
-  out.push_back({0xf000, 0xf000, line_f});
+  out.push_back({0x4e74, 0xffff, TH(rtd)});
+  out.push_back({0x4e7a, 0xfffe, TH(movec)});
+  out.push_back({0xa000, 0xf000, TH(line_a)});
+  out.push_back({0xf000, 0xf000, TH(line_f)});
 }
 
 }  // namespace m68k

@@ -216,7 +216,7 @@ void unlk(uint32_t op) {
 
 template <int SZ, int S, int... D>
 void add_move_row(DecodeList& out, uint32_t base, std::integer_sequence<int, D...>) {
-  static constexpr M68000Handler row[] = {&Move<SZ, S, D>::run...};
+  static constexpr M68000Handler row[] = {TH(&Move<SZ, S, D>::run)...};
   for (int d = 0; d < EA_KINDS; ++d) {
     if (!(EA_DATA_ALT & bit(d))) continue;
     uint32_t dst_bits = d < 7 ? uint32_t(d) << 6 : 0x1c0u | uint32_t(d - 7) << 9;
@@ -237,17 +237,17 @@ void decode_move(DecodeList& out) {
   add_move<2>(out, 0x3000, kinds);
   add_ea(out, 0x2040, 0xf1c0, EA_ALL, [](int k) { return pick1<MoveA, 4>(k); });
   add_ea(out, 0x3040, 0xf1c0, EA_ALL, [](int k) { return pick1<MoveA, 2>(k); });
-  out.push_back({0x7000, 0xf000, moveq});
+  out.push_back({0x7000, 0xf000, TH(moveq)});
 
   add_ea(out, 0x4880, 0xffc0, EA_CTRL_ALT | bit(PD), [](int k) { return pick1<MovemToMem, 2>(k); });
   add_ea(out, 0x48c0, 0xffc0, EA_CTRL_ALT | bit(PD), [](int k) { return pick1<MovemToMem, 4>(k); });
   add_ea(out, 0x4c80, 0xffc0, EA_CONTROL | bit(PI), [](int k) { return pick1<MovemToReg, 2>(k); });
   add_ea(out, 0x4cc0, 0xffc0, EA_CONTROL | bit(PI), [](int k) { return pick1<MovemToReg, 4>(k); });
 
-  out.push_back({0x0108, 0xf1f8, Movep<2, false>::run});
-  out.push_back({0x0148, 0xf1f8, Movep<4, false>::run});
-  out.push_back({0x0188, 0xf1f8, Movep<2, true>::run});
-  out.push_back({0x01c8, 0xf1f8, Movep<4, true>::run});
+  out.push_back({0x0108, 0xf1f8, TH(Movep<2, false>::run)});
+  out.push_back({0x0148, 0xf1f8, TH(Movep<4, false>::run)});
+  out.push_back({0x0188, 0xf1f8, TH(Movep<2, true>::run)});
+  out.push_back({0x01c8, 0xf1f8, TH(Movep<4, true>::run)});
 
   add_ea(out, 0x41c0, 0xf1c0, EA_CONTROL, [](int k) { return pick<Lea>(k); });
   add_ea(out, 0x4840, 0xffc0, EA_CONTROL, [](int k) { return pick<Pea>(k); });
@@ -256,15 +256,15 @@ void decode_move(DecodeList& out) {
   add_ea(out, 0x4240, 0xffc0, EA_DATA_ALT, [](int k) { return pick1<Clr, 2>(k); });
   add_ea(out, 0x4280, 0xffc0, EA_DATA_ALT, [](int k) { return pick1<Clr, 4>(k); });
 
-  out.push_back({0xc140, 0xf1f8, exg_dd});
-  out.push_back({0xc148, 0xf1f8, exg_aa});
-  out.push_back({0xc188, 0xf1f8, exg_da});
-  out.push_back({0x4840, 0xfff8, swap});
-  out.push_back({0x4880, 0xfff8, ext_w});
-  out.push_back({0x48c0, 0xfff8, ext_l});
-  out.push_back({0x49c0, 0xfff8, ext_l});
-  out.push_back({0x4e50, 0xfff8, link});
-  out.push_back({0x4e58, 0xfff8, unlk});
+  out.push_back({0xc140, 0xf1f8, TH(exg_dd)});
+  out.push_back({0xc148, 0xf1f8, TH(exg_aa)});
+  out.push_back({0xc188, 0xf1f8, TH(exg_da)});
+  out.push_back({0x4840, 0xfff8, TH(swap)});
+  out.push_back({0x4880, 0xfff8, TH(ext_w)});
+  out.push_back({0x48c0, 0xfff8, TH(ext_l)});
+  out.push_back({0x49c0, 0xfff8, TH(ext_l)});
+  out.push_back({0x4e50, 0xfff8, TH(link)});
+  out.push_back({0x4e58, 0xfff8, TH(unlk)});
 }
 
 }  // namespace m68k

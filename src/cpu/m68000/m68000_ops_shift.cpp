@@ -90,12 +90,12 @@ template <int TYPE, int LEFT, int EA> struct ShiftMem {
 
 template <int TYPE, int LEFT> void add_type(DecodeList& out) {
   uint32_t base = 0xe000 | uint32_t(LEFT) << 8 | uint32_t(TYPE) << 3;
-  out.push_back({uint16_t(base | 0x00), 0xf1f8, ShiftReg<TYPE, LEFT, 1, 0>::run});
-  out.push_back({uint16_t(base | 0x40), 0xf1f8, ShiftReg<TYPE, LEFT, 2, 0>::run});
-  out.push_back({uint16_t(base | 0x80), 0xf1f8, ShiftReg<TYPE, LEFT, 4, 0>::run});
-  out.push_back({uint16_t(base | 0x20), 0xf1f8, ShiftReg<TYPE, LEFT, 1, 1>::run});
-  out.push_back({uint16_t(base | 0x60), 0xf1f8, ShiftReg<TYPE, LEFT, 2, 1>::run});
-  out.push_back({uint16_t(base | 0xa0), 0xf1f8, ShiftReg<TYPE, LEFT, 4, 1>::run});
+  out.push_back({uint16_t(base | 0x00), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 1, 0>::run)});
+  out.push_back({uint16_t(base | 0x40), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 2, 0>::run)});
+  out.push_back({uint16_t(base | 0x80), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 4, 0>::run)});
+  out.push_back({uint16_t(base | 0x20), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 1, 1>::run)});
+  out.push_back({uint16_t(base | 0x60), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 2, 1>::run)});
+  out.push_back({uint16_t(base | 0xa0), 0xf1f8, TH(ShiftReg<TYPE, LEFT, 4, 1>::run)});
   add_ea(out, 0xe0c0 | uint32_t(TYPE) << 9 | uint32_t(LEFT) << 8, 0xffc0, EA_MEM_ALT,
          [](int k) { return pick2<ShiftMem, TYPE, LEFT>(k); });
 }

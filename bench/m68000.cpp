@@ -1,0 +1,138 @@
+// 68000 throughput: a mixed loop of moves, arithmetic, shifts, bit tests,
+// branches, a subroutine call and indexed byte loads, with every data access
+// through the memory system's 24-bit accessors, run in frame-sized slices.
+//   m68000_mhz: emulated cycles per second, in MHz
+//   m68000: the same as a multiple of the Neo-Geo's 12 MHz main CPU
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common.h"
+#include "cpu/m68000/m68000.h"
+#include "cpuintrf.h"
+#include "driver.h"
+#include "memory.h"
+#include "state.h"
+
+// While the memory system, the CPU interface or the state registry is not in
+// the tree yet, the benchmark carries just enough of it to run: flat RAM in
+// place of the memory system, the active-CPU queries, registrations that do
+// nothing. Each block drops out once the real source file exists.
+#if !__has_include("memory.cpp")
+#define BENCH_OWN_MEMORY 1
+static uint8_t* bench_ram;
+uintptr_t opcode_base, opcode_arg_base, opcode_lo, opcode_hi, opcode_arg_lo, opcode_arg_hi;
+uint32_t opcode_address_mask = 0xffffff;
+uint32_t opcode_entry = 0;
+uint8_t* bank_base[STATIC_COUNT];
+static uint8_t bench_read_table[1 << 13];
+const uint8_t* cur_memory_read_table = bench_read_table;
+uint8_t memory_readbyte_d16be_a24(uint32_t a) { return bench_ram[(a & 0xfffff) ^ 1]; }
+uint16_t memory_readword_d16be_a24(uint32_t a) {
+  uint16_t v;
+  std::memcpy(&v, bench_ram + (a & 0xffffe), 2);
+  return v;
+}
+void memory_writebyte_d16be_a24(uint32_t a, uint8_t d) { bench_ram[(a & 0xfffff) ^ 1] = d; }
+void memory_writeword_d16be_a24(uint32_t a, uint16_t d) { std::memcpy(bench_ram + (a & 0xffffe), &d, 2); }
+void memory_set_opbase_d16be_a24(uint32_t) {}
+#endif
+#if !__has_include("cpuintrf.cpp")
+__attribute__((weak)) int cpu_getactivecpu() { return 0; }
+__attribute__((weak)) uint32_t activecpu_get_reg(int n) { return m68000_get_reg(n); }
+__attribute__((weak)) uint32_t activecpu_get_pc_byte() { return m68000_get_reg(REG_PC); }
+__attribute__((weak)) void activecpu_set_op_base(uint32_t pc) { memory_set_opbase_d16be_a24(pc); }
+#endif
+#if !__has_include("state.cpp")
+__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_u32(const char*, int, const char*, uint32_t*, unsigned) {}
+__attribute__((weak)) void state_save_add_int(const char*, int, const char*, int*) {}
+__attribute__((weak)) void state_save_add_presave(void (*)()) {}
+__attribute__((weak)) void state_save_add_postload(void (*)()) {}
+#endif
+
+// The loop, at 0x400 (reset vectors at 0):
+//   start: lea $10000,a2; lea $20000,a4; moveq #0,d2; moveq #0,d5; moveq #0,d6
+//   outer: lea $8000,a0; lea $18000,a1; move.w #511,d0
+//   loop:  move.l (a0)+,d1; add.l d1,d2; move.w d2,(a1)+; moveq #5,d3
+//          lsl.l #2,d3; eor.w d3,d2; btst #0,d2; beq.s 1f; addq.l #1,d5
+//   1:     addq.b #3,d6; move.b 0(a4,d6.w),d7; cmp.b d7,d2; bls.s 2f
+//          sub.w d7,d2
+//   2:     bsr.s sub; dbf d0,loop; bra.s outer
+//   sub:   add.w d2,d5; swap d5; rts
+static const uint16_t program[] = {
+    0x45f9, 0x0001, 0x0000, 0x49f9, 0x0002, 0x0000, 0x7400, 0x7a00, 0x7c00,  //
+    0x41f9, 0x0000, 0x8000, 0x43f9, 0x0001, 0x8000, 0x303c, 0x01ff,          //
+    0x2218, 0xd481, 0x32c2, 0x7605, 0xe58b, 0xb742, 0x0802, 0x0000, 0x6702, 0x5285,
+    0x5606, 0x1e34, 0x6000, 0xb407, 0x6302, 0x9447,  //
+    0x6106, 0x51c8, 0xffdc, 0x60c8,                  //
+    0xda42, 0x4845, 0x4e75,
+};
+
+static constexpr uint32_t kRamSize = 0x100000;
+
+#ifndef BENCH_OWN_MEMORY
+static const MemoryReadRange readmap[] = {
+    {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_16, MemHandler()},
+    {0x000000, kRamSize - 1, MRA_RAM},
+    {MEMPORT_MARKER, 0, MemHandler()},
+};
+static const MemoryWriteRange writemap[] = {
+    {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_16, MemHandler()},
+    {0x000000, kRamSize - 1, MWA_RAM},
+    {MEMPORT_MARKER, 0, MemHandler()},
+};
+#endif
+
+int main() {
+  std::vector<uint8_t> ram(kRamSize, 0);
+  auto put = [&](uint32_t a, uint16_t v) { std::memcpy(&ram[a], &v, 2); };  // host words
+  put(0, 0x0010);
+  put(2, 0x0000);
+  put(4, 0x0000);
+  put(6, 0x0400);
+  for (size_t i = 0; i < sizeof program / 2; ++i) put(0x400 + 2 * uint32_t(i), program[i]);
+  for (uint32_t a = 0x8000; a < 0x10000; a += 2) put(a, uint16_t(a * 2654435761u >> 16));
+  for (uint32_t a = 0x20000; a < 0x20200; a += 2) put(a, uint16_t(a * 40503u));
+
+  static MachineDefinition def{};
+  static MachineState state{};
+  def.cpu[0].cpu_type = CPU_M68000;
+  def.cpu[0].clock = 12000000;
+  state.machine = &def;
+  state.regions[0] = MemoryRegion{ram.data(), kRamSize, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE};
+  Machine = &state;
+#ifdef BENCH_OWN_MEMORY
+  bench_ram = ram.data();
+  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram.data());
+  opcode_hi = opcode_arg_hi = opcode_lo + kRamSize;
+#else
+  def.cpu[0].memory_read = readmap;
+  def.cpu[0].memory_write = writemap;
+  if (!memory_init()) {
+    std::printf("m68000: memory system failed to start\n");
+    return 1;
+  }
+  memory_switch_context(0);
+#endif
+  m68000_reset(nullptr);
+  memory_set_opbase_d16be_a24(m68000_context.pc);
+
+  constexpr int kSlice = 200000;  // one Neo-Geo frame at 12 MHz
+  constexpr int64_t kCycles = 1200000000;
+  double best = 1e30;
+  for (int run = 0; run < 3; ++run) {
+    int64_t done = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    while (done < kCycles) done += m68000_execute(kSlice);
+    auto t1 = std::chrono::steady_clock::now();
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    if (s < best) best = s;
+  }
+  double mhz = double(kCycles) / best / 1e6;
+  std::printf("m68000_mhz: %.1f MHz\n", mhz);
+  std::printf("m68000: %.1f x-realtime\n", mhz / 12.0);
+  return 0;
+}
