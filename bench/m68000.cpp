@@ -15,44 +15,6 @@
 #include "memory.h"
 #include "state.h"
 
-// While the memory system, the CPU interface or the state registry is not in
-// the tree yet, the benchmark carries just enough of it to run: flat RAM in
-// place of the memory system, the active-CPU queries, registrations that do
-// nothing. Each block drops out once the real source file exists.
-#if !__has_include("memory.cpp")
-#define BENCH_OWN_MEMORY 1
-static uint8_t* bench_ram;
-uintptr_t opcode_base, opcode_arg_base, opcode_lo, opcode_hi, opcode_arg_lo, opcode_arg_hi;
-uint32_t opcode_address_mask = 0xffffff;
-uint32_t opcode_entry = 0;
-uint8_t* bank_base[STATIC_COUNT];
-static uint8_t bench_read_table[1 << 13];
-const uint8_t* cur_memory_read_table = bench_read_table;
-uint8_t memory_readbyte_d16be_a24(uint32_t a) { return bench_ram[(a & 0xfffff) ^ 1]; }
-uint16_t memory_readword_d16be_a24(uint32_t a) {
-  uint16_t v;
-  std::memcpy(&v, bench_ram + (a & 0xffffe), 2);
-  return v;
-}
-void memory_writebyte_d16be_a24(uint32_t a, uint8_t d) { bench_ram[(a & 0xfffff) ^ 1] = d; }
-void memory_writeword_d16be_a24(uint32_t a, uint16_t d) { std::memcpy(bench_ram + (a & 0xffffe), &d, 2); }
-void memory_set_opbase_d16be_a24(uint32_t) {}
-#endif
-#if !__has_include("cpuintrf.cpp")
-__attribute__((weak)) int cpu_getactivecpu() { return 0; }
-__attribute__((weak)) uint32_t activecpu_get_reg(int n) { return m68000_get_reg(n); }
-__attribute__((weak)) uint32_t activecpu_get_pc_byte() { return m68000_get_reg(REG_PC); }
-__attribute__((weak)) void activecpu_set_op_base(uint32_t pc) { memory_set_opbase_d16be_a24(pc); }
-#endif
-#if !__has_include("state.cpp")
-__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_u32(const char*, int, const char*, uint32_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_int(const char*, int, const char*, int*) {}
-__attribute__((weak)) void state_save_add_presave(void (*)()) {}
-__attribute__((weak)) void state_save_add_postload(void (*)()) {}
-#endif
-
 // The loop, at 0x400 (reset vectors at 0):
 //   start: lea $10000,a2; lea $20000,a4; moveq #0,d2; moveq #0,d5; moveq #0,d6
 //   outer: lea $8000,a0; lea $18000,a1; move.w #511,d0
@@ -73,7 +35,6 @@ static const uint16_t program[] = {
 
 static constexpr uint32_t kRamSize = 0x100000;
 
-#ifndef BENCH_OWN_MEMORY
 static const MemoryReadRange readmap[] = {
     {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_16, MemHandler()},
     {0x000000, kRamSize - 1, MRA_RAM},
@@ -84,7 +45,6 @@ static const MemoryWriteRange writemap[] = {
     {0x000000, kRamSize - 1, MWA_RAM},
     {MEMPORT_MARKER, 0, MemHandler()},
 };
-#endif
 
 int main() {
   std::vector<uint8_t> ram(kRamSize, 0);
@@ -104,21 +64,15 @@ int main() {
   state.machine = &def;
   state.regions[0] = MemoryRegion{ram.data(), kRamSize, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE};
   Machine = &state;
-#ifdef BENCH_OWN_MEMORY
-  bench_ram = ram.data();
-  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram.data());
-  opcode_hi = opcode_arg_hi = opcode_lo + kRamSize;
-#else
   def.cpu[0].memory_read = readmap;
   def.cpu[0].memory_write = writemap;
-  if (!memory_init()) {
-    std::printf("m68000: memory system failed to start\n");
+  if (cpuintrf_init() != 0 || cpuintrf_init_cpu(0, CPU_M68000) != 0 || !memory_init()) {
+    std::printf("m68000: machine failed to start\n");
     return 1;
   }
-  memory_switch_context(0);
-#endif
+  cpuintrf_push_context(0);
   m68000_reset(nullptr);
-  memory_set_opbase_d16be_a24(m68000_context.pc);
+  activecpu_set_op_base(m68000_context.pc);
 
   constexpr int kSlice = 200000;  // one Neo-Geo frame at 12 MHz
   constexpr int64_t kCycles = 1200000000;

@@ -2,7 +2,9 @@
 
 #include "common.h"
 #include "cpu/m68000/m68000_ops.h"
+#include "cpuintrf.h"
 #include "memory.h"
+#include "state.h"
 #include "support/fixtures.h"
 
 namespace zolt_test {
@@ -40,8 +42,16 @@ M68kMachine::M68kMachine() {
   io_writes = 0;
 }
 
+const GameDefinition m68k_game = {"tests/support/m68k_machine.cpp", nullptr, "m68ktest", "68000 test", "2026", "zolt",
+                                  nullptr, nullptr, nullptr, nullptr, NOT_A_DRIVER};
+
 M68kMachine::~M68kMachine() {
-  if (started_) memory_teardown();
+  if (started_) {
+    cpuintrf_pop_context();
+    cpuintrf_exit_cpu(0);
+    memory_teardown();
+    state_save_clear_all();
+  }
   if (saved_machine_ || started_) Machine = saved_machine_;
 }
 
@@ -64,23 +74,22 @@ bool M68kMachine::load(const std::vector<uint8_t>& image) {
   def_.cpu[0].memory_write = writemap;
   state_ = MachineState{};
   state_.machine = &def_;
+  state_.game = &m68k_game;
   state_.regions[0] = MemoryRegion{ram_.data(), kRamSize, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE};
   saved_machine_ = Machine;
   Machine = &state_;
-  if (!memory_init()) return false;
+  // The scheduler's order: CPU interface, the CPU, the memory system; then
+  // the CPU is made active (which switches the memory context) and reset.
+  state_save_clear_all();
+  if (cpuintrf_init() != 0 || cpuintrf_init_cpu(0, CPU_M68000) != 0) return false;
+  if (!memory_init()) {
+    cpuintrf_exit_cpu(0);
+    return false;
+  }
   started_ = true;
-  memory_switch_context(0);
-#if !__has_include("memory.cpp")
-  // Without the memory system the stand-ins give a flat 24-bit bus.
-  static uint8_t read_table[1 << 13];
-  cur_memory_read_table = read_table;
-  opcode_entry = 0;
-  opcode_address_mask = 0xffffff;
-  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram_.data());
-  opcode_hi = opcode_arg_hi = opcode_lo + kRamSize;
-#endif
+  cpuintrf_push_context(0);
   m68000_reset(nullptr);
-  memory_set_opbase_d16be_a24(m68000_context.pc);
+  activecpu_set_op_base(m68000_context.pc);
   return true;
 }
 
