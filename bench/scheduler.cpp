@@ -8,11 +8,6 @@
 #include "cpuintrf.h"
 #include "driver.h"
 
-// Until the CPU interface and the state registry are in the tree, the test
-// stand-ins supply them (each part drops out once the real file exists).
-#define ZOLT_STANDIN_WITHOUT_CORES
-#include "tests/support/weak_standins_issue7.cpp"
-
 namespace {
 
 template <int N>

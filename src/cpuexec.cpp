@@ -5,7 +5,6 @@
 #include "cpuexec_hooks.h"
 #include "cpuintrf.h"
 #include "driver.h"
-#include "fileio.h"
 #include "log.h"
 #include "state.h"
 
@@ -329,16 +328,17 @@ void cpu_machine_reset() {
   state_save_nothing();
 }
 
-// Serves a save or load request between two slices.
+// Serves a save or load request between two slices. A save goes to a
+// temporary file that replaces the slot's old save only when it was written
+// whole (state_save_open_slot / state_save_close_slot).
 void handle_state_request() {
   int kind = state_request;
   state_request = STATE_REQUEST_NONE;
-  char name[2] = {static_cast<char>(state_slot), 0};
   const char* game = Machine->game ? Machine->game->name : "";
   int cpus = total_cpus();
 
   if (kind == STATE_REQUEST_SAVE) {
-    FakeFileHandle* file = osd_fopen(game, name, FILETYPE_STATE, 1);
+    FakeFileHandle* file = state_save_open_slot(game, state_slot, 1);
     if (!file) return;
     state_save_save_begin(file);
     state_save_use_tag(0);
@@ -351,9 +351,9 @@ void handle_state_request() {
       cpuintrf_pop_context();
     }
     state_save_save_end();
-    osd_fclose(file);
+    state_save_close_slot(file);
   } else if (kind == STATE_REQUEST_LOAD) {
-    FakeFileHandle* file = osd_fopen(game, name, FILETYPE_STATE, 0);
+    FakeFileHandle* file = state_save_open_slot(game, state_slot, 0);
     if (!file) return;
     if (state_save_load_open(file) == 0) {
       state_save_use_tag(0);
@@ -367,7 +367,7 @@ void handle_state_request() {
       }
       state_save_load_end();
     }
-    osd_fclose(file);
+    state_save_close_slot(file);
   }
   state_save_use_tag(0);
 }

@@ -6,6 +6,7 @@
 #include "cpuexec.h"
 #include "cpuintrf.h"
 #include "log.h"
+#include "state.h"
 #include "fileio.h"
 #include "support/testcpu.h"
 #include "support/zipbuilder.h"
@@ -75,8 +76,10 @@ class SchedulerTest : public ::testing::Test {
     seen.quit_at = 1;
     cpuexec_calls = {count_frame, nothing, count_reset, nothing, nothing, count_save, nothing, nothing};
     log_set_sink(log_to_seen);
+    state_save_clear_all();
   }
   void TearDown() override {
+    state_save_clear_all();
     log_set_sink(nullptr);
     cpuexec_restore_calls();
     restore_test_cpus();
@@ -84,6 +87,7 @@ class SchedulerTest : public ::testing::Test {
   // Sets the machine up and runs it until the frame update numbered
   // quit_at asks to quit.
   void run(int quit_at, int sample_rate = 44100) {
+    state_save_clear_all();
     seen.quit_at = quit_at;
     use_test_machine(&machine, sample_rate);
     ASSERT_EQ(cpu_setup_all(), 0);
@@ -403,6 +407,63 @@ TEST_P(VblankDurationTest, LongVblankIsCaughtUpAtReset) {
 INSTANTIATE_TEST_SUITE_P(Updates, VblankDurationTest,
                          ::testing::Values(VblankCase{0, 1.0 / 60 - 2500e-6, 9},
                                            VblankCase{VIDEO_UPDATE_AFTER_VBLANK, 1.0 / 60, 10}));
+
+// Run A kicks the watchdog in its first frame, asserts line 5 and saves at
+// frame 10; run B loads that save at frame 1 and must then run on as A did:
+// the line is asserted again and the watchdog fires the same number of
+// frames after the load as after the save.
+void run_a_frames(int frame) {
+  if (frame == 3) cpu_set_irq_line(0, 5, ASSERT_LINE);
+  if (frame == 10) cpu_request_state(STATE_REQUEST_SAVE, '1');
+}
+int line5_after_load = -1;
+int watchdog_after_load = -1;
+void run_b_frames(int frame) {
+  if (frame == 1) {
+    EXPECT_EQ(cpu_irq_line_state(0, 5), CLEAR_LINE);
+    cpu_request_state(STATE_REQUEST_LOAD, '1');
+  }
+  if (frame == 2) {
+    line5_after_load = cpu_irq_line_state(0, 5);
+    watchdog_after_load = cpu_watchdog_counter();
+  }
+}
+
+TEST_F(SchedulerTest, SavedStateRunsOnIdentically) {
+  TempDir dir;
+  const char* saved_stadir = stadir;
+  std::string sta = dir.mkdir("sta");
+  stadir = sta.c_str();
+  machine.cpu[0] = slot(CPU_M68000, 12000000, vblank0, 1);
+  test_cpu_script[2].after_step = kick_watchdog_in_first_frame;
+
+  kicks_left = 1;
+  seen.on_frame = run_a_frames;
+  run(185);
+  ASSERT_EQ(seen.frame_at_save.size(), 2u);
+  const int a_reset_frame = seen.frame_at_save[0];
+  EXPECT_EQ(a_reset_frame, 180);
+  FakeFileHandle* f = osd_fopen("schedtest", "1", FILETYPE_STATE, 0);
+  ASSERT_NE(f, nullptr);
+  char magic[9] = {};
+  EXPECT_EQ(osd_fread(f, magic, 8), 8);
+  osd_fclose(f);
+  EXPECT_STREQ(magic, "ZOLTSAVE");
+
+  seen = {};
+  test_irq_events.clear();
+  kicks_left = 0;
+  seen.on_frame = run_b_frames;
+  run(185);
+  stadir = saved_stadir;
+  EXPECT_EQ(line5_after_load, ASSERT_LINE);
+  EXPECT_EQ(watchdog_after_load, 170);
+  ASSERT_GE(seen.frame_at_save.size(), 1u);
+  // Saved after 10 frames, loaded after 1: the watchdog has the same 170
+  // frames left in both runs.
+  EXPECT_EQ(seen.frame_at_save[0] - 1, a_reset_frame - 10);
+  EXPECT_EQ(seen.resets, 2);
+}
 
 TEST_F(SchedulerTest, IrqLineRequestEncoding) {
   constexpr IrqLineRequest r = irq_line_request(5, HOLD_LINE, 127, -1);
