@@ -94,7 +94,7 @@ void update_opcode_bounds(int bank_index) {
   }
   if (olo < rlo) olo = rlo;
   if (ohi > rhi) ohi = rhi;
-  if (olo >= ohi || ohi < lo + dist) olo = ohi = 0;
+  if (olo >= ohi) olo = ohi = 0;
   opcode_lo = olo;
   opcode_hi = ohi;
 }
