@@ -140,11 +140,9 @@ class MemoryMachine : public ::testing::Test {
     return memory_init();
   }
 
-  // Makes a CPU active; the memory context is switched here as well, so
-  // that the tests do not depend on who calls memory_switch_context.
+  // Makes a CPU active (the CPU interface switches the memory context).
   void push(int cpu) {
     cpuintrf_push_context(cpu);
-    memory_switch_context(cpu);
     cpus_pushed++;
   }
   void pop() {
