@@ -12,46 +12,6 @@
 #include "cpuintrf.h"
 #include "driver.h"
 #include "memory.h"
-#include "state.h"
-
-// While the memory system, the CPU interface or the state registry is not in
-// the tree yet, the benchmark carries just enough of it to run: flat RAM in
-// place of the memory system, a one-CPU interface, registrations that do
-// nothing. Each block drops out once the real source file exists.
-#if !__has_include("memory.cpp")
-#define BENCH_OWN_MEMORY 1
-static uint8_t* bench_ram;
-uintptr_t opcode_base, opcode_arg_base, opcode_lo, opcode_hi, opcode_arg_lo, opcode_arg_hi;
-uint32_t opcode_address_mask = 0xffff;
-uint32_t opcode_entry = STATIC_RAM;
-uint8_t* bank_base[STATIC_COUNT];
-static uint8_t bench_read_table[4096];
-const uint8_t* cur_memory_read_table = bench_read_table;
-uint8_t memory_readbyte_d8_a16(uint32_t a) { return bench_ram[a & 0xffff]; }
-void memory_writebyte_d8_a16(uint32_t a, uint8_t d) { bench_ram[a & 0xffff] = d; }
-uint8_t port_readbyte_d8_a16(uint32_t) { return 0xff; }
-void port_writebyte_d8_a16(uint32_t, uint8_t) {}
-void memory_set_opbase_d8_a16(uint32_t) { opcode_entry = STATIC_RAM; }
-#endif
-#if !__has_include("cpuintrf.cpp")
-#define BENCH_OWN_CPUINTRF 1
-static CpuInterface bench_type(uint32_t id) {
-  CpuInterface c{};
-  c.type_id = id;
-  return c;
-}
-__attribute__((weak)) CpuInterface cpuintrf[CPU_COUNT] = {bench_type(0), z80_cpu_interface, bench_type(2), bench_type(3)};
-__attribute__((weak)) int cpu_getactivecpu() { return 0; }
-__attribute__((weak)) uint32_t activecpu_get_reg(int n) { return z80_get_reg(n); }
-__attribute__((weak)) uint32_t activecpu_get_pc_byte() { return z80_get_reg(REG_PC); }
-__attribute__((weak)) void activecpu_set_op_base(uint32_t pc) { memory_set_opbase_d8_a16(pc); }
-#endif
-#if !__has_include("state.cpp")
-__attribute__((weak)) void state_save_add_u8(const char*, int, const char*, uint8_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_s8(const char*, int, const char*, int8_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_u16(const char*, int, const char*, uint16_t*, unsigned) {}
-__attribute__((weak)) void state_save_add_u32(const char*, int, const char*, uint32_t*, unsigned) {}
-#endif
 
 static const uint8_t program[] = {
     0x31, 0x00, 0xf0,        //        ld sp,0xf000
@@ -85,14 +45,6 @@ int main() {
   static std::vector<uint8_t> ram(0x10000, 0);
   std::memcpy(ram.data(), program, sizeof program);
 
-#if BENCH_OWN_MEMORY
-  bench_ram = ram.data();
-  std::memset(bench_read_table, STATIC_RAM, sizeof bench_read_table);
-  opcode_base = opcode_arg_base = opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(ram.data());
-  opcode_hi = opcode_arg_hi = opcode_lo + ram.size();
-  z80_init();
-  z80_reset(nullptr);
-#else
   static MemoryReadRange rmap[] = {
       {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
       {0x0000, 0xffff, MRA_RAM},
@@ -115,18 +67,11 @@ int main() {
   Machine->machine = &machine;
   Machine->game = &game;
   Machine->regions[0] = {ram.data(), 0x10000, REGION_CPU1, 0};
-#if BENCH_OWN_CPUINTRF
-  z80_init();
-  if (!memory_init()) return 1;
-  memory_switch_context(0);
-#else
   cpuintrf_init();
   if (cpuintrf_init_cpu(0, CPU_Z80)) return 1;
   if (!memory_init()) return 1;
   cpuintrf_push_context(0);
-#endif
   z80_reset(nullptr);
-#endif
 
   const int slice = 100000;  // one scheduler slice of the sound CPU
   long long total = 0;

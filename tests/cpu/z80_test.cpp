@@ -125,7 +125,6 @@ TEST(Z80Programs, FetchOutsideOpcodeMemoryReadsFF) {
   EXPECT_EQ(rig.io_reads, 0);  // op-codes never go through the handlers
 }
 
-#if __has_include("memory.cpp")
 TEST(Z80Interrupts, NmiMovesTheOpcodeBaseOutOfABank) {
   Z80Rig::Options o;
   o.bank1_at_8000 = true;
@@ -142,7 +141,6 @@ TEST(Z80Interrupts, NmiMovesTheOpcodeBaseOutOfABank) {
   EXPECT_EQ(rig.reg(Z80_AF) >> 8, 0x66u);
   EXPECT_EQ(rig.reg(Z80_PC), 0x68u);
 }
-#endif
 
 TEST(Z80Interrupts, AcceptanceCostPerMode) {
   struct ModeCase {

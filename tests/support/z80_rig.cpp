@@ -89,12 +89,10 @@ void Z80Rig::start(const Options& o) {
   cpuintrf_init();
   cpuintrf_init_cpu(0, CPU_Z80);
   memory_init();
-#if __has_include("memory.cpp")
   if (o.bank1_at_8000) {
     bank.assign(0x4000, 0);
     memory_set_bank_base(1, bank.data());
   }
-#endif
   cpuintrf_push_context(0);
   z80_reset(const_cast<Z80DaisyDevice*>(o.daisy));
   z80_set_irq_callback(rig_ack);
