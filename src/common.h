@@ -92,3 +92,49 @@ struct SampleSet {
   int32_t total;
   Sample** sample;
 };
+
+struct FakeFileHandle;
+
+// Memory regions of the running machine. Numbers 0-31 address the slots;
+// larger numbers are found by the slots' number fields.
+uint8_t* memory_region_base(int num);
+uint32_t memory_region_size(int num);
+int memory_region_alloc(int num, uint32_t length, uint32_t flags);  // 0 ok, 1 failed
+void memory_region_free(int num);
+
+// Bitmaps: a positive depth exchanges width and height when the machine's
+// orientation swaps X and Y; a negative depth keeps the size as given.
+Bitmap* osd_alloc_bitmap(int width, int height, int depth);
+Bitmap* bitmap_create_screen_depth(int width, int height);
+void bitmap_destroy(Bitmap* bitmap);
+
+// The visible area and the flip-screen state (0 or all bits set).
+void visible_area_set(int min_x, int max_x, int min_y, int max_y);
+void screen_flip_x_set(int on);
+void screen_flip_y_set(int on);
+void screen_flip_set(int on);
+extern int flip_screen_x;
+extern int flip_screen_y;
+
+// Snapshots: "<name>.png" in the snapshot directory.
+void save_snapshot(Bitmap* bitmap);
+void write_snapshot_image(FakeFileHandle* file, Bitmap* bitmap);
+extern uint32_t snapshot_counter;  // reset by the user interface's start
+
+// Coin counters and lockouts (counters 0-3), saved with the input settings.
+enum { COIN_COUNTERS = 4 };
+extern uint32_t coin_count[COIN_COUNTERS];
+extern uint32_t dispensed_tickets;
+extern uint32_t coin_last_state[COIN_COUNTERS];
+extern int coin_lockedout[COIN_COUNTERS];
+void coin_counter_set(int counter, int state);
+void coin_lockout_set(int counter, int state);
+void coin_lockout_set_all(int state);
+
+// Samples and sample sets; a set's list of names ends with a null entry.
+Sample* wav_sample_read(FakeFileHandle* file);
+SampleSet* load_sample_set(const char** names, const char* gamename);
+void free_sample_set(SampleSet* set);
+
+void print_disclaimer();
+void rom_load_trace(const char* format, ...);
