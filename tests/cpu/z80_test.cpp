@@ -2,11 +2,16 @@
 // daisy chain, the idle-loop speed-ups and the CPU-interface operations.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fileio.h"
 #include "log.h"
+#include "state.h"
 #include "support/fixtures.h"
 #include "support/z80_rig.h"
 
@@ -542,4 +547,57 @@ TEST(Z80Interface, InfoTextsAndDisassembly) {
   EXPECT_EQ(z80_cpu_interface.irq_int, -1000);
   EXPECT_EQ(z80_cpu_interface.default_vector, 0xff);
   EXPECT_EQ(z80_cpu_interface.max_inst_len, 4u);
+}
+
+namespace {
+FakeFileHandle* temp_handle() {
+  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
+  h->kind = FAKEFILE_PLAIN;
+  h->file = std::tmpfile();
+  return h;
+}
+}  // namespace
+
+TEST(Z80State, SavedLoadedAndRunningOnIdentically) {
+  Z80Rig rig;
+  ASSERT_TRUE(rig.load_fixture("z80_mixed"));
+  rig.run(12345);  // ends inside a pass of the loop
+  rig.set(Z80_I, 0x5a);
+  rig.set(Z80_IM, 2);
+  rig.set(Z80_R, 0x93);
+  Z80State saved = rig.state();
+  std::vector<uint8_t> saved_memory = rig.memory;
+
+  FakeFileHandle* file = temp_handle();
+  ASSERT_NE(file->file, nullptr);
+  state_save_save_begin(file);
+  state_save_use_tag(0);
+  state_save_save_entries();
+  ASSERT_EQ(state_save_save_end(), 0);
+
+  rig.run(54321);
+  Z80State first = rig.state();
+  std::vector<uint8_t> first_memory = rig.memory;
+  ASSERT_NE(first.PC.d, saved.PC.d);
+
+  osd_fseek(file, 0, SEEK_SET);
+  ASSERT_EQ(state_save_load_open(file), 0);
+  state_save_use_tag(0);
+  state_save_load_entries();
+  state_save_load_end();
+  osd_fclose(file);
+  Z80State loaded = rig.state();
+  EXPECT_EQ(loaded.PC.d, saved.PC.d);
+  EXPECT_EQ(loaded.AF.d, saved.AF.d);
+  EXPECT_EQ(loaded.IX.d, saved.IX.d);
+  EXPECT_EQ(loaded.R, saved.R);
+  EXPECT_EQ(loaded.R2, saved.R2);
+  EXPECT_EQ(loaded.I, 0x5a);
+  EXPECT_EQ(loaded.IM, 2);
+  EXPECT_TRUE(rig.memory == saved_memory);
+
+  rig.run(54321);
+  Z80State second = rig.state();
+  EXPECT_EQ(std::memcmp(&first, &second, offsetof(Z80State, daisy)), 0);
+  EXPECT_TRUE(rig.memory == first_memory);
 }
