@@ -60,10 +60,10 @@ template <int SZ> inline int32_t sext(uint32_t v) {
 extern bool direct_memory;
 void update_direct_memory();
 
-inline uint32_t rd8(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
   return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a);
 }
-inline uint32_t rd16(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
   return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
 }
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
@@ -73,11 +73,11 @@ inline uint32_t rd16(uint32_t a) {
   }
   return m68000_memory.read32(a);
 }
-inline void wr8(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] inline void wr8(uint32_t a, uint32_t v) {
   if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
   else m68000_memory.write8(a, uint8_t(v));
 }
-inline void wr16(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] inline void wr16(uint32_t a, uint32_t v) {
   if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
   else m68000_memory.write16(a, uint16_t(v));
 }
@@ -90,12 +90,12 @@ inline void wr16(uint32_t a, uint32_t v) {
   }
 }
 
-template <int SZ> inline uint32_t rd(uint32_t a) {
+template <int SZ> [[gnu::always_inline]] inline uint32_t rd(uint32_t a) {
   if constexpr (SZ == 1) return rd8(a);
   else if constexpr (SZ == 2) return rd16(a);
   else return rd32(a);
 }
-template <int SZ> inline void wr(uint32_t a, uint32_t v) {
+template <int SZ> [[gnu::always_inline]] inline void wr(uint32_t a, uint32_t v) {
   if constexpr (SZ == 1) wr8(a, v);
   else if constexpr (SZ == 2) wr16(a, v);
   else wr32(a, v);
@@ -264,20 +264,20 @@ inline void privilege_violation() {
   m68000_exception(8);
 }
 
-inline void push32(uint32_t v) {
+[[gnu::always_inline]] inline void push32(uint32_t v) {
   AREG(7) -= 4;
   wr32(AREG(7), v);
 }
-inline void push16(uint32_t v) {
+[[gnu::always_inline]] inline void push16(uint32_t v) {
   AREG(7) -= 2;
   wr16(AREG(7), v);
 }
-inline uint32_t pop32() {
+[[gnu::always_inline]] inline uint32_t pop32() {
   uint32_t v = rd32(AREG(7));
   AREG(7) += 4;
   return v;
 }
-inline uint32_t pop16() {
+[[gnu::always_inline]] inline uint32_t pop16() {
   uint32_t v = rd16(AREG(7));
   AREG(7) += 2;
   return v;
