@@ -2,11 +2,16 @@
 // and state hooks of the 68000 core, on small hand-assembled programs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cpu/m68000/m68000.h"
+#include "fileio.h"
 #include "log.h"
+#include "state.h"
 #include "memory.h"
 #include "support/m68k_machine.h"
 
@@ -295,6 +300,84 @@ TEST(M68000Glue, StateHooksKeepXAndTheStoppedState) {
   m68000_set_context(&saved);
   EXPECT_EQ(m.sr(), 0x2015);
   EXPECT_EQ(m68000_context.level, 0x80u);
+}
+
+}  // namespace
+
+namespace {
+
+// A full round trip through the state registry: X and the stopped state
+// survive, and the machine runs on exactly as one that was never saved.
+FakeFileHandle* temp_handle() {
+  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
+  h->kind = FAKEFILE_PLAIN;
+  h->file = std::tmpfile();
+  return h;
+}
+FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes) {
+  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
+  h->kind = FAKEFILE_RAM;
+  h->length = static_cast<uint32_t>(bytes.size());
+  h->data = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
+  if (!bytes.empty()) std::memcpy(h->data, bytes.data(), bytes.size());
+  return h;
+}
+
+Program stop_program() {
+  Program p;
+  p.vector(25, 0x600);
+  // MOVE #$10,CCR (X set); STOP #$2010 (mask 0, X kept)
+  p.code(0x400, {0x44fc, 0x0010, 0x4e72, 0x2010, HALT});
+  // ADDX.L D1,D0 (uses X); RTE
+  p.code(0x600, {0xd181, RTE});
+  return p;
+}
+
+uint32_t finish(M68kMachine& m) {
+  m68000_set_irq_line(1, ASSERT_LINE);
+  m68000_set_irq_line(1, CLEAR_LINE);
+  m.run_to_halt(100);
+  return m.d(0);
+}
+
+TEST(M68000State, SaveAndLoadKeepXAndTheStoppedState) {
+  uint32_t expected;
+  {
+    M68kMachine m;
+    ASSERT_TRUE(m.load(stop_program().bytes));
+    m.step();
+    m.step();
+    expected = finish(m);
+    EXPECT_EQ(expected, 1u);  // 0 + 0 + X
+  }
+  M68kMachine m;
+  ASSERT_TRUE(m.load(stop_program().bytes));
+  m.step();
+  m.step();
+  ASSERT_EQ(m68000_context.level, 0x80u);
+  FakeFileHandle* out = temp_handle();
+  state_save_save_begin(out);
+  state_save_use_tag(0);
+  state_save_save_entries();
+  ASSERT_EQ(state_save_save_end(), 0);
+  std::vector<uint8_t> file(static_cast<size_t>(osd_flength(out)));
+  osd_fseek(out, 0, SEEK_SET);
+  osd_fread(out, file.data(), static_cast<int>(file.size()));
+  osd_fclose(out);
+
+  m68000_reset(nullptr);  // X clear, running
+  ASSERT_EQ(m68000_context.x, 0u);
+  FakeFileHandle* in = memory_handle(file);
+  ASSERT_EQ(state_save_load_open(in), 0);
+  state_save_use_tag(0);
+  state_save_load_entries();
+  state_save_load_end();
+  osd_fclose(in);
+  EXPECT_EQ(m68000_context.x, 1u);
+  EXPECT_EQ(m68000_context.level, 0x80u);
+  EXPECT_EQ(m.sr(), 0x2010);
+  EXPECT_EQ(m68000_execute(1000), 1000);  // still stopped
+  EXPECT_EQ(finish(m), expected);
 }
 
 }  // namespace
