@@ -46,13 +46,13 @@ int main() {
   std::memcpy(ram.data(), program, sizeof program);
 
   static MemoryReadRange rmap[] = {
-      {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      MEMORY_READ_START(MEMPORT_WIDTH_8),
       {0x0000, 0xffff, MRA_RAM},
-      {MEMPORT_MARKER, 0, MemHandler()}};
+      MEMORY_END};
   static MemoryWriteRange wmap[] = {
-      {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      MEMORY_WRITE_START(MEMPORT_WIDTH_8),
       {0x0000, 0xffff, MWA_RAM},
-      {MEMPORT_MARKER, 0, MemHandler()}};
+      MEMORY_END};
   static MachineDefinition machine{};
   static GameDefinition game{};
   machine.cpu[0].cpu_type = CPU_Z80;

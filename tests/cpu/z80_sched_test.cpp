@@ -33,13 +33,13 @@ SchedRun run_frames(int frames, int sample_rate) {
   std::copy(bin.begin(), bin.end(), ram.begin());
 
   static MemoryReadRange rmap[] = {
-      {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      MEMORY_READ_START(MEMPORT_WIDTH_8),
       {0x0000, 0xffff, MRA_RAM},
-      {MEMPORT_MARKER, 0, MemHandler()}};
+      MEMORY_END};
   static MemoryWriteRange wmap[] = {
-      {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+      MEMORY_WRITE_START(MEMPORT_WIDTH_8),
       {0x0000, 0xffff, MWA_RAM},
-      {MEMPORT_MARKER, 0, MemHandler()}};
+      MEMORY_END};
   MachineDefinition machine{};
   machine.cpu[0] = {CPU_Z80 | CPU_AUDIO_CPU, 6000000, rmap, wmap, nullptr, nullptr, interrupt, 1, nullptr, 0, 0};
   machine.fps = 60;

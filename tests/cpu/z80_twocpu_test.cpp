@@ -15,13 +15,13 @@
 namespace {
 
 MemoryReadRange rmap[] = {
-    {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+    MEMORY_READ_START(MEMPORT_WIDTH_8),
     {0x0000, 0xffff, MRA_RAM},
-    {MEMPORT_MARKER, 0, MemHandler()}};
+    MEMORY_END};
 MemoryWriteRange wmap[] = {
-    {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()},
+    MEMORY_WRITE_START(MEMPORT_WIDTH_8),
     {0x0000, 0xffff, MWA_RAM},
-    {MEMPORT_MARKER, 0, MemHandler()}};
+    MEMORY_END};
 
 }  // namespace
 

@@ -40,8 +40,8 @@ void Z80Rig::start(const Options& o) {
   port_value.assign(0x10000, 0xff);
 
   uint32_t top = o.region_length - 1;
-  read_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()};
-  write_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_MEM | MEMPORT_WIDTH_8, MemHandler()};
+  read_map_[0] = MEMORY_READ_START(MEMPORT_WIDTH_8);
+  write_map_[0] = MEMORY_WRITE_START(MEMPORT_WIDTH_8);
   int n = 1;
   if (o.bank1_at_8000) {
     read_map_[n] = {0x8000, 0xbfff, MRA_BANK(1)};
@@ -56,14 +56,14 @@ void Z80Rig::start(const Options& o) {
     write_map_[n] = {top + 1, 0xffff, MemHandler(rig_io_write)};
     n++;
   }
-  read_map_[n] = {MEMPORT_MARKER, 0, MemHandler()};
-  write_map_[n] = {MEMPORT_MARKER, 0, MemHandler()};
-  port_read_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_READ | MEMPORT_TYPE_IO | MEMPORT_WIDTH_8, MemHandler()};
+  read_map_[n] = MEMORY_END;
+  write_map_[n] = MEMORY_END;
+  port_read_map_[0] = PORT_READ_START(MEMPORT_WIDTH_8);
   port_read_map_[1] = {0x0000, 0xffff, MemHandler(rig_port_read)};
-  port_read_map_[2] = {MEMPORT_MARKER, 0, MemHandler()};
-  port_write_map_[0] = {MEMPORT_MARKER, MEMPORT_DIRECTION_WRITE | MEMPORT_TYPE_IO | MEMPORT_WIDTH_8, MemHandler()};
+  port_read_map_[2] = MEMORY_END;
+  port_write_map_[0] = PORT_WRITE_START(MEMPORT_WIDTH_8);
   port_write_map_[1] = {0x0000, 0xffff, MemHandler(rig_port_write)};
-  port_write_map_[2] = {MEMPORT_MARKER, 0, MemHandler()};
+  port_write_map_[2] = MEMORY_END;
 
   CpuSlot& slot = machine_.cpu[0];
   slot.cpu_type = CPU_Z80 | CPU_16BIT_PORT;
