@@ -13,18 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/zipbuilder.h"
 #include "unzip.h"
 
 namespace {
-
-void put16(std::vector<uint8_t>& o, uint32_t v) {
-  o.push_back(v & 0xff);
-  o.push_back((v >> 8) & 0xff);
-}
-void put32(std::vector<uint8_t>& o, uint32_t v) {
-  put16(o, v & 0xffff);
-  put16(o, v >> 16);
-}
 
 // Data that compresses about as well as ROM images: runs, repeats and noise.
 std::vector<uint8_t> make_data(size_t n) {
@@ -70,36 +62,17 @@ int main() {
   std::vector<uint8_t> data = make_data(size);
   std::vector<uint8_t> raw = deflate_with(data, -15);
   std::vector<uint8_t> wrapped = deflate_with(data, 15);
-  uint32_t crc = crc32(0, data.data(), static_cast<uInt>(data.size()));
 
-  // One deflated member in a zip archive.
-  std::vector<uint8_t> zip;
-  const char name[] = "big.bin";
-  put32(zip, 0x04034b50);
-  put16(zip, 20); put16(zip, 0); put16(zip, 8); put16(zip, 0); put16(zip, 0x21);
-  put32(zip, crc); put32(zip, raw.size()); put32(zip, size);
-  put16(zip, sizeof name - 1); put16(zip, 0);
-  zip.insert(zip.end(), name, name + sizeof name - 1);
-  zip.insert(zip.end(), raw.begin(), raw.end());
-  uint32_t cd = zip.size();
-  put32(zip, 0x02014b50);
-  put16(zip, 20); put16(zip, 20); put16(zip, 0); put16(zip, 8); put16(zip, 0); put16(zip, 0x21);
-  put32(zip, crc); put32(zip, raw.size()); put32(zip, size);
-  put16(zip, sizeof name - 1); put16(zip, 0); put16(zip, 0); put16(zip, 0); put16(zip, 0);
-  put32(zip, 0); put32(zip, 0);
-  zip.insert(zip.end(), name, name + sizeof name - 1);
-  uint32_t cd_size = zip.size() - cd;
-  put32(zip, 0x06054b50);
-  put16(zip, 0); put16(zip, 0); put16(zip, 1); put16(zip, 1);
-  put32(zip, cd_size); put32(zip, cd); put16(zip, 0);
-
+  // One deflated member in a zip archive, deflated as zlib's own stream is.
   std::string path = "/tmp/zolt-bench-zip-" + std::to_string(getpid()) + ".zip";
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f || fwrite(zip.data(), 1, zip.size(), f) != zip.size()) {
+  zolt_test::ZipBuilder zip;
+  auto& member = zip.member("big.bin", data, true);
+  member.raw_payload = raw;
+  member.raw_payload_set = true;
+  if (!zip.write(path)) {
     fprintf(stderr, "cannot write %s\n", path.c_str());
     return 1;
   }
-  fclose(f);
 
   // Both sides inflate into a freshly taken buffer of the member's size.
   double best_ours = 1e9, best_zlib = 1e9;

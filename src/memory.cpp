@@ -105,19 +105,6 @@ using namespace memory_internal;
 
 namespace {
 
-bool is_marker(uint32_t start, uint32_t second) {
-  return start == MEMPORT_MARKER && second != 0 && second != 0xffffffff;
-}
-bool is_end(uint32_t start, uint32_t second) { return start == MEMPORT_MARKER && second == 0; }
-
-template <typename Entry>
-int map_length(const Entry* map) {
-  int n = 0;
-  if (map)
-    while (!is_end(map[n].start, map[n].end)) n++;
-  return n;
-}
-
 int width_index(int width) { return width == 8 ? MEMWIDTH_8 : width == 16 ? MEMWIDTH_16 : MEMWIDTH_32; }
 
 int width_code(int width) {

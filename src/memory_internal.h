@@ -79,6 +79,21 @@ void init_static_handlers();
 // containing region or block; false when none contains it.
 bool find_host_block(const uint8_t* p, uintptr_t& lo, uintptr_t& hi);
 
+// A map entry that carries the map's kind (a marker), and the end entry.
+inline bool is_marker(uint32_t start, uint32_t second) {
+  return start == MEMPORT_MARKER && second != 0 && second != 0xffffffff;
+}
+inline bool is_end(uint32_t start, uint32_t second) { return start == MEMPORT_MARKER && second == 0; }
+
+// Entries before the end entry, markers included.
+template <typename Entry>
+int map_length(const Entry* map) {
+  int n = 0;
+  if (map)
+    while (!is_end(map[n].start, map[n].end)) n++;
+  return n;
+}
+
 }  // namespace memory_internal
 
 // The state registry's entry points that the registration calls; tests may

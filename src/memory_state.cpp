@@ -41,19 +41,6 @@ RamRangeNode* new_node(RamRangeNode* next, uint32_t start, uint32_t end, uint32_
   return new RamRangeNode{next, start, end, flags};
 }
 
-bool is_marker(uint32_t start, uint32_t second) {
-  return start == MEMPORT_MARKER && second != 0 && second != 0xffffffff;
-}
-bool is_end(uint32_t start, uint32_t second) { return start == MEMPORT_MARKER && second == 0; }
-
-template <typename Entry>
-int map_length(const Entry* map) {
-  int n = 0;
-  if (map)
-    while (!is_end(map[n].start, map[n].end)) n++;
-  return n;
-}
-
 uint32_t read_kind(const MemHandler& h) {
   return h.is_static() && (h.code == STATIC_RAM || h.code == STATIC_RAMROM) ? 1 : 2;
 }
