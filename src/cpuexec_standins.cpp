@@ -16,5 +16,3 @@ ZOLT_WEAK void hiscore_read_description(const char*) {}
 ZOLT_WEAK void hiscore_arm() {}
 ZOLT_WEAK void hiscore_check() {}
 ZOLT_WEAK void hiscore_save() {}
-ZOLT_WEAK void input_ports_vblank_update() {}
-ZOLT_WEAK void input_ports_frame_update() {}
