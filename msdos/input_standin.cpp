@@ -80,6 +80,10 @@ void osd_trackball_read(int, int* delta_x, int* delta_y) {
   *delta_y = 0;
 }
 
+// The scripted platform has no alternative key layouts: the default key
+// table stays as it is.
+void osd_apply_hotrod_remap(void*) {}
+
 void osd_standin_set_key(int oscode, bool down) {
   if (oscode >= 0 && oscode < MAX_OSKEY) key_down[oscode] = down;
 }

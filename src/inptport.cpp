@@ -405,7 +405,7 @@ void input_ports_vblank_update() {
       if (entry >= MAX_INPUT_ENTRIES) continue;
 
       if (seq_is_active(port_effective_seq(in))) {
-        if (type >= IPT_COIN1 && type <= IPT_COIN4 && coinlockedout[type - IPT_COIN1]) continue;
+        if (type >= IPT_COIN1 && type <= IPT_COIN4 && coin_lockedout[type - IPT_COIN1]) continue;
         if ((in->type & IPF_RESETCPU) && !was_pressed[entry] && !playback_file())
           inptport_calls.request_reset_line(0, PULSE_LINE);
         if (in->type & IPF_IMPULSE) {

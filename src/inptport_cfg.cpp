@@ -232,8 +232,8 @@ void load_game_file(FakeFileHandle* f) {
     seq_assign(&working[i].seq, &entries[i].seq);
   }
   memset(coin_count, 0, sizeof coin_count);
-  memset(lastcoin, 0, sizeof lastcoin);
-  memset(coinlockedout, 0, sizeof coinlockedout);
+  memset(coin_last_state, 0, sizeof coin_last_state);
+  memset(coin_lockedout, 0, sizeof coin_lockedout);
   memcpy(coin_count, counters, sizeof counters);
   uint32_t tickets = r.u32();
   if (r.ok) {

@@ -384,12 +384,3 @@ int input_ui_key_pressed_repeat(int type, int speed) {
   ui_memory[type] = static_cast<uint8_t>(memory);
   return r;
 }
-
-// Stand-in until the input-port table supplies the defaults: "UI Cancel" is
-// Escape, every other type has no default sequence.
-__attribute__((weak)) InputSeq* port_type_default_seq(int type) {
-  static InputSeq cancel, none;
-  seq_set_one(&cancel, KEYCODE_ESC);
-  seq_clear(&none);
-  return type == IPT_UI_CANCEL ? &cancel : &none;
-}

@@ -128,7 +128,7 @@ TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   EXPECT_EQ(mixer_stored_level(21), 0x44);
   EXPECT_EQ(mixer_stored_level(0), 0xff);
   EXPECT_EQ((*port_type_default_seq(IPT_BUTTON2))[0], KEYCODE_W);
-  EXPECT_EQ(input_port_read(0), 0x09);  // the loaded DIP setting is in the port
+  EXPECT_EQ(input_port_read(0), 0x0b);  // both buttons up, the loaded DIP setting 0x08
 
   input_port_save_settings();
   EXPECT_EQ(read_bytes(cfg_path("testgame")), game_bytes);

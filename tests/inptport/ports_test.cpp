@@ -64,7 +64,7 @@ TEST_F(Ports, UpdateFixtureTable) {
   };
   for (const Step& s : steps) {
     hold(s.keys);
-    coinlockedout[0] = s.coin_locked;
+    coin_lockedout[0] = s.coin_locked;
     input_ports_vblank_update();
     EXPECT_EQ(input_port_read(0), s.port0) << s.what;
     EXPECT_EQ(input_port_read(1), s.port1) << s.what;

@@ -78,7 +78,7 @@ class InputPortRig : public ::testing::Test {
   }
 
   static void clear_coins() {
-    for (int i = 0; i < COIN_COUNTERS; i++) coin_count[i] = lastcoin[i] = coinlockedout[i] = 0;
+    for (int i = 0; i < COIN_COUNTERS; i++) coin_count[i] = coin_last_state[i] = coin_lockedout[i] = 0;
     dispensed_tickets = 0;
   }
 
