@@ -122,18 +122,13 @@ TEST_F(RomLoad, InterleaveTableByteByByte) {
       ROMX_LOAD("n.bin", 0, 3, 0, ROM_NIBBLE | ROM_BITSHIFT(4)),  // low nibble into the high one
       ROM_REGION(16, REGION_USER4),
       ROMX_LOAD("c.bin", 0, 2, 0, ROM_SKIP(1)),  // bytes at 0, 2
-      ROM_CONTINUE(8, 6),                        // inherits skip 1: 8, 10, ..., 18 > 16? no: 8..18
+      ROM_CONTINUE(4, 6),                        // inherits skip 1: bytes at 4, 6, ..., 14
       ROM_REGION(8, REGION_USER5),
       ROM_LOAD("r.bin", 0, 3, 0),
       ROM_RELOAD(4, 3),  // from the start of the file again
       ROM_END,
   };
-  // The continuation above is too long for its region: fix the table so it
-  // fits (6 bytes with skip 1 span 11 bytes from offset 4).
-  static RomModule fixed[sizeof table / sizeof table[0]];
-  std::memcpy(fixed, table, sizeof table);
-  fixed[9] = ROM_CONTINUE(4, 6);
-  ASSERT_EQ(load(fixed), 0) << console_;
+  ASSERT_EQ(load(table), 0) << console_;
   EXPECT_EQ(region(REGION_USER1),
             bytes_of({0xa0, 0xa1, 0x55, 0x55, 0xa2, 0xa3, 0x55, 0x55, 0xa4, 0xa5, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55}));
   EXPECT_EQ(region(REGION_USER2), bytes_of({0xb1, 0xb0, 0xb3, 0xb2, 0x1f, 0x2e, 0x3d, 0}));
@@ -146,8 +141,8 @@ TEST_F(RomLoad, InterleaveTableByteByByte) {
 }
 
 TEST_F(RomLoad, FindsFilesInZipsParentsAndByCrc) {
-  const auto stored = zolt_test::pattern(300, 1);
-  const auto deflated = zolt_test::pattern(5000, 2);
+  const auto stored = zolt_test::pattern(0x120, 1);
+  const auto deflated = zolt_test::pattern(0x1300, 2);
   const auto in_parent = zolt_test::pattern(64, 3);
   const auto by_crc = zolt_test::pattern(32, 4);
   ZipBuilder zip;
@@ -163,8 +158,8 @@ TEST_F(RomLoad, FindsFilesInZipsParentsAndByCrc) {
 
   const RomModule table[] = {
       ROM_REGION(0x2000, REGION_GFX1),
-      ROM_LOAD("stored.bin", 0, 300, crc(stored)),
-      ROM_LOAD("deflated.bin", 0x200, 5000, crc(deflated)),
+      ROM_LOAD("stored.bin", 0, 0x120, crc(stored)),
+      ROM_LOAD("deflated.bin", 0x200, 0x1300, crc(deflated)),
       ROM_REGION(0x100, REGION_SOUND1),
       ROM_LOAD("parent.bin", 0, 64, crc(in_parent)),
       ROM_LOAD("renamed.bin", 0x40, 32, crc(by_crc)),
@@ -175,7 +170,7 @@ TEST_F(RomLoad, FindsFilesInZipsParentsAndByCrc) {
   auto gfx = region(REGION_GFX1);
   EXPECT_TRUE(std::equal(stored.begin(), stored.end(), gfx.begin()));
   EXPECT_TRUE(std::equal(deflated.begin(), deflated.end(), gfx.begin() + 0x200));
-  EXPECT_EQ(gfx[300], 0);  // erased to 0 where nothing was loaded
+  EXPECT_EQ(gfx[0x120], 0);  // erased to 0 where nothing was loaded
   auto snd = region(REGION_SOUND1);
   EXPECT_TRUE(std::equal(in_parent.begin(), in_parent.end(), snd.begin()));
   EXPECT_TRUE(std::equal(by_crc.begin(), by_crc.end(), snd.begin() + 0x40));
@@ -263,6 +258,42 @@ TEST_F(RomLoad, WarningsAskForAKeyUnlessAFrontEndHostsUs) {
   EXPECT_EQ(console_, "OPTIONAL opt.bin      NOT FOUND\nWARNING: the game might not run correctly.\n");
 }
 
+// The report grows with the set: every line of a large broken set reaches
+// the console, long names in full.
+TEST_F(RomLoad, ReportOfALargeBrokenSetKeepsEveryLine) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; i++) names.push_back("missing-file-with-a-long-name-" + std::to_string(i) + ".bin");
+  std::vector<RomModule> table{ROM_REGION(400 * 16, REGION_USER1)};
+  for (int i = 0; i < 400; i++)
+    table.push_back(ROM_LOAD(names[i].c_str(), static_cast<uint32_t>(i) * 16, 16, 0x1000u + static_cast<uint32_t>(i)));
+  table.push_back(ROM_END);
+  EXPECT_EQ(load(table.data()), 1);
+  std::string expected;
+  for (const std::string& n : names) expected += n + " NOT FOUND\n";
+  expected += "ERROR: required files are missing, the game cannot be run.\n";
+  EXPECT_EQ(console_, expected);
+  EXPECT_GT(console_.size(), 4096u * 4);
+}
+
+// Left Control and C held while the files load: the rest count as not found.
+TEST_F(RomLoad, ControlCDuringLoadingEndsTheRun) {
+  ASSERT_EQ(code_init(), 0);
+  const auto data = bytes_of({1, 2, 3, 4});
+  file("childset/x.bin", data);
+  const RomModule table[] = {
+      ROM_REGION(4, REGION_USER1),
+      ROM_LOAD("x.bin", 0, 4, crc(data)),
+      ROM_END,
+  };
+  osd_standin_set_code(KEYCODE_LCONTROL, true);
+  osd_standin_set_code(KEYCODE_C, true);
+  EXPECT_EQ(load(table), 1);
+  EXPECT_EQ(console_, "x.bin        NOT FOUND\nERROR: required files are missing, the game cannot be run.\n");
+  osd_standin_release_all();
+  EXPECT_EQ(load(table), 0);
+  EXPECT_EQ(region(REGION_USER1), data);
+}
+
 TEST_F(RomLoad, MissingBytesComeFromTheSeededGenerator) {
   const RomModule table[] = {
       ROM_REGION(0x40, REGION_USER1),
@@ -336,7 +367,7 @@ TEST_F(RomLoad, TableErrorsFailTheLoad) {
        "Error in RomModule definition: x.bin length not an even multiple of group size\n"},
       {{ROM_REGION(4, 0x9a), ROM_LOAD("x.bin", 1, 4, 0), ROM_END},
        "Error in RomModule definition: x.bin out of memory region space\n"},
-      {{ROM_REGION(8, 0x9a), ROMX_LOAD("x.bin", 0, 4, 0, ROM_SKIP(1)), ROM_END},
+      {{ROM_REGION(6, 0x9a), ROMX_LOAD("x.bin", 0, 4, 0, ROM_SKIP(1)), ROM_END},  // spans 7 bytes
        "Error in RomModule definition: x.bin out of memory region space\n"},
       {{ROM_REGION(4, 0x9a), ROM_LOAD("x.bin", 0, 0, 0), ROM_END},
        "Error in RomModule definition: x.bin has an invalid length\n"},
