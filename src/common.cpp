@@ -437,6 +437,20 @@ void free_sample_set(SampleSet* set) {
 // ---------------------------------------------------------------------------
 // Disclaimer and ROM-loading trace.
 
+// ---------------------------------------------------------------------------
+// The runtime's random generator.
+
+namespace {
+uint32_t rand_state = 1;
+}
+
+int runtime_rand() {
+  rand_state = rand_state * 1103515245u + 12345u;
+  return static_cast<int>((rand_state >> 16) & 0x7fff);
+}
+
+void runtime_srand(uint32_t seed) { rand_state = seed; }
+
 void print_disclaimer() {
   std::printf(
       "ZOLT is an emulator: it reproduces, more or less faithfully, the behaviour of\n"

@@ -136,5 +136,11 @@ Sample* wav_sample_read(FakeFileHandle* file);
 SampleSet* load_sample_set(const char** names, const char* gamename);
 void free_sample_set(SampleSet* set);
 
+// The runtime's random generator (values 0-32767): it fills the bytes of
+// missing ROM files and overwrites disposed regions. Seedable, so that runs
+// and tests repeat.
+int runtime_rand();
+void runtime_srand(uint32_t seed);
+
 void print_disclaimer();
 void rom_load_trace(const char* format, ...);

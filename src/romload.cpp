@@ -22,8 +22,6 @@ namespace {
 
 constexpr int MAX_POSTPROCESS_REGION = 162;  // region numbers 0-161
 
-uint32_t random_state = 1;
-
 bool sound_off() { return Machine && Machine->sample_rate == 0; }
 
 void append(RomLoadState* state, const char* format, ...) ZOLT_PRINTF(2, 3);
@@ -43,7 +41,7 @@ void append(RomLoadState* state, const char* format, ...) {
 }
 
 void fill_random(uint8_t* p, uint32_t length) {
-  for (uint32_t i = 0; i < length; i++) p[i] = static_cast<uint8_t>(rom_load_random());
+  for (uint32_t i = 0; i < length; i++) p[i] = static_cast<uint8_t>(runtime_rand());
 }
 
 // The length word of a chunk with the inherited fields applied.
@@ -78,13 +76,6 @@ void close_file(RomLoadState* state) {
 }
 
 }  // namespace
-
-void rom_load_seed_random(uint32_t seed) { random_state = seed; }
-
-uint32_t rom_load_random() {
-  random_state = random_state * 1103515245u + 12345u;
-  return (random_state >> 16) & 0x7fff;
-}
 
 // ---------------------------------------------------------------------------
 // Walkers.

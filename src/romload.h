@@ -191,10 +191,6 @@ const RomModule* rom_file_next(const RomModule* entry);
 const RomModule* rom_chunk_first(const RomModule* entry);
 const RomModule* rom_chunk_next(const RomModule* chunk);
 
-// The generator that fills the bytes of missing files; tests seed it.
-void rom_load_seed_random(uint32_t seed);
-uint32_t rom_load_random();
-
 // Raised by a stage that printed its own failure message for the user, so
 // that no later stage prints one; cleared when a run starts.
 extern int run_failure_flag;

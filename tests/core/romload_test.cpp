@@ -65,7 +65,7 @@ class RomLoad : public ::testing::Test {
     run_failure_flag = 0;
     saved_gui_ = options.gui_host;
     options.gui_host = 0;
-    rom_load_seed_random(1);
+    runtime_srand(1);
   }
   void TearDown() override {
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) memory_region_free(i);
@@ -302,14 +302,14 @@ TEST_F(RomLoad, MissingBytesComeFromTheSeededGenerator) {
       ROM_END,
   };
   options.gui_host = 1;
-  rom_load_seed_random(42);
+  runtime_srand(42);
   load(table);
   auto first = region(REGION_USER1);
   memory_region_free(REGION_USER1);
-  rom_load_seed_random(42);
+  runtime_srand(42);
   load(table);
   EXPECT_EQ(region(REGION_USER1), first);
-  rom_load_seed_random(43);
+  runtime_srand(43);
   memory_region_free(REGION_USER1);
   load(table);
   EXPECT_NE(region(REGION_USER1), first);
