@@ -352,6 +352,8 @@ int rom_load_report(RomLoadState* state) {
     std::fputs(state->errorbuf.c_str(), stdout);
     std::fflush(stdout);
 
+    // The player answers through the input codes; before the code table
+    // exists no key could, and the prompt is left out.
     if (!run_failure_flag && !options.gui_host && code_count() > 0) {
       std::printf("Press any key to continue\n");
       std::fflush(stdout);
