@@ -8,7 +8,7 @@
 
 namespace {
 
-enum : int { CODE_OTHER_MARK = 0x8001, MAX_OSKEY = 128, MAX_OSJOY = 6 * 256 };
+enum : int { CODE_OTHER_MARK = 0x8001, MAX_OSKEY = 128, MAX_OSJOY = 6 * 256, MAX_PLAYERS = 4 };
 
 const KeyboardInfo key_list[] = {
     {"A", 1, 0},        {"B", 2, 1},         {"C", 3, 2},          {"D", 4, 3},        {"E", 5, 4},
@@ -61,6 +61,8 @@ const JoystickInfo joy_list[] = {
 
 bool key_down[MAX_OSKEY];
 bool joy_down[MAX_OSJOY];
+int analog[MAX_PLAYERS][2];
+int mouse[MAX_PLAYERS][2];
 
 }  // namespace
 
@@ -70,14 +72,30 @@ const JoystickInfo* osd_joy_list() { return joy_list; }
 int osd_key_pressed(int keycode) { return keycode >= 0 && keycode < MAX_OSKEY && key_down[keycode]; }
 int osd_joy_code_pressed(int joycode) { return joycode >= 0 && joycode < MAX_OSJOY && joy_down[joycode]; }
 
-void osd_analog_joy_read(int, int* analog_x, int* analog_y) {
-  *analog_x = 0;
-  *analog_y = 0;
+void osd_analog_joy_read(int player, int* analog_x, int* analog_y) {
+  bool ok = player >= 0 && player < MAX_PLAYERS;
+  *analog_x = ok ? analog[player][0] : 0;
+  *analog_y = ok ? analog[player][1] : 0;
 }
 
-void osd_trackball_read(int, int* delta_x, int* delta_y) {
-  *delta_x = 0;
-  *delta_y = 0;
+void osd_trackball_read(int player, int* delta_x, int* delta_y) {
+  bool ok = player >= 0 && player < MAX_PLAYERS;
+  *delta_x = ok ? mouse[player][0] : 0;
+  *delta_y = ok ? mouse[player][1] : 0;
+}
+
+void osd_standin_set_analog(int player, int x, int y) {
+  if (player >= 0 && player < MAX_PLAYERS) {
+    analog[player][0] = x;
+    analog[player][1] = y;
+  }
+}
+
+void osd_standin_set_mouse(int player, int dx, int dy) {
+  if (player >= 0 && player < MAX_PLAYERS) {
+    mouse[player][0] = dx;
+    mouse[player][1] = dy;
+  }
 }
 
 // The scripted platform has no alternative key layouts: the default key
@@ -95,6 +113,8 @@ void osd_standin_set_joy(int oscode, bool down) {
 void osd_standin_release_all() {
   memset(key_down, 0, sizeof key_down);
   memset(joy_down, 0, sizeof joy_down);
+  memset(analog, 0, sizeof analog);
+  memset(mouse, 0, sizeof mouse);
 }
 
 int osd_standin_oscode(int standard_code, int kind) {

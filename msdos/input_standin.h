@@ -10,8 +10,13 @@
 void osd_standin_set_key(int oscode, bool down);
 // Presses or releases a joystick or mouse control by its OS code.
 void osd_standin_set_joy(int oscode, bool down);
-// Releases every key and joystick control.
+// Releases every key and joystick control, centres the analog sticks and
+// clears the mouse movement.
 void osd_standin_release_all();
+// The analog stick position (0 the centre) and the mouse movement that
+// each further read returns for a player (0-3).
+void osd_standin_set_analog(int player, int x, int y);
+void osd_standin_set_mouse(int player, int dx, int dy);
 // The OS code of the key (kind 1) or joystick control (kind 2) listed for a
 // standard input code, or -1 when the list has none.
 int osd_standin_oscode(int standard_code, int kind = 1);

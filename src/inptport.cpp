@@ -36,6 +36,9 @@ bool input_analog_init[MAX_INPUT_PORTS];
 // Per entry of the working list.
 int impulse_count[MAX_INPUT_ENTRIES];
 bool was_pressed[MAX_INPUT_ENTRIES];
+// During playback: whether a reset entry's recorded bit was pressed at the
+// last update (the live controls keep their own flags above).
+bool recorded_pressed[MAX_INPUT_ENTRIES];
 
 // The update number at which a direction went down, 0 while it is up.
 unsigned joystick_time[MAX_PLAYERS][MAX_STICKS][MAX_DIRECTIONS];
@@ -114,6 +117,7 @@ void input_ports_reset_state() {
   memset(input_analog_init, 0, sizeof input_analog_init);
   memset(impulse_count, 0, sizeof impulse_count);
   memset(was_pressed, 0, sizeof was_pressed);
+  memset(recorded_pressed, 0, sizeof recorded_pressed);
   memset(joystick_time, 0, sizeof joystick_time);
   update_number = 1;
   memset(mouse_delta_x, 0, sizeof mouse_delta_x);
@@ -214,7 +218,12 @@ int ports_count(const InputPort* list) {
 }
 
 const InputSeq* port_effective_seq(const InputPort* in) {
-  while (in->seq[0] == CODE_PREVIOUS) in--;
+  while (in->seq[0] == CODE_PREVIOUS) {
+    // A configuration file can put the marker on a list's first entry:
+    // there is nothing before it to repeat.
+    if (Machine && (in == Machine->input_ports || in == Machine->input_ports_default)) return &empty_seq;
+    in--;
+  }
   bool extension = ip_base_type(in->type) == IPT_EXTENSION;
   const InputPort* owner = extension ? in - 1 : in;
   if ((owner->type & IPF_UNUSED) || (!cheats_on() && (owner->type & IPF_CHEAT))) return &empty_seq;
@@ -460,8 +469,8 @@ void input_ports_vblank_update() {
         do {
           if ((in->type & IPF_RESETCPU) && entry < MAX_INPUT_ENTRIES) {
             bool pressed = ((input_port_value[port] ^ in->default_value) & in->mask) != 0;
-            if (pressed && !was_pressed[entry]) inptport_calls.request_reset_line(0, PULSE_LINE);
-            was_pressed[entry] = pressed;
+            if (pressed && !recorded_pressed[entry]) inptport_calls.request_reset_line(0, PULSE_LINE);
+            recorded_pressed[entry] = pressed;
           }
           in++;
           entry++;

@@ -288,3 +288,23 @@ TEST_F(Cfg, DefaultsRecordAppliesOnlyWhereTheDefaultStillMatches) {
     EXPECT_EQ((*port_type_default_seq(IPT_BUTTON2))[0], c.button2) << c.what;
   }
 }
+
+// A file may put the previous marker on the working list's first entry;
+// there is nothing before it, so the entry has no controls.
+TEST_F(Cfg, PreviousMarkerOnTheFirstEntryRepeatsNothing) {
+  Bytes f;
+  f.str("ZOLTCFG").u8(8).u32(2);
+  f.u32(IPT_PORT).u16(0).u16(0).seq({});
+  f.u32(IPT_BUTTON1).u16(1).u16(1).seq({CODE_DEFAULT});
+  f.u32(IPT_PORT).u16(0).u16(0).seq({CODE_PREVIOUS});
+  f.u32(IPT_BUTTON1).u16(1).u16(1).seq({CODE_PREVIOUS});
+  f.u32(0).u32(0).u32(0).u32(0);
+  write_bytes(cfg_path("testgame"), f.b);
+  load(input_ports_two);
+  ASSERT_EQ(Machine->input_ports[0].seq[0], CODE_PREVIOUS);
+  EXPECT_EQ((*port_effective_seq(&Machine->input_ports[0]))[0], CODE_NONE);
+  EXPECT_EQ((*port_effective_seq(&Machine->input_ports[1]))[0], CODE_NONE);
+  hold({KEYCODE_LCONTROL});
+  input_ports_vblank_update();
+  EXPECT_EQ(input_port_read(0), 0x01);
+}
