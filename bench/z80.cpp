@@ -1,10 +1,11 @@
 // Z80 throughput: a mixed loop of loads, arithmetic, DJNZ, LDIR, index
 // loads, calls and returns, with every data access through the memory
-// system's 8-bit accessors, run in scheduler-sized slices.
+// system's 8-bit accessors, run in scheduler-sized slices and timed by
+// processor time.
 //   z80_mhz: emulated T-states per second, in MHz
 //   z80: the same as a multiple of the Neo-Geo's 6 MHz sound CPU
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstring>
 #include <vector>
 
@@ -77,11 +78,13 @@ int main() {
   long long total = 0;
   for (int i = 0; i < 200; i++) total += z80_execute(slice);  // warm-up
   total = 0;
-  auto start = std::chrono::steady_clock::now();
+  // Processor time of this program, so that other load on the machine does
+  // not count.
+  std::clock_t start = std::clock();
   double seconds = 0;
   do {
     for (int i = 0; i < 500; i++) total += z80_execute(slice);
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   } while (seconds < 1.0);
   double mhz = total / seconds / 1e6;
   std::printf("z80_mhz: %.1f MHz\n", mhz);

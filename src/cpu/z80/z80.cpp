@@ -947,7 +947,9 @@ const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make
 // ---------------------------------------------------------------------------
 // Execution
 
-int z80_execute(int cycles) {
+// Flattened: the unprefixed cases and the fetch, memory and flag helpers they
+// use all fold into the one loop.
+__attribute__((flatten)) int z80_execute(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
   while (z80_icount > 0) {
