@@ -373,6 +373,43 @@ TEST(Z80Daisy, DeviceBeyondTheChainIsIgnored) {
   EXPECT_EQ(log.lines.size(), 5u);
 }
 
+// A state file is outside input: daisy-chain numbers loaded from a damaged
+// one never index past the chain's four device records.
+TEST(Z80Daisy, DamagedChainNumbersFromAStateStayInsideTheChain) {
+  chain = Chain{};
+  LogCapture log;
+  Z80Rig::Options o;
+  o.daisy = daisy;
+  Z80Rig rig(o);
+  z80_set_irq_callback(chain_ack);
+  rig.load({0xfb, 0x00, 0xed, 0x4d}, 0x0100);  // EI; NOP; RETI
+  rig.set(REG_PC, 0x0100);
+  rig.set(Z80_SP, 0x8000);
+  rig.set(Z80_IM, 2);
+  Z80State s = rig.state();
+  s.irq_max = 200;
+  s.request_irq = 100;
+  s.service_irq = 90;
+  s.irq_state = 1;  // so the EI tries to accept
+  z80_set_context(&s);
+
+  EXPECT_EQ(rig.run(1), 8);  // EI, NOP, and an attempt that finds no device
+  EXPECT_EQ(rig.reg(Z80_PC), 0x0102u);
+  EXPECT_EQ(rig.reg(Z80_SP), 0x8000u);
+  EXPECT_EQ(rig.run(1), 8);  // RETI with no device in service to tell
+  EXPECT_EQ(chain.retis[0] + chain.retis[1], 0);
+
+  chain.answer = (6 << 8) | Z80_INT_REQ;  // within the count, beyond the records
+  z80_set_irq_line(0, ASSERT_LINE);
+  EXPECT_EQ(log.lines.size(), 1u);
+  chain.answer = (1 << 8) | Z80_INT_REQ;  // a real device still works
+  rig.set(Z80_IFF1, 1);
+  rig.set(Z80_SP, 0x8000);
+  z80_set_irq_line(0, ASSERT_LINE);
+  EXPECT_EQ(chain.entries[1], 1);
+  EXPECT_EQ(rig.reg(Z80_SP), 0x7ffeu);
+}
+
 TEST(Z80Daisy, HaltStaysHaltedWhenNoDeviceRequests) {
   chain = Chain{};
   Z80Rig::Options o;

@@ -234,9 +234,13 @@ Z80_INLINE uint16_t& r16() {
 // ---------------------------------------------------------------------------
 // Interrupts
 
+// Devices of the daisy chain. The record holds four; a count or device
+// number from a damaged state file never reaches past them.
+Z80_INLINE int chain_size() { return Z80.irq_max < Z80_MAXDAISY ? int{Z80.irq_max} : int{Z80_MAXDAISY}; }
+
 static void take_interrupt() {
   if (!Z80.IFF1) return;
-  if (Z80.irq_max > 0 && Z80.request_irq < 0) return;
+  if (Z80.irq_max > 0 && (Z80.request_irq < 0 || Z80.request_irq >= chain_size())) return;
   Z80.prev_pc = 0xffffffff;
   if (Z80.HALT) {
     Z80.HALT = 0;
@@ -778,7 +782,7 @@ static Z80_NOINLINE void op_reti() {
   int d = Z80.service_irq;
   rPC = POP();
   change_pc();
-  if (d >= 0 && d < Z80_MAXDAISY && Z80.daisy[d].reti) Z80.daisy[d].reti(Z80.daisy[d].param);
+  if (d >= 0 && d < chain_size() && Z80.daisy[d].reti) Z80.daisy[d].reti(Z80.daisy[d].param);
 }
 
 // Block instructions: D = +1 or -1, REP = the repeating form.
@@ -1082,7 +1086,8 @@ void z80_set_irq_line(int irqline, int state) {
   }
   int r = Z80.irq_callback ? Z80.irq_callback(irqline) : 0;
   int device = r >> 8, s = r & 0xff;
-  if (device < 0 || device >= Z80.irq_max) {
+  const int devices = chain_size();
+  if (device < 0 || device >= devices) {
     // The chain's state records only its own devices.
     log_printf("Z80 #%d daisy chain: device %d is not in the chain of %d, ignored\n", cpu_getactivecpu(), device,
                Z80.irq_max);
@@ -1091,7 +1096,7 @@ void z80_set_irq_line(int irqline, int state) {
   if (Z80.int_state[device] == s) return;
   Z80.int_state[device] = static_cast<uint8_t>(s);
   Z80.request_irq = Z80.service_irq = -1;
-  for (int i = 0; i < Z80.irq_max; i++) {
+  for (int i = 0; i < devices; i++) {
     if (Z80.int_state[i] & Z80_INT_IEO) {
       Z80.request_irq = -1;
       Z80.service_irq = static_cast<int8_t>(i);
