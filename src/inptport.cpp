@@ -501,9 +501,7 @@ void input_ports_frame_update() {
 
 #define ZOLT_INPUT_HANDLERS(n)                                                               \
   uint8_t input_value_##n##_r(uint32_t) { return static_cast<uint8_t>(input_port_read(n)); } \
-  uint16_t input_value_##n##_word_r(uint32_t, uint32_t) { return input_port_read(n); }      \
-  uint8_t input_port_##n##_r(uint32_t) { return static_cast<uint8_t>(input_port_read(n)); }  \
-  uint16_t input_port_##n##_word_r(uint32_t, uint32_t) { return input_port_read(n); }
+  uint16_t input_value_##n##_word_r(uint32_t, uint32_t) { return input_port_read(n); }
 ZOLT_INPUT_HANDLERS(0) ZOLT_INPUT_HANDLERS(1) ZOLT_INPUT_HANDLERS(2) ZOLT_INPUT_HANDLERS(3)
 ZOLT_INPUT_HANDLERS(4) ZOLT_INPUT_HANDLERS(5) ZOLT_INPUT_HANDLERS(6) ZOLT_INPUT_HANDLERS(7)
 ZOLT_INPUT_HANDLERS(8) ZOLT_INPUT_HANDLERS(9) ZOLT_INPUT_HANDLERS(10) ZOLT_INPUT_HANDLERS(11)

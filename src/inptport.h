@@ -163,9 +163,7 @@ void input_port_save_settings();
 // Port read handlers for memory maps: the low 8 bits, and all 16 bits.
 #define ZOLT_INPUT_HANDLERS(n)                    \
   uint8_t input_value_##n##_r(uint32_t offset);   \
-  uint16_t input_value_##n##_word_r(uint32_t offset, uint32_t mem_mask); \
-  uint8_t input_port_##n##_r(uint32_t offset);    \
-  uint16_t input_port_##n##_word_r(uint32_t offset, uint32_t mem_mask);
+  uint16_t input_value_##n##_word_r(uint32_t offset, uint32_t mem_mask);
 ZOLT_INPUT_HANDLERS(0) ZOLT_INPUT_HANDLERS(1) ZOLT_INPUT_HANDLERS(2) ZOLT_INPUT_HANDLERS(3)
 ZOLT_INPUT_HANDLERS(4) ZOLT_INPUT_HANDLERS(5) ZOLT_INPUT_HANDLERS(6) ZOLT_INPUT_HANDLERS(7)
 ZOLT_INPUT_HANDLERS(8) ZOLT_INPUT_HANDLERS(9) ZOLT_INPUT_HANDLERS(10) ZOLT_INPUT_HANDLERS(11)

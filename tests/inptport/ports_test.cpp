@@ -82,7 +82,6 @@ TEST_F(Ports, HandlersVblankBitAndMissingPortStart) {
   // During the vblank the bit reads as the inverse of its default.
   EXPECT_EQ(input_value_0_word_r(0, 0), 0x1234);
   EXPECT_EQ(input_value_0_r(0), 0x34);
-  EXPECT_EQ(input_port_0_r(0), 0x34);
   input_ports_frame_update();
   EXPECT_EQ(input_value_0_word_r(0, 0), 0x12b4);
   EXPECT_EQ(input_value_1_word_r(0, 0), 0);
