@@ -481,17 +481,36 @@ TEST(Z80SpeedUps, DecLoopsChargeTwentyPerPass) {
 }
 
 TEST(Z80SpeedUps, ZeroCycleEntryNeverDivides) {
-  Z80Rig rig;
   uint8_t table[256];
+  {
+    Z80Rig rig;
+    std::copy(z80_cycles_main.begin(), z80_cycles_main.end(), table);
+    table[0x00] = 0;
+    table[0x18] = 0;
+    z80_set_cycle_table(Z80_TABLE_op, table);
+    rig.load({0xfb, 0x18, 0xfd});  // EI; JR -3: only EI costs anything now
+    rig.set(Z80_IFF1, 1);
+    EXPECT_EQ(rig.run(400), 400);
+    EXPECT_EQ(rig.state().R, 199);  // every pass ran
+    z80_set_cycle_table(Z80_TABLE_op, const_cast<uint8_t*>(z80_cycles_main.data()));
+  }
+
+  // A DEC loop whose pass costs nothing runs the pair down without a charge.
+  Z80Rig dec;
   std::copy(z80_cycles_main.begin(), z80_cycles_main.end(), table);
-  table[0x00] = 0;
-  table[0x18] = 0;
+  table[0x78] = table[0xb1] = table[0x20] = 0;
+  uint8_t extra[256] = {};
   z80_set_cycle_table(Z80_TABLE_op, table);
-  rig.load({0xfb, 0x18, 0xfd});  // EI; JR -3: only EI costs anything now
-  rig.set(Z80_IFF1, 1);
-  EXPECT_EQ(rig.run(400), 400);
-  EXPECT_EQ(rig.state().R, 199);  // every pass ran
+  z80_set_cycle_table(Z80_TABLE_ex, extra);
+  dec.load({0x0b, 0x78, 0xb1, 0x20, 0xfb, 0x76});  // DEC BC; LD A,B; OR C; JR NZ,-5; HALT
+  dec.set(Z80_BC, 100);
+  dec.run(20);
+  EXPECT_EQ(dec.reg(Z80_BC), 0u);
+  EXPECT_EQ(dec.reg(Z80_HALT), 1u);
+  EXPECT_EQ(dec.reg(Z80_PC), 5u);
+  EXPECT_EQ(dec.state().R, 1 + 4 + 3);  // the DEC, the fall-through, then the slice eaten
   z80_set_cycle_table(Z80_TABLE_op, const_cast<uint8_t*>(z80_cycles_main.data()));
+  z80_set_cycle_table(Z80_TABLE_ex, const_cast<uint8_t*>(z80_cycles_extra.data()));
 }
 
 TEST(Z80Interface, RegistersContextsAndTables) {
