@@ -121,6 +121,9 @@ TEST(M68000Exceptions, OddTargetsTakeTheAddressError) {
       {"JMP (A0)", {0x41f9, 0x0000, 0x0501, 0x4ed0}, 16, 0x4ff},
       {"BRA.W", {0x6000, 0x0101}, 10, 0x501},
       {"TRAP to an odd vector", {0x4e40}, 38, 0x4ff},
+      {"BSR.W", {0x6100, 0x0101}, 18, 0x501},
+      {"JSR (A0)", {0x41f9, 0x0000, 0x0501, 0x4e90}, 24, 0x4ff},
+      {"RTS", {0x4878, 0x0501, RTS}, 16, 0x4ff},  // after PEA $501.W
   };
   for (const Case& c : cases) {
     Program p;
@@ -378,6 +381,140 @@ TEST(M68000State, SaveAndLoadKeepXAndTheStoppedState) {
   EXPECT_EQ(m.sr(), 0x2010);
   EXPECT_EQ(m68000_execute(1000), 1000);  // still stopped
   EXPECT_EQ(finish(m), expected);
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t fixture_table(const M68kMachine& m, std::vector<uint32_t>* addresses, uint32_t stride) {
+  uint32_t begin = m.lng(0x3f0), end = m.lng(0x3f4);
+  for (uint32_t a = begin; a < end; a += stride) addresses->push_back(a);
+  return end > begin ? (end - begin) / stride : 0;
+}
+
+// Each case runs with a budget of exactly its own cycles: the instructions
+// that end a slice on zero stop there, the others run the next NOP too.
+TEST(M68000SliceEnd, SomeInstructionsEndTheSliceWhenTheCounterReachesZero) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_slice_end"));
+  std::vector<uint32_t> rows;
+  ASSERT_GT(fixture_table(m, &rows, 8), 0u);
+  size_t seen = 0;
+  for (int steps = 0; steps < 1000 && cpu_readop16(m.pc()) != HALT; ++steps) {
+    const uint32_t pc = m.pc();
+    bool is_case = false;
+    for (uint32_t r : rows) {
+      if (m.lng(r) != pc) continue;
+      is_case = true;
+      ++seen;
+      const int budget = m.word(r + 4);
+      const bool ends = m.word(r + 6) != 0;
+      EXPECT_EQ(m68000_execute(budget), ends ? budget : budget + 4)
+          << "opcode " << std::hex << cpu_readop16(pc) << " at " << pc;
+    }
+    if (!is_case) m.step();
+  }
+  EXPECT_EQ(seen, rows.size());
+}
+
+std::vector<uint16_t> io_space(0x8000);
+std::vector<uint32_t> io_ppcs;
+uint16_t io_read_word(uint32_t offset) {
+  io_ppcs.push_back(m68000_get_reg(REG_PREVIOUSPC));
+  return io_space[offset & 0x7fff];
+}
+void io_write_word(uint32_t offset, uint16_t data) {
+  io_ppcs.push_back(m68000_get_reg(REG_PREVIOUSPC));
+  io_space[offset & 0x7fff] = data;
+}
+
+// A memory handler asking for the previous PC sees the opcode address of
+// the instruction that is accessing it, also when the instruction fetched
+// an immediate, a bit number or a displacement before the access.
+TEST(M68000Glue, PreviousPcIsTheOpcodeOfTheAccessingInstruction) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_ppc"));
+  M68kMachine::io_read = io_read_word;
+  M68kMachine::io_write = io_write_word;
+  std::vector<uint32_t> rows;
+  ASSERT_GT(fixture_table(m, &rows, 4), 0u);
+  size_t seen = 0;
+  for (int steps = 0; steps < 100 && cpu_readop16(m.pc()) != HALT; ++steps) {
+    const uint32_t pc = m.pc();
+    io_ppcs.clear();
+    m.step();
+    for (uint32_t r : rows) {
+      if (m.lng(r) != pc) continue;
+      ++seen;
+      ASSERT_FALSE(io_ppcs.empty()) << std::hex << pc;
+      for (uint32_t ppc : io_ppcs) EXPECT_EQ(ppc, pc) << "opcode " << std::hex << cpu_readop16(pc);
+    }
+  }
+  EXPECT_EQ(cpu_readop16(m.pc()), HALT);
+  EXPECT_EQ(seen, rows.size());
+}
+
+int resets_seen = 0;
+void on_reset() {
+  ++resets_seen;
+  m68000_context.dar[7] = 0x5a5a;  // the callback may change the context
+}
+M68000ResetCallback reset_cell = on_reset;
+int pcrel_reads = 0, word_writes = 0, other_writes = 0;
+uint16_t counting_pcrel16(uint32_t a) {
+  ++pcrel_reads;
+  return memory_readword_d16be_a24(a);
+}
+uint8_t plain_read8(uint32_t a) { return memory_readbyte_d16be_a24(a); }
+void counting_write16(uint32_t a, uint16_t d) {
+  ++word_writes;
+  memory_writeword_d16be_a24(a, d);
+}
+void other_write16(uint32_t a, uint16_t d) {
+  ++other_writes;
+  memory_writeword_d16be_a24(a, d);
+}
+
+// Reset keeps an interface built on the default accessors, takes the five
+// replacement slots of its parameter, and the handlers use the slots in
+// force; set_context installs the interface found in the context.
+TEST(M68000Glue, MemoryInterfaceSlotsAndTheResetCallback) {
+  M68kMachine m;
+  ASSERT_TRUE(m.load_fixture("m68k_iface"));
+  m68000_memory = m68000_default_memory;
+  m68000_memory.write16 = counting_write16;
+  using Any = void (*)();
+  Any slots[5] = {reinterpret_cast<Any>(plain_read8), reinterpret_cast<Any>(counting_pcrel16),
+                  reinterpret_cast<Any>(m68000_read_long), reinterpret_cast<Any>(memory_readword_d16be_a24),
+                  reinterpret_cast<Any>(m68000_read_long)};
+  pcrel_reads = word_writes = other_writes = resets_seen = 0;
+  m68000_reset(slots);
+  EXPECT_EQ(m68000_memory.write16, counting_write16);
+  EXPECT_EQ(m68000_memory.read16_pcrel, counting_pcrel16);
+  EXPECT_EQ(m68000_context.memory.read16_pcrel, counting_pcrel16);
+  m68000_set_reset_callback(&reset_cell);
+  EXPECT_EQ(m.step(), 132);  // RESET
+  EXPECT_EQ(resets_seen, 1);
+  EXPECT_EQ(m.d(7), 0x5a5au);
+  EXPECT_EQ(m.step(), 12);  // MOVE.W (d16,PC),D0
+  EXPECT_EQ(pcrel_reads, 1);
+  EXPECT_EQ(m.d(0), 0x1234u);
+  EXPECT_EQ(m.step(), 16);  // MOVE.W D0,abs.L
+  EXPECT_EQ(word_writes, 1);
+  EXPECT_EQ(m.word(0x100000), 0x1234);
+
+  M68000Context c;
+  m68000_get_context(&c);
+  c.memory.write16 = other_write16;
+  m68000_set_context(&c);
+  EXPECT_EQ(m68000_memory.write16, other_write16);
+  c.pc = 0x406;  // the MOVE.W D0,abs.L again
+  m68000_set_context(&c);
+  m.step();
+  EXPECT_EQ(other_writes, 1);
+  EXPECT_EQ(word_writes, 1);
+  m68000_memory = m68000_default_memory;
 }
 
 }  // namespace

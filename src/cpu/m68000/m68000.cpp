@@ -115,6 +115,7 @@ void address_error(uint32_t target) {
 
 void illegal(uint32_t) {
   PC -= 2;
+  CTX.ppc = PC;
   m68000_exception(4);
   end_on_zero();
 }

@@ -261,6 +261,7 @@ inline void end_on_zero() {
 // A privileged instruction in user mode: PC back to the opcode, vector 8.
 inline void privilege_violation() {
   PC -= 2;
+  CTX.ppc = PC;
   m68000_exception(8);
 }
 

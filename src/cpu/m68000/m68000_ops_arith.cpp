@@ -80,6 +80,7 @@ template <int OP, int SZ, int EA> struct ArithToAddr {
 // ADDI, SUBI, CMPI
 template <int OP, int SZ, int EA> struct ArithImm {
   static void run(uint32_t op) {
+    if constexpr (EA != DN) mark();
     uint32_t s = fetch_imm<SZ>();
     if constexpr (EA == DN) {
       uint32_t reg = op & 7;
@@ -88,7 +89,6 @@ template <int OP, int SZ, int EA> struct ArithImm {
       if constexpr (OP == CMP) m68x_icount -= SZ == 4 ? 14 : 8;
       else m68x_icount -= SZ == 4 ? 16 : 8;
     } else {
-      mark();
       uint32_t a = ea_addr<EA, SZ>(op & 7);
       uint32_t res = arith<OP, SZ>(s, rd<SZ>(a));
       if constexpr (OP != CMP) wr<SZ>(a, res);
@@ -205,7 +205,7 @@ template <int SIGNED, int EA> struct ArithMul {
 
 template <int SIGNED, int EA> struct ArithDiv {
   static void run(uint32_t op) {
-    if constexpr (is_mem(EA)) mark();
+    mark();  // a zero divisor writes the exception frame
     uint32_t s = read_ea<EA, 2>(op & 7);
     uint32_t& d = DREG((op >> 9) & 7);
     constexpr int t = EA == IX ? 12 : EA == IMM ? 4 : ea_time(EA, 2);

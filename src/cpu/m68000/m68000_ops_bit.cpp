@@ -25,17 +25,16 @@ constexpr int mem_base(int op, bool imm) { return op == TST ? (imm ? 8 : 4) : (i
 
 template <int OP, int IMMNUM, int EA> struct Bit {
   static void run(uint32_t op) {
+    if constexpr (is_mem(EA)) mark();
     uint32_t n = IMMNUM ? fetch16() : DREG((op >> 9) & 7);
     if constexpr (EA == DN) {
       uint32_t& r = DREG(op & 7);
       r = bit_op<OP>(r, 1u << (n & 31));
       m68x_icount -= reg_cycles(OP, IMMNUM);
     } else if constexpr (EA == IMM || EA == PCDI || EA == PCIX) {
-      if constexpr (EA != IMM) mark();
       bit_op<TST>(read_ea<EA, 1>(op & 7), 1u << (n & 7));
       m68x_icount -= mem_base(OP, IMMNUM) + ea_time(EA, 1);
     } else {
-      mark();
       uint32_t a = ea_addr<EA, 1>(op & 7);
       uint32_t v = rd8(a);
       uint32_t res = bit_op<OP>(v, 1u << (n & 7));

@@ -10,10 +10,10 @@ inline uint32_t return_address() { return (CTX.last_jump & 0xff000000u) | PC; }
 template <int CC> struct Bcc {
   static void run(uint32_t op) {
     uint32_t base = PC;
+    if constexpr (CC == 1) mark();  // BSR pushes
     uint32_t disp = uint32_t(int32_t(int8_t(op)));
     if (disp == 0) disp = uint32_t(int32_t(int16_t(fetch16())));
     if constexpr (CC == 1) {  // BSR
-      mark();
       push32(return_address());
       m68x_icount -= 18;
       jump(base + disp);

@@ -51,6 +51,7 @@ template <int OP, int SZ, int EA> struct LogicToEa {
 // ORI, ANDI, EORI
 template <int OP, int SZ, int EA> struct LogicImm {
   static void run(uint32_t op) {
+    if constexpr (EA != DN) mark();
     uint32_t s = fetch_imm<SZ>();
     if constexpr (EA == DN) {
       uint32_t reg = op & 7;
@@ -59,7 +60,6 @@ template <int OP, int SZ, int EA> struct LogicImm {
       set_logic<SZ>(res);
       m68x_icount -= SZ == 4 ? (OP == AND ? 14 : 16) : 8;
     } else {
-      mark();
       uint32_t a = ea_addr<EA, SZ>(op & 7);
       uint32_t res = logic<OP>(s, rd<SZ>(a)) & size_mask<SZ>();
       set_logic<SZ>(res);

@@ -54,7 +54,7 @@ void move_from_usp(uint32_t op) {
 
 template <int EA> struct Chk {
   static void run(uint32_t op) {
-    if constexpr (is_mem(EA)) mark();
+    mark();
     int32_t bound = int16_t(read_ea<EA, 2>(op & 7));
     int32_t v = int16_t(DREG((op >> 9) & 7));
     m68x_icount -= 10 + ea_time(EA, 2);
@@ -69,13 +69,17 @@ template <int EA> struct Chk {
 };
 
 void trap(uint32_t op) {
+  mark();
   m68000_exception(32 + (op & 15));
   end_on_zero();
 }
 
 void trapv(uint32_t) {
   m68x_icount -= 4;
-  if (CTX.flag_v) m68000_exception(7);
+  if (CTX.flag_v) {
+    mark();
+    m68000_exception(7);
+  }
 }
 
 void nop(uint32_t) { m68x_icount -= 4; }
@@ -138,7 +142,7 @@ void movec(uint32_t op) {
     case 0x001: c = &CTX.dfc; break;
     case 0x800: c = &CTX.usp; break;
     case 0x801: c = &CTX.vbr; break;
-    default: PC -= 4; return illegal(op);
+    default: PC -= 2; return illegal(op);
   }
   if (op & 1) *c = r;
   else r = *c;
@@ -146,11 +150,13 @@ void movec(uint32_t op) {
 
 void line_a(uint32_t) {
   PC -= 2;
+  CTX.ppc = PC;
   m68000_exception(10);
   end_on_zero();
 }
 void line_f(uint32_t) {
   PC -= 2;
+  CTX.ppc = PC;
   m68000_exception(11);
   end_on_zero();
 }
