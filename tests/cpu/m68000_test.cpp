@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -192,6 +193,40 @@ TEST(M68000Dispatch, The68010InstructionsAreIllegal) {
     EXPECT_EQ(m.pc(), 0x800u);
     EXPECT_EQ(m.lng(m.a(7) + 2), 0x400u);
   }
+}
+
+void quiet(const char*) {}
+
+// Every opcode word once, from random registers and extension words, in
+// both modes: each charges between 4 and 200 cycles and leaves PC inside
+// the bus. Under the sanitizers this also finds undefined behaviour and
+// stray accesses in any handler.
+TEST(M68000Dispatch, EveryOpcodeRunsFromRandomState) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  log_set_sink(quiet);
+  std::mt19937 rng(68000);
+  for (uint32_t op = 0; op < 0x10000; ++op) {
+    for (uint32_t v = 0; v < 256; ++v) m.set_word(4 * v, 0), m.set_word(4 * v + 2, 0x800);
+    m.set_word(0x800, 0x60fe);
+    m.set_word(0x1000, uint16_t(op));
+    for (uint32_t a = 0x1002; a < 0x1010; a += 2) m.set_word(a, uint16_t(rng()));
+    for (int r = 0; r < 8; ++r) m68000_context.dar[r] = rng();
+    for (int r = 8; r < 16; ++r) m68000_context.dar[r] = 0x10000 + (rng() & 0x1dfffe);
+    m68000_context.usp = 0x10000 + (rng() & 0x1dfffe);
+    m68000_context.ssp = 0x10000 + (rng() & 0x1dfffe);
+    m68000_context.sr_high = (rng() & 1) ? 0x27 : 0x07;
+    m68000_context.level = 0;
+    m68000_context.pc = 0x1000;
+    activecpu_set_op_base(0x1000);
+    int cycles = m.step();
+    EXPECT_GE(cycles, 4) << std::hex << op;
+    EXPECT_LE(cycles, 200) << std::hex << op;
+    EXPECT_LE(m.pc(), 0xffffffu) << std::hex << op;
+    m68000_context.halted = 0;
+  }
+  log_set_sink(nullptr);
 }
 
 TEST(M68000Reset, VectorsFromOpcodeMemory) {
