@@ -266,7 +266,11 @@ TEST(M68000Glue, RegistersAndInfoTexts) {
   EXPECT_STREQ(m68000_info(nullptr, 2), "");
   EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_NAME), "68000");
   EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_FILE), "src/cpu/m68000/asmintf");
-  EXPECT_EQ(m68000_info(nullptr, CPU_INFO_REG_LAYOUT)[0], 1);
+  const uint8_t layout[] = {1,  3,  0xff, 6,  4,  0xff, 14, 22, 0xff, 15, 23, 0xff, 16, 24, 0xff, 17,
+                            25, 0xff, 18, 26, 0xff, 19, 27, 0xff, 20, 28, 0xff, 21, 29, 0};
+  EXPECT_EQ(std::memcmp(m68000_info(nullptr, CPU_INFO_REG_LAYOUT), layout, sizeof layout), 0);
+  const uint8_t windows[] = {48, 0, 32, 13, 0, 0, 47, 13, 0, 14, 47, 8, 48, 14, 32, 8, 0, 23, 80, 1};
+  EXPECT_EQ(std::memcmp(m68000_info(nullptr, CPU_INFO_WIN_LAYOUT), windows, sizeof windows), 0);
   char buf[16];
   EXPECT_EQ(m68000_dasm(buf, 0x400), 2u);
   EXPECT_STREQ(buf, "$60FE");
