@@ -1,11 +1,9 @@
 // Builds the running machine's gfx sets from its decode list at video start.
 #include <cstdio>
 
+#include "common.h"
 #include "driver.h"
 #include "video/gfx.h"
-
-uint8_t* memory_region_base(int num);
-uint32_t memory_region_size(int num);
 
 int gfx_decode_sets(const GfxDecodeEntry* list) {
   if (!list) return 0;
