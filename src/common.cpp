@@ -15,16 +15,8 @@
 #include "osdepend.h"
 #include "video/png.h"
 
-struct Tilemap;
-void tm_set_flip(Tilemap* tilemap, int attributes);
-void request_full_refresh();
-
-// Stand-ins for services whose owners are not in the tree yet: the
-// tilemaps' flip, the frame renderer's full-refresh request and the
-// platform's display area. A real definition elsewhere replaces each.
-__attribute__((weak)) void tm_set_flip(Tilemap*, int) {}
-__attribute__((weak)) void request_full_refresh() {}
-__attribute__((weak)) void osd_set_display_area(int, int, int, int) {}
+#include "video/video_standin.h"
+#include "zolt.h"
 
 // ---------------------------------------------------------------------------
 // Memory regions.
