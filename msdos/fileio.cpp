@@ -208,8 +208,6 @@ bool is_memory(const FakeFileHandle* h) { return h->kind != FAKEFILE_PLAIN; }
 
 }  // namespace
 
-__attribute__((weak)) int highscores_allowed() { return !options.record && !options.playback; }
-
 void decompose_rom_sample_path(const char* rompath, const char* samplepath) {
   split_path(rompath, rompathv);
   split_path(samplepath, samplepathv);

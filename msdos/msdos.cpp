@@ -21,7 +21,7 @@
 // it is linked in.
 void cpu_dump_states() __attribute__((weak));
 
-int (*zolt_game_runner)(int game) = run_game;
+int (*zolt_game_runner)(int game) = play_game;
 
 namespace {
 

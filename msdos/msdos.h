@@ -31,5 +31,5 @@ void write_input_log_header(FakeFileHandle* record, const char* name);
 
 void fatal_signal_handler(int signal_number);
 
-// The game runner that zolt_main calls (run_game); tests may replace it.
+// The game runner that zolt_main calls (play_game); tests may replace it.
 extern int (*zolt_game_runner)(int game);

@@ -38,8 +38,8 @@ const MachineDefinition* current_machine;
 // Prints the runner's line for a failed stage unless a stage already
 // printed its own.
 void fail_stage(const char* message) {
-  if (!run_state.bailing) std::printf("%s", message);
-  run_state.bailing = 1;
+  if (!run_failure_flag) std::printf("%s", message);
+  run_failure_flag = 1;
 }
 
 int rotate(int value, bool right) {
@@ -148,7 +148,7 @@ int play_game(int game) {
                      &Machine->orientation, &Machine->ui_orientation);
   select_pixel_functions();
 
-  run_state.bailing = 0;
+  run_failure_flag = 0;
   cpu_cancel_state_request();
 
   if (zolt_platform_startup() != 0) {
@@ -181,7 +181,7 @@ int machine_setup() {
     uistring_free();
     return 1;
   }
-  std::memset(Machine->regions, 0, sizeof Machine->regions);
+  for (MemoryRegion& r : Machine->regions) r = MemoryRegion{};
 
   // Every failure from here on unwinds everything started so far, so that a
   // failed set-up leaves no regions, CPUs or registrations behind.
@@ -244,7 +244,7 @@ int vh_open() {
     return 1;
   }
   if (gfx_decode_sets(drv->gfx_decode) != 0) {
-    run_state.bailing = 1;  // the decoder printed its message
+    run_failure_flag = 1;  // the decoder printed its message
     vh_close();
     return 1;
   }

@@ -9,7 +9,6 @@ struct FakeFileHandle;
 
 // Runs the game (an index into driver_list): 0 on success or a cancelled
 // start-up screen, 1 on failure. The program entry calls it.
-int run_game(int game);
 int play_game(int game);
 
 // The build string the start-up banner and PNG snapshots show.
@@ -43,9 +42,6 @@ extern int (*zolt_platform_startup)();
 
 // State of the run in progress.
 struct RunState {
-  // The failure flag: raised by a stage that printed its own console line,
-  // so that no later stage prints another.
-  int bailing;
   // Copies of the option's input-log files and debugger flag, taken when
   // the run starts.
   FakeFileHandle* record;
@@ -60,8 +56,10 @@ struct RunState {
 };
 extern RunState run_state;
 
-// Raises the failure flag (a stage that printed its own console message).
-inline void zolt_raise_failure() { run_state.bailing = 1; }
+// The failure flag of the run: raised by a stage that printed its own
+// console line (the ROM report, the gfx decoding) or by the runner after
+// printing a stage's line, so that a failed run shows exactly one.
+extern int run_failure_flag;
 
 // Sprite RAM of the driver (sizes filled by the memory system from the
 // write maps) and its buffered copies (video attribute 0x0100).

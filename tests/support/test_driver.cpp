@@ -8,6 +8,7 @@
 #include "cpuintrf.h"
 #include "fileio.h"
 #include "memory.h"
+#include "unzip.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "zolt.h"
@@ -22,7 +23,7 @@ namespace {
 // --- The scripted CPU ------------------------------------------------------
 
 struct TdContext {
-  uint8_t bytes[64];
+  uint8_t bytes[16];
 };
 int td_icount;
 TdContext td_live;
@@ -43,7 +44,7 @@ int td_execute(int cycles) {
   return cycles;
 }
 uint32_t td_get_context(void* dst) {
-  if (dst) std::memcpy(dst, &td_live, sizeof td_live);
+  if (dst) std::memcpy(dst, &td_live, sizeof td_live);  // context_size is 0 or 16
   return testdrv_script.context_size;
 }
 void td_set_context(void* src) {
@@ -66,15 +67,6 @@ uint32_t td_dasm(char* buffer, uint32_t) {
   std::strcpy(buffer, "nop");
   return 1;
 }
-uint8_t td_read(uint32_t address) {
-  uint8_t* ram = testdrv_ram();
-  return ram ? ram[address & 0xffff] : 0;
-}
-void td_write(uint32_t address, uint8_t data) {
-  if (uint8_t* ram = testdrv_ram()) ram[address & 0xffff] = data;
-}
-void td_set_op_base(uint32_t) {}
-
 CpuInterface td_interface() {
   CpuInterface c{};
   c.type_id = CPU_Z80;
@@ -96,9 +88,9 @@ CpuInterface td_interface() {
   c.overclock = 1.0;
   c.irq_int = -1000;
   c.databus_width = 8;
-  c.memory_read = td_read;
-  c.memory_write = td_write;
-  c.set_op_base = td_set_op_base;
+  c.memory_read = memory_readbyte_d8_a16;
+  c.memory_write = memory_writebyte_d8_a16;
+  c.set_op_base = memory_set_opbase_d8_a16;
   c.address_bits = 16;
   c.endianess = CPU_IS_LE;
   c.align_unit = 1;
@@ -255,7 +247,7 @@ int testdrv_standin_readroms() {
   osd_show_rom_load_progress(nullptr, 0, 0);
   if (report.empty()) return 0;
   std::printf("%sERROR: required files are missing, the game cannot be run.\n", report.c_str());
-  zolt_raise_failure();
+  run_failure_flag = 1;
   for (int i = 0; i < MAX_MEMORY_REGIONS; i++) memory_region_free(i);
   return 1;
 }
@@ -279,6 +271,12 @@ std::vector<uint8_t> testdrv_rom(const std::string& name) {
   return {};
 }
 
+std::string testdrv_missing_report(const std::string& file) {
+  char line[64];
+  std::snprintf(line, sizeof line, "%-12s NOT FOUND\n", file.c_str());
+  return std::string(line) + "ERROR: required files are missing, the game cannot be run.\n";
+}
+
 void testdrv_write_roms(const TempDir& dir, const std::string& missing) {
   ZipBuilder zip;
   if (missing != "td_prog.bin") zip.member("td_prog.bin", testdrv_rom("td_prog.bin"));
@@ -286,6 +284,7 @@ void testdrv_write_roms(const TempDir& dir, const std::string& missing) {
   if (missing != "td_user.bin") zip.member("td_user.bin", testdrv_rom("td_user.bin"), true);
   dir.mkdir("ROMS");
   zip.write(dir / "ROMS/testdrv.zip");
+  zip_cache_clear();  // the set may have been read before in this process
 }
 
 }  // namespace zolt_test

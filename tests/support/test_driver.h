@@ -33,7 +33,7 @@ constexpr uint32_t TD_USER_SIZE = 0x100;    // "td_user.bin": a region disposed 
 // NVRAM byte 0 counts the runs that reached the CPU; byte 1 holds the
 // last frame number the CPU saw (low byte).
 struct TestDriverScript {
-  uint32_t context_size = 16;          // 0 makes the CPU's set-up fail
+  uint32_t context_size = 16;          // the context's size; 0 makes the CPU's set-up fail
   int video_start_result = 0;          // non-zero: the driver's video fails
   void (*on_slice)(int frame) = nullptr;  // every CPU slice, with the frame number
 };
@@ -61,6 +61,10 @@ std::vector<uint8_t> testdrv_rom(const std::string& name);
 // Writes ROMS/testdrv.zip (the program stored, the rest deflated), leaving
 // out the file named by `missing`.
 void testdrv_write_roms(const TempDir& dir, const std::string& missing = "");
+
+// The console text of a run whose set lacks that one required file: the
+// ROM report and its error line.
+std::string testdrv_missing_report(const std::string& file);
 
 // The loader the ROM-loading stand-in runs while the real loader is not in
 // the tree: 0, or 1 after printing the report.

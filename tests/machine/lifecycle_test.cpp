@@ -1,0 +1,296 @@
+// Whole runs of the test driver, from the program's main to its exit: the
+// set-up order, frames, NVRAM and settings kept between runs, the start-up
+// screens and one console line per failed stage.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/sound_standin.h"
+#include "driver.h"
+#include "common.h"
+#include "log.h"
+#include "msdos/display_standin.h"
+#include "msdos/msdos.h"
+#include "osdepend.h"
+#include "support/machine_scene.h"
+#include "support/test_driver.h"
+#include "ui/ui_standin.h"
+#include "zolt.h"
+
+using namespace zolt_test;
+
+namespace {
+
+class Lifecycle : public MachineScene {};
+
+TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
+  ui_standin_quit_after(120);
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ui_standin.frames, 120);
+  EXPECT_EQ(display_standin.frames, 119);  // the quitting frame is not shown
+  EXPECT_EQ(testdrv_log.eofs, 119);
+  EXPECT_EQ(testdrv_log.game_inits, 1);
+  EXPECT_EQ(testdrv_log.machine_inits, 1);
+  EXPECT_EQ(ui_standin.disclaimers, 1);  // no settings yet
+  EXPECT_EQ(testdrv_log.nvram_loads, 1);
+  EXPECT_EQ(testdrv_log.nvram_loads_from_file, 0);
+  EXPECT_EQ(testdrv_log.nvram_saves, 1);
+  EXPECT_EQ(display_standin.opens, 1);
+  EXPECT_EQ(display_standin.closes, 1);
+  EXPECT_EQ(sound_standin.starts, 1);
+  EXPECT_EQ(sound_standin.stops, 1);
+  EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
+  std::string nv = scene.read("NVRAM/testdrv.nv");
+  ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
+  EXPECT_EQ(static_cast<uint8_t>(nv[0]), 1);  // one run reached the CPU
+  EXPECT_FALSE(scene.read("CFG/testdrv.cfg").empty());
+
+  // The second run finds both: no disclaimer, NVRAM loaded from the file.
+  reset_logs();
+  ui_standin_quit_after(10);
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(ui_standin.disclaimers, 0);
+  EXPECT_EQ(testdrv_log.nvram_loads_from_file, 1);
+  nv = scene.read("NVRAM/testdrv.nv");
+  ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
+  EXPECT_EQ(static_cast<uint8_t>(nv[0]), 2);
+}
+
+TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
+  ui_standin_quit_after(3);
+  static std::vector<int> drawn;
+  static Bitmap* shown;
+  drawn.clear();
+  shown = nullptr;
+  ui_standin_set_frame_hook([](int frame) {
+    if (frame != 2) return;
+    Bitmap* b = Machine->screen_bitmap;
+    shown = b;
+    for (int y = 0; y < 8; y++)
+      for (int x = 0; x < 8; x++) drawn.push_back(reinterpret_cast<uint16_t*>(b->line[16 + y])[8 + x]);
+  });
+  EXPECT_EQ(run_main({"testdrv"}), 0);
+  EXPECT_EQ(display_standin.frames, 2);
+  EXPECT_EQ(display_standin.last_bitmap, shown);
+  EXPECT_EQ(testdrv_log.video_updates, 3);
+  // Element 1 of the one-plane set (bytes 8-15 of the gfx ROM, one row a
+  // byte, leftmost pixel in bit 7) at the visible area's top left.
+  std::vector<uint8_t> gfx = testdrv_rom("td_gfx.bin");
+  std::vector<int> expected;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) expected.push_back((gfx[8 + y] >> (7 - x)) & 1);
+  EXPECT_EQ(drawn, expected);
+  EXPECT_EQ(display_standin.open_width, 304);
+  EXPECT_EQ(display_standin.open_height, 224);
+  EXPECT_EQ(display_standin.open_depth, 16);
+  EXPECT_EQ(display_standin.open_fps, 60);
+  EXPECT_EQ(display_standin.area.min_x, 8);
+  EXPECT_EQ(display_standin.area.max_y, 239);
+}
+
+TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
+  display_standin_skip_frames(true);
+  ui_standin_quit_after(5);
+  EXPECT_EQ(run_main({"testdrv"}), 0);
+  EXPECT_EQ(testdrv_log.video_updates, 0);
+  EXPECT_EQ(display_standin.frames, 4);
+  EXPECT_EQ(sound_standin.frames, 5);
+}
+
+TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
+  struct Case {
+    const char* name;
+    bool settings_exist;
+    bool cancel_disclaimer;
+    bool cancel_warnings;
+    const char* game;
+    int disclaimers;
+    int warnings_shown;
+  } cases[] = {
+      {"disclaimer", false, true, false, "testdrv", 1, 0},
+      {"warnings, no settings", false, false, true, "testdrvw", 1, 1},
+      {"warnings with settings", true, false, true, "testdrvw", 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_logs();
+    std::remove((scene.dir() / "CFG/testdrv.cfg").c_str());
+    std::remove((scene.dir() / "CFG/testdrvw.cfg").c_str());
+    if (c.settings_exist) {
+      write_settings(c.game);
+      std::remove((scene.dir() / "NVRAM/" + c.game + ".nv").c_str());
+    }
+    ui_standin_cancel_disclaimer(c.cancel_disclaimer);
+    ui_standin_cancel_warnings(c.cancel_warnings);
+    std::string out;
+    EXPECT_EQ(run_main({c.game}, &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(ui_standin.disclaimers, c.disclaimers);
+    EXPECT_EQ(ui_standin.warnings_shown, c.warnings_shown);
+    EXPECT_EQ(ui_standin.inits, 0);
+    EXPECT_EQ(testdrv_log.slices, 0);
+    EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
+    EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
+    EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
+    EXPECT_EQ(sound_standin.stops, 1);
+    EXPECT_EQ(display_standin.closes, 1);
+  }
+}
+
+TEST_F(Lifecycle, WarningsAreShownToAGameWithSettingsAndNoDisclaimer) {
+  write_settings("testdrvw");
+  ui_standin_quit_after(2);
+  EXPECT_EQ(run_main({"testdrvw"}), 0);
+  EXPECT_EQ(ui_standin.disclaimers, 0);
+  EXPECT_EQ(ui_standin.warnings_shown, 1);
+  EXPECT_EQ(testdrv_log.nvram_saves, 1);
+}
+
+TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
+  ui_standin_quit_after(2);
+  static bool checked;
+  checked = false;
+  static int slots, disposed;
+  slots = disposed = 0;
+  ui_standin_set_frame_hook([](int frame) {
+    if (frame != 1) return;
+    for (const MemoryRegion& r : Machine->regions) {
+      if (r.number != REGION_USER1) continue;
+      slots++;
+      disposed += r.base == nullptr && r.length == TD_USER_SIZE;
+    }
+    checked = memory_region_base(REGION_CPU1) != nullptr;
+  });
+  EXPECT_EQ(run_main({"testdrv"}), 0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(slots, 1);
+  EXPECT_EQ(disposed, 1);
+  EXPECT_EQ(testdrv_log.user_region_at_init, 1);
+}
+
+// One console line per failed run, whatever stage failed, and everything
+// started is stopped again.
+TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
+  struct Case {
+    const char* name;
+    void (*arrange)(const TempDir& dir);
+    const char* game;
+    std::string console;
+  } cases[] = {
+      {"platform", [](const TempDir&) { zolt_platform_startup = [] { return 1; }; }, "testdrv",
+       "Unable to initialize system\n"},
+      {"ui strings", [](const TempDir&) { ui_standin_fail_strings(true); }, "testdrv",
+       "Unable to initialize machine emulation\n"},
+      {"missing rom", [](const TempDir& dir) { testdrv_write_roms(dir, "td_gfx.bin"); }, "testdrv",
+       testdrv_missing_report("td_gfx.bin")},
+      {"cpu", [](const TempDir&) { testdrv_script.context_size = 0; }, "testdrv",
+       "Unable to initialize machine emulation\n"},
+      {"display", [](const TempDir&) { display_standin_fail_open(true); }, "testdrv",
+       "Unable to start video emulation\n"},
+      {"gfx", [](const TempDir&) {}, "testdrvg", "Out of memory decoding gfx\n"},
+      {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
+      {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
+       "Unable to start video emulation\n"},
+      {"sound", [](const TempDir&) { sound_standin_fail_start(true); }, "testdrv",
+       "Unable to start audio emulation\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_logs();
+    testdrv_write_roms(scene.dir());
+    c.arrange(scene.dir());
+    ui_standin_quit_after(2);
+    std::string out;
+    EXPECT_EQ(run_main({c.game}, &out), 1);
+    EXPECT_EQ(out, c.console);
+    zolt_platform_startup = osd_startup;
+    EXPECT_EQ(display_standin.open_now, 0);
+    EXPECT_EQ(sound_standin.running, 0);
+    EXPECT_EQ(testdrv_log.slices, 0);
+    EXPECT_EQ(Machine->input_ports, nullptr);
+    for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
+    EXPECT_EQ(Machine->screen_bitmap, nullptr);
+    EXPECT_EQ(ui_standin.string_inits, ui_standin.string_frees);
+  }
+}
+
+TEST_F(Lifecycle, UnwritableNvramIsLoggedAndNotHandedToTheDriver) {
+  std::vector<std::string> lines;
+  static std::vector<std::string>* seen;
+  seen = &lines;
+  log_set_sink([](const char* text) { seen->push_back(text); });
+  ASSERT_EQ(std::remove((scene.dir() / "NVRAM").c_str()), 0);
+  scene.dir().file("NVRAM", std::string("a file, not a directory"));
+  ui_standin_quit_after(2);
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  log_set_sink(nullptr);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(testdrv_log.nvram_loads, 1);
+  EXPECT_EQ(testdrv_log.nvram_saves, 0);
+  bool logged = false;
+  for (const std::string& l : lines) logged |= l.find("NVRAM") != std::string::npos;
+  EXPECT_TRUE(logged);
+}
+
+TEST(Orientation, DepthTable) {
+  struct Case {
+    uint32_t attributes;
+    int option;
+    int depth;
+  } cases[] = {
+      {0, 0, 16},
+      {0, 15, 16},
+      {0, 32, 16},
+      {VIDEO_RGB_DIRECT, 0, 15},
+      {VIDEO_RGB_DIRECT, 16, 15},
+      {VIDEO_RGB_DIRECT, 32, 32},
+      {VIDEO_RGB_DIRECT, 8, 15},
+      {VIDEO_RGB_DIRECT | VIDEO_NEEDS_6BITS_PER_GUN, 0, 32},
+      {VIDEO_RGB_DIRECT | VIDEO_NEEDS_6BITS_PER_GUN, 15, 15},
+      {VIDEO_NEEDS_6BITS_PER_GUN, 0, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attributes " << c.attributes << " option " << c.option);
+    EXPECT_EQ(choose_color_depth(c.attributes, c.option), c.depth);
+  }
+}
+
+TEST(Orientation, RotationAndFlipOptions) {
+  struct Case {
+    uint32_t flags;
+    int norotate, ror, rol, flipx, flipy;
+    int orientation, ui;
+  } cases[] = {
+      {ROT0, 0, 0, 0, 0, 0, ROT0, 0},
+      {ROT90, 0, 0, 0, 0, 0, ROT90, 0},
+      {ROT0, 0, 1, 0, 0, 0, 5, 5},
+      {ROT0, 0, 0, 1, 0, 0, 6, 6},
+      {ORIENTATION_FLIP_X, 0, 1, 0, 0, 0, 7, 5},
+      {ORIENTATION_FLIP_Y, 0, 1, 0, 0, 0, 4, 5},
+      {ROT90, 0, 1, 0, 0, 0, ROT180, 5},
+      {ROT90, 0, 0, 1, 0, 0, ROT0, 6},
+      {ROT270, 0, 1, 0, 0, 0, ROT0, 5},
+      {ROT90, 1, 0, 0, 0, 0, ROT0, 0},
+      {ROT90, 1, 1, 0, 0, 0, 5, 5},
+      {ROT0, 0, 1, 1, 0, 0, ROT0, 0},
+      {ROT0, 0, 0, 0, 1, 0, 1, 1},
+      {ROT0, 0, 0, 0, 0, 1, 2, 2},
+      {ROT180, 0, 0, 0, 1, 1, ROT0, 3},
+      {ROT0, 0, 1, 0, 1, 0, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "flags " << c.flags << " norotate " << c.norotate << " ror " << c.ror
+                                    << " rol " << c.rol << " flipx " << c.flipx << " flipy " << c.flipy);
+    int o = -1, ui = -1;
+    choose_orientation(c.flags, c.norotate, c.ror, c.rol, c.flipx, c.flipy, &o, &ui);
+    EXPECT_EQ(o, c.orientation);
+    EXPECT_EQ(ui, c.ui);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "support/machine_scene.h"
+
+#include <cstdio>
+
+#include "audio/sound_standin.h"
+#include "driver.h"
+#include "msdos/display_standin.h"
+#include "msdos/msdos.h"
+#include "osdepend.h"
+#include "support/test_driver.h"
+#include "ui/ui_standin.h"
+#include "zolt.h"
+
+namespace zolt_test {
+
+MachineScene::MachineScene() {
+  old_list_ = driver_list;
+  driver_list = testdrv_list;
+  reset_logs();
+  for (const char* d : {"NVRAM", "CFG", "HI", "INP"}) scene.dir().mkdir(d);
+  testdrv_write_roms(scene.dir());
+}
+
+MachineScene::~MachineScene() {
+  testdrv_restore();
+  display_standin_reset();
+  sound_standin_reset();
+  ui_standin_reset();
+  zolt_platform_startup = osd_startup;
+  driver_list = old_list_;
+}
+
+void MachineScene::reset_logs() {
+  testdrv_install();
+  display_standin_reset();
+  sound_standin_reset();
+  ui_standin_reset();
+  zolt_platform_startup = osd_startup;
+}
+
+int MachineScene::run_main(std::initializer_list<std::string> args, std::string* out) {
+  Args a(args);
+  if (!std::freopen("/dev/null", "r", stdin)) return -1;
+  testing::internal::CaptureStdout();
+  int rc = zolt_main(a.argc(), a.argv());
+  std::string text = testing::internal::GetCapturedStdout();
+  if (out) *out = console_text(text);
+  return rc;
+}
+
+std::string console_text(const std::string& written) {
+  std::string kept;
+  size_t start = 0;
+  for (size_t i = 0; i < written.size(); i++) {
+    if (written[i] == '\r') {
+      start = i + 1;  // the line up to here is written over
+    } else if (written[i] == '\n') {
+      kept.append(written, start, i + 1 - start);
+      start = i + 1;
+    }
+  }
+  kept.append(written, start, std::string::npos);
+  return kept;
+}
+
+void MachineScene::write_settings(const std::string& game) {
+  ui_standin_quit_after(1);
+  std::string out;
+  EXPECT_EQ(run_main({game}, &out), 0);
+  EXPECT_EQ(out, "");
+  reset_logs();
+}
+
+}  // namespace zolt_test
