@@ -8,9 +8,6 @@
 #include "zolt.h"
 
 RunState run_state;
-// Weak: the ROM loader, which raises the flag with its report, may define
-// it as well; both then name the same flag.
-__attribute__((weak)) int run_failure_flag;
 
 uint8_t* spriteram;
 uint8_t* spriteram_2;

@@ -266,6 +266,8 @@ void input_defaults_save() {
       write_seq(w, &inputport_defaults[i].seq);
     }
     osd_fclose(f);
+  } else {
+    log_printf("could not write default.cfg; the default controls are not saved\n");
   }
   memcpy(inputport_defaults, defaults_backup, sizeof defaults_backup);
 }
@@ -290,7 +292,10 @@ void input_port_save_settings() {
   input_defaults_save();
   if (!Machine->input_ports || !Machine->input_ports_default || !Machine->game) return;
   FakeFileHandle* f = osd_fopen(Machine->game->name, nullptr, FILETYPE_CONFIG, 1);
-  if (!f) return;
+  if (!f) {
+    log_printf("could not write %s.cfg; the input settings are not saved\n", Machine->game->name);
+    return;
+  }
   Writer w{f};
   w.bytes(GAME_MAGIC, 7);
   uint8_t version = GAME_VERSION;

@@ -84,7 +84,7 @@ void nvram_load() {
 void nvram_save() {
   FakeFileHandle* f = osd_fopen(current_game->name, nullptr, FILETYPE_NVRAM, 1);
   if (!f) {
-    log_printf("could not create the NVRAM file of %s; battery-backed memory is not saved\n", current_game->name);
+    log_printf("could not write %s.nv; battery-backed memory is not saved\n", current_game->name);
     return;
   }
   current_machine->nvram_handler(f, 1);

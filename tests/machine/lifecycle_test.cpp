@@ -3,6 +3,8 @@
 // screens and one console line per failed stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -218,23 +220,37 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   }
 }
 
-TEST_F(Lifecycle, UnwritableNvramIsLoggedAndNotHandedToTheDriver) {
-  std::vector<std::string> lines;
-  static std::vector<std::string>* seen;
-  seen = &lines;
-  log_set_sink([](const char* text) { seen->push_back(text); });
-  ASSERT_EQ(std::remove((scene.dir() / "NVRAM").c_str()), 0);
-  scene.dir().file("NVRAM", std::string("a file, not a directory"));
-  ui_standin_quit_after(2);
-  std::string out;
-  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+// A file that cannot be written at exit is logged; the run still ends with
+// its own result.
+TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
+  struct Case {
+    const char* dir;
+    const char* logged;
+    int nvram_saves;
+  } cases[] = {
+      {"NVRAM", "could not write testdrv.nv; battery-backed memory is not saved\n", 0},
+      {"CFG", "could not write testdrv.cfg; the input settings are not saved\n", 1},
+  };
+  static std::vector<std::string> lines;
+  log_set_sink([](const char* text) { lines.push_back(text); });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    reset_logs();
+    lines.clear();
+    std::string path = scene.dir() / c.dir;
+    ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    scene.dir().file(c.dir, std::string("a file, not a directory"));
+    ui_standin_quit_after(2);
+    std::string out;
+    EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(testdrv_log.nvram_loads, 1);
+    EXPECT_EQ(testdrv_log.nvram_saves, c.nvram_saves);  // never handed a file that did not open
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end());
+    std::remove(path.c_str());
+    scene.dir().mkdir(c.dir);
+  }
   log_set_sink(nullptr);
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(testdrv_log.nvram_loads, 1);
-  EXPECT_EQ(testdrv_log.nvram_saves, 0);
-  bool logged = false;
-  for (const std::string& l : lines) logged |= l.find("NVRAM") != std::string::npos;
-  EXPECT_TRUE(logged);
 }
 
 TEST(Orientation, DepthTable) {

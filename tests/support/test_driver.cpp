@@ -7,7 +7,9 @@
 #include "cpuexec.h"
 #include "cpuintrf.h"
 #include "fileio.h"
+#include "inptport.h"
 #include "memory.h"
+#include "romload.h"
 #include "unzip.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
@@ -194,64 +196,40 @@ const MachineDefinition td_bad_machine = make_machine(td_bad_gfx);
 
 constexpr const char* SRC = "tests/support/test_driver.cpp";
 
-}  // namespace
+// The set's ROM table: the program at 0 of the CPU's region, the gfx and a
+// user region that is disposed after start-up. The checksums are those of
+// the contents testdrv_rom gives.
+RomModule td_roms[8];
+const bool td_roms_built = [] {
+  auto crc = [](const char* name) { return ZipBuilder::crc_of(testdrv_rom(name)); };
+  int n = 0;
+  td_roms[n++] = ROM_REGION(0x10000, REGION_CPU1);
+  td_roms[n++] = ROM_LOAD("td_prog.bin", 0, TD_PROG_SIZE, crc("td_prog.bin"));
+  td_roms[n++] = ROM_REGION(TD_GFX_SIZE, REGION_GFX1, ROMREGION_DISPOSE);
+  td_roms[n++] = ROM_LOAD("td_gfx.bin", 0, TD_GFX_SIZE, crc("td_gfx.bin"));
+  td_roms[n++] = ROM_REGION(TD_USER_SIZE, REGION_USER1, ROMREGION_DISPOSE);
+  td_roms[n++] = ROM_LOAD("td_user.bin", 0, TD_USER_SIZE, crc("td_user.bin"));
+  td_roms[n++] = ROM_END;
+  return true;
+}();
 
-namespace {
-// Until the ROM loader is in the tree the set has no ROM table: the stand-in
-// loader below places the files instead.
-constexpr const RomModule* testdrv_rom_table = nullptr;
+INPUT_PORTS_START(testdrv)
+  PORT_START
+  PORT_BIT(0x01, 0x01, IPT_COIN1)
+  PORT_BIT(0x02, 0x02, IPT_START1)
+  PORT_BIT(0x04, 0x04, IPT_BUTTON1)
+INPUT_PORTS_END
 
 const GameDefinition td_game = {SRC, &root_game_definition, "testdrv", "Test Driver", "2026", "zolt",
-                                &td_machine, nullptr, td_game_init, testdrv_rom_table, 0};
+                                &td_machine, input_ports_testdrv, td_game_init, td_roms, 0};
 const GameDefinition td_warn = {SRC, &td_game, "testdrvw", "Test Driver (warnings)", "2026", "zolt",
-                                &td_machine, nullptr, td_game_init, testdrv_rom_table, GAME_IMPERFECT_SOUND};
+                                &td_machine, input_ports_testdrv, td_game_init, td_roms, GAME_IMPERFECT_SOUND};
 const GameDefinition td_badgfx = {SRC, &td_game, "testdrvg", "Test Driver (bad gfx)", "2026", "zolt",
-                                  &td_bad_machine, nullptr, td_game_init, testdrv_rom_table, 0};
+                                  &td_bad_machine, input_ports_testdrv, td_game_init, td_roms, 0};
+
 }  // namespace
 
 const GameDefinition* const testdrv_list[] = {&td_game, &td_warn, &td_badgfx, nullptr};
-
-#if !__has_include("romload.cpp")
-// Places the set's files as the ROM table would: the program at 0 of the CPU
-// region, the gfx and the disposable user region; a missing file ends the
-// load with the report's error line.
-int testdrv_standin_readroms() {
-  struct Region {
-    int number;
-    uint32_t length;
-    uint32_t flags;
-    const char* file;
-    uint32_t file_length;
-  };
-  const Region regions[] = {{REGION_CPU1, 0x10000, 0, "td_prog.bin", TD_PROG_SIZE},
-                            {REGION_GFX1, TD_GFX_SIZE, ROMREGION_DISPOSE, "td_gfx.bin", TD_GFX_SIZE},
-                            {REGION_USER1, TD_USER_SIZE, ROMREGION_DISPOSE, "td_user.bin", TD_USER_SIZE}};
-  std::string report;
-  for (const Region& r : regions) {
-    if (memory_region_alloc(r.number, r.length, r.flags)) return 1;
-    uint8_t* base = memory_region_base(r.number);
-    std::memset(base, 0, r.length);
-    osd_show_rom_load_progress(r.file, 0, 0);
-    FakeFileHandle* f = nullptr;
-    for (const GameDefinition* g = Machine->game; g && !f; g = g->parent)
-      if (*g->name) f = osd_fopen(g->name, r.file, FILETYPE_ROM, 0);
-    if (!f) {
-      char line[64];
-      std::snprintf(line, sizeof line, "%-12s NOT FOUND\n", r.file);
-      report += line;
-      continue;
-    }
-    osd_fread(f, base, static_cast<int>(r.file_length));
-    osd_fclose(f);
-  }
-  osd_show_rom_load_progress(nullptr, 0, 0);
-  if (report.empty()) return 0;
-  std::printf("%sERROR: required files are missing, the game cannot be run.\n", report.c_str());
-  run_failure_flag = 1;
-  for (int i = 0; i < MAX_MEMORY_REGIONS; i++) memory_region_free(i);
-  return 1;
-}
-#endif
 
 void testdrv_install() {
   testdrv_script = TestDriverScript{};

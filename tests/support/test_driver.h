@@ -66,8 +66,4 @@ void testdrv_write_roms(const TempDir& dir, const std::string& missing = "");
 // ROM report and its error line.
 std::string testdrv_missing_report(const std::string& file);
 
-// The loader the ROM-loading stand-in runs while the real loader is not in
-// the tree: 0, or 1 after printing the report.
-int testdrv_standin_readroms();
-
 }  // namespace zolt_test
