@@ -5,6 +5,7 @@
 
 #include "cpuintrf.h"
 #include "fileio.h"
+#include "options.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
 
@@ -82,7 +83,9 @@ const HiscoreEntry* hiscore_entry(int index) {
 }
 int hiscore_table_loaded() { return loaded; }
 
-int highscores_allowed() { return !run_state.record && !run_state.playback && !cheat_used; }
+// The input-log files are opened by the program's entry before the run and
+// closed after it, so they are the run's own.
+int highscores_allowed() { return !options.record && !options.playback && !cheat_used; }
 
 void hiscore_read_description(const char* name) {
   free_list();

@@ -131,9 +131,6 @@ int play_game(int game) {
   Machine->machine = current_machine;
 
   run_state = RunState{};
-  run_state.record = options.record;
-  run_state.playback = options.playback;
-  run_state.debugger_enabled = options.debugger_enabled;
 
   Machine->color_depth = choose_color_depth(current_machine->video_attributes, options.color_depth);
   alpha_enabled = Machine->color_depth == 15 || Machine->color_depth == 32;

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct Bitmap;
-struct FakeFileHandle;
 
 // Runs the game (an index into driver_list): 0 on success or a cancelled
 // start-up screen, 1 on failure. The program entry calls it.
@@ -42,11 +41,6 @@ extern int (*zolt_platform_startup)();
 
 // State of the run in progress.
 struct RunState {
-  // Copies of the option's input-log files and debugger flag, taken when
-  // the run starts.
-  FakeFileHandle* record;
-  FakeFileHandle* playback;
-  int debugger_enabled;
   // The bitmap the user interface draws on and the platform shows.
   Bitmap* output_bitmap;
   int full_refresh;
