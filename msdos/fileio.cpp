@@ -101,7 +101,11 @@ FILE* open_plain(const std::string& path, const char* mode) {
 
 FakeFileHandle* new_handle(int kind) {
   auto* h = static_cast<FakeFileHandle*>(calloc(1, sizeof(FakeFileHandle)));
-  if (h) h->kind = kind;
+  if (!h) {
+    log_printf("osd_fopen: failed to malloc FakeFileHandle!\n");
+    return nullptr;
+  }
+  h->kind = kind;
   return h;
 }
 
@@ -318,8 +322,28 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
   const char* mode = write ? "wb" : "rb";
   switch (filetype) {
     case FILETYPE_ROM:
+    case FILETYPE_SAMPLE:
+    case FILETYPE_HIGHSCORE_DB:
+    case FILETYPE_ARTWORK:
+    case FILETYPE_HISTORY:
+    case FILETYPE_LANGUAGE:
+      if (write) {
+        log_printf("osd_fopen: type %02x write not supported\n", filetype);
+        return nullptr;
+      }
+      break;
+    case FILETYPE_SCREENSHOT:
+      if (!write) {
+        log_printf("osd_fopen: type %02x read not supported\n", filetype);
+        return nullptr;
+      }
+      break;
+    default:
+      break;
+  }
+  switch (filetype) {
+    case FILETYPE_ROM:
     case FILETYPE_SAMPLE: {
-      if (write) return nullptr;
       const char* set = alternate_name && *alternate_name ? alternate_name : game;
       return open_rom_or_sample(list_for(filetype), set, file, filetype == FILETYPE_SAMPLE);
     }
@@ -330,21 +354,24 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
       return open_three_forms(hidir, game, ".hi", mode);
     case FILETYPE_HIGHSCORE_DB:
     case FILETYPE_HISTORY:
-      if (write) return nullptr;
       return plain_handle(file, "rb");
     case FILETYPE_CONFIG:
       return open_three_forms(cfgdir, game, ".cfg", mode);
     case FILETYPE_INPUTLOG: {
-      if (FakeFileHandle* h = open_three_forms(inpdir, game, ".inp", mode)) return h;
-      if (write) return nullptr;
+      // Reading: the member "<name>.inp" of "<dir>/<name>.zip" wins over any
+      // plain form found first.
+      FakeFileHandle* h = open_three_forms(inpdir, game, ".inp", mode);
+      if (write) return h;
       std::string zip = format("%s/%s.zip", inpdir, game);
-      if (!is_regular_uncached(zip)) return nullptr;
-      return zip_member_handle(zip, format("%s.inp", game).c_str(), false);
+      if (!is_regular_uncached(zip)) return h;
+      FakeFileHandle* member = zip_member_handle(zip, format("%s.inp", game).c_str(), false);
+      if (!member) return h;
+      if (h) osd_fclose(h);
+      return member;
     }
     case FILETYPE_STATE:
       return open_three_forms(stadir, state_file_name(game, file), ".sta", mode);
     case FILETYPE_ARTWORK: {
-      if (write) return nullptr;
       if (FakeFileHandle* h = plain_handle(format("%s/%s", artworkdir, file), "rb")) return h;
       if (FakeFileHandle* h = plain_handle(format("%s.zip/%s.png", artworkdir, file), "rb")) return h;
       if (FakeFileHandle* h = plain_handle(format("%s.zif/%s.png", artworkdir, file), "rb")) return h;
@@ -363,12 +390,10 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
     case FILETYPE_MEMCARD:
       return plain_handle(format("%s/%s", memcarddir, file), mode);
     case FILETYPE_SCREENSHOT:
-      if (!write) return nullptr;
       return plain_handle(format("%s/%s.png", screenshotdir, file), "wb");
     case FILETYPE_CHEAT:
       return plain_handle(format("%s/%s", cheatdir, file), write ? "a" : "r");
     case FILETYPE_LANGUAGE: {
-      if (write) return nullptr;
       std::string path = format("%s.lng", file);
       FakeFileHandle* h = plain_handle(path, "r");
       log_printf("fopen %s = %08x\n", path.c_str(), static_cast<unsigned>(reinterpret_cast<uintptr_t>(h)));

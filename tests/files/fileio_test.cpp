@@ -353,18 +353,59 @@ TEST_F(FileIo, InputLogFromItsArchive) {
   EXPECT_EQ(h->crc, 0u);
   EXPECT_EQ(slurp(h), bytes("zipped-log"));
   osd_fclose(h);
-  // Writing never goes into the archive: it creates the plain file, which
-  // then comes first when reading.
+  // Writing never goes into the archive: it creates the plain file.
   FakeFileHandle* w = osd_fopen("play", nullptr, FILETYPE_INPUTLOG, 1);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->kind, FAKEFILE_PLAIN);
   osd_fwrite(w, "plain", 5);
   osd_fclose(w);
+  // Reading again: the archive member still wins over the plain file.
+  h = osd_fopen("play", nullptr, FILETYPE_INPUTLOG, 0);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->kind, FAKEFILE_ZIP);
+  EXPECT_EQ(slurp(h), bytes("zipped-log"));
+  osd_fclose(h);
+  // An archive without the member leaves the plain file in place.
+  ZipBuilder other;
+  other.member("else.inp", bytes("other"), true);
+  ASSERT_TRUE(other.write(dir / "inp/play.zip"));
+  zip_cache_clear();
   h = osd_fopen("play", nullptr, FILETYPE_INPUTLOG, 0);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(h->kind, FAKEFILE_PLAIN);
   EXPECT_EQ(slurp(h), bytes("plain"));
   osd_fclose(h);
+}
+
+TEST_F(FileIo, RefusedDirectionsAreLogged) {
+  struct Case {
+    int kind;
+    int write;
+    const char* line;
+  } cases[] = {
+      {FILETYPE_ROM, 1, "osd_fopen: type 01 write not supported\n"},
+      {FILETYPE_SAMPLE, 1, "osd_fopen: type 02 write not supported\n"},
+      {FILETYPE_HIGHSCORE_DB, 1, "osd_fopen: type 05 write not supported\n"},
+      {FILETYPE_ARTWORK, 1, "osd_fopen: type 09 write not supported\n"},
+      {FILETYPE_HISTORY, 1, "osd_fopen: type 0c write not supported\n"},
+      {FILETYPE_LANGUAGE, 1, "osd_fopen: type 0e write not supported\n"},
+      {FILETYPE_SCREENSHOT, 0, "osd_fopen: type 0b read not supported\n"},
+  };
+  screenshotdir = keep(dir.mkdir("snap"));
+  dir.file("snap/s1.png", "png");
+  std::string db = dir.file("data.dat", "db");
+  for (const Case& c : cases) {
+    g_log.clear();
+    const char* file = c.kind == FILETYPE_SCREENSHOT ? "s1" : db.c_str();  // both exist
+    EXPECT_EQ(osd_fopen("game", file, c.kind, c.write), nullptr) << c.kind;
+    EXPECT_EQ(g_log, c.line);
+  }
+  // The other direction opens without a message.
+  g_log.clear();
+  FakeFileHandle* h = osd_fopen("game", db.c_str(), FILETYPE_HISTORY, 0);
+  ASSERT_NE(h, nullptr);
+  osd_fclose(h);
+  EXPECT_EQ(g_log, "");
 }
 
 TEST_F(FileIo, ArtworkForms) {
