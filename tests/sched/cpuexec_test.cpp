@@ -256,6 +256,40 @@ TEST_F(SchedulerTest, InterruptHoldsTheVectorUntilAcknowledged) {
   EXPECT_EQ(lines, expected);
 }
 
+// The non-maskable line keeps no state or vector of its own: acknowledging
+// it answers the CPU's default vector, or the driver's callback, and sends
+// no line change to the core.
+struct NmiAck {
+  int z80, m68k, driver;
+  size_t events;
+} nmi_ack;
+int driver_vector(int line) { return 0x100 + line; }
+void acknowledge_nmi(int frame) {
+  if (frame != 1) return;
+  size_t before = test_irq_events.size();
+  cpuintrf_push_context(0);
+  nmi_ack.z80 = cpu_irq_ack_callback_0(IRQ_LINE_NMI);
+  cpu_set_irq_ack_callback(0, driver_vector);
+  nmi_ack.driver = cpu_irq_ack_callback_0(IRQ_LINE_NMI);
+  cpuintrf_pop_context();
+  cpuintrf_push_context(1);
+  nmi_ack.m68k = cpu_irq_ack_callback_1(IRQ_LINE_NMI);
+  cpuintrf_pop_context();
+  nmi_ack.events = test_irq_events.size() - before;
+}
+
+TEST_F(SchedulerTest, AcknowledgingTheNonMaskableLine) {
+  machine.cpu[0] = slot(CPU_Z80, 4000000, nullptr, 1);
+  machine.cpu[1] = slot(CPU_M68000, 12000000, nullptr, 1);
+  seen.on_frame = acknowledge_nmi;
+  nmi_ack = {0, 0, 0, 99};
+  run(1);
+  EXPECT_EQ(nmi_ack.z80, 0xff);
+  EXPECT_EQ(nmi_ack.m68k, -1);
+  EXPECT_EQ(nmi_ack.driver, 0x100 + IRQ_LINE_NMI);
+  EXPECT_EQ(nmi_ack.events, 0u);
+}
+
 void pulse_and_vector(int, int) {
   if (test_cpu_live(2).slices == 1 && test_cpu_live(2).cycles == 1000) {
     cpu_set_irq_line(0, 3, PULSE_LINE);

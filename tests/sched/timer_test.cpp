@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <vector>
 
 #include "cpuintrf.h"
@@ -59,6 +60,34 @@ TEST_F(TimerTest, PoolHolds256Timers) {
   timer_release(all[10]);
   Timer* again = timer_start_periodic(0.5, 7, record);
   EXPECT_EQ(again, all[10]);
+}
+
+Timer* self_releasing;
+void release_own_timer(int param) {
+  fired.push_back(param);
+  timer_release(self_releasing);
+}
+
+TEST_F(TimerTest, CallbackMayReleaseItsOwnTimer) {
+  for (double period : {1e-3, 0.0}) {
+    SCOPED_TRACE(period);
+    timer_system_init();
+    fired.clear();
+    timer_start_periodic(5e-3, 2, record);
+    self_releasing = period != 0.0 ? timer_start_periodic(period, 1, release_own_timer)
+                                   : timer_start_oneshot(1e-3, 1, release_own_timer);
+    // The CPUs are held in reset: each call fires the timers next due.
+    int cpu, cycles;
+    for (int i = 0; i < 10 && fired.size() < 2; i++) timer_next_slice(&cpu, &cycles);
+    EXPECT_EQ(fired, (std::vector<int>{1, 2}));
+    // Every other timer of the pool is free exactly once.
+    std::set<Timer*> started;
+    while (Timer* t = timer_start_oneshot(1.0, 3, nullptr)) {
+      ASSERT_TRUE(started.insert(t).second);
+      ASSERT_LE(started.size(), static_cast<size_t>(MAX_TIMERS));
+    }
+    EXPECT_EQ(started.size(), static_cast<size_t>(MAX_TIMERS - 1));
+  }
 }
 
 TEST_F(TimerTest, SameExpiryFiresInInsertionOrderAndEarlierFirst) {
