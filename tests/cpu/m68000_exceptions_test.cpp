@@ -45,14 +45,8 @@ int vector_answer = -1;
 int acknowledge(int) { return vector_answer; }
 
 TEST(M68000Interrupts, MaskRulesAndTheWritesThatLowerIt) {
-  Program p;
-  p.vector(25, 0x600);
-  p.vector(26, 0x700);
-  p.code(0x400, {NOP, 0x46fc, 0x2200, 0x027c, 0xf8ff, NOP, HALT});
-  p.code(0x600, {RTE});
-  p.code(0x700, {RTE});
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_irqmask"));
   m68000_set_irq_callback(acknowledge);
   vector_answer = -1;
   m.step();
@@ -75,12 +69,8 @@ TEST(M68000Interrupts, MaskRulesAndTheWritesThatLowerIt) {
 }
 
 TEST(M68000Interrupts, Level7IsTakenOnceWhateverTheMask) {
-  Program p;
-  p.vector(31, 0x600);
-  p.code(0x400, {NOP, NOP, HALT});
-  p.code(0x600, {RTE});
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_level7"));
   m68000_set_irq_callback(acknowledge);
   vector_answer = -1;
   m68x_icount = 77;
@@ -95,12 +85,8 @@ TEST(M68000Interrupts, Level7IsTakenOnceWhateverTheMask) {
 }
 
 TEST(M68000Interrupts, VectorsAbove47FromTheCallbackCost46) {
-  Program p;
-  p.vector(64, 0x600);
-  p.code(0x400, {0x46fc, 0x2000, HALT});
-  p.code(0x600, {HALT});
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_vector64"));
   m68000_set_irq_callback(acknowledge);
   vector_answer = 64;
   m68000_set_irq_line(3, ASSERT_LINE);
@@ -144,11 +130,8 @@ std::vector<std::string> log_lines;
 void capture(const char* text) { log_lines.push_back(text); }
 
 TEST(M68000Exceptions, OddAddressErrorVectorHaltsUntilReset) {
-  Program p;
-  p.vector(3, 0x801);
-  p.code(0x400, {0x6000, 0x0101});  // BRA to an odd address
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_double_fault"));
   log_lines.clear();
   log_set_sink(capture);
   EXPECT_EQ(m68000_execute(1000), 10);  // the BRA; the slice ends at the fault
@@ -167,12 +150,8 @@ TEST(M68000Exceptions, OddAddressErrorVectorHaltsUntilReset) {
 }
 
 TEST(M68000Exceptions, FetchPastTheEndOfOpcodeMemoryReadsAllOnes) {
-  Program p;
-  p.vector(11, 0x600);
-  p.code(0x400, {0x4ef9, 0x001f, 0xfffe});  // JMP to the last word of the region
-  p.code(0x600, {HALT});
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_fetch_end"));
   m.set_word(M68kMachine::kRamSize - 2, NOP);
   m.step();
   EXPECT_EQ(m.pc(), M68kMachine::kRamSize - 2);
@@ -210,12 +189,8 @@ TEST(M68000Exceptions, PrivilegedInstructionsInUserMode) {
 }
 
 TEST(M68000Flow, ReturnAddressesCarryTheTopByteOfTheLastJump) {
-  Program p;
-  p.code(0x400, {0x4ef9, 0x1200, 0x0500});  // JMP $12000500
-  p.code(0x500, {0x4eb9, 0x0000, 0x0600, HALT});
-  p.code(0x600, {RTS});
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_topbyte"));
   m.step();
   EXPECT_EQ(m.pc(), 0x500u);
   EXPECT_EQ(m.step(), 34);
@@ -225,10 +200,8 @@ TEST(M68000Flow, ReturnAddressesCarryTheTopByteOfTheLastJump) {
 }
 
 TEST(M68000Flow, StackBytesAndMovemOrder) {
-  Program p;
-  p.code(0x400, {0x1f00, 0x1d00, 0x48e7, 0xfffe, HALT});  // MOVE.B D0,-(A7); MOVE.B D0,-(A6); MOVEM.L D0-D7/A0-A6,-(A7)
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_stack"));
   for (int i = 0; i < 15; ++i) m68000_context.dar[i] = 0x11111111u * uint32_t(i) + 0x100000;
   m68000_context.dar[0] = 0xab;
   m.step();
@@ -245,11 +218,8 @@ TEST(M68000Flow, StackBytesAndMovemOrder) {
 }
 
 TEST(M68000Glue, RegistersAndInfoTexts) {
-  Program p;
-  p.code(0x400, {HALT});
-  p.lng(0x1000, 0xdeadbeef);
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_glue"));
   m68000_context.dar[3] = 0x12345678;
   EXPECT_EQ(m68000_get_reg(M68K_D3), 0x12345678u);
   EXPECT_EQ(m68000_get_reg(REG_PC), 0x400u);
@@ -284,10 +254,8 @@ TEST(M68000Glue, RegistersAndInfoTexts) {
 // The state hooks keep X, the flags and the stopped state; contexts round
 // trip whole.
 TEST(M68000Glue, StateHooksKeepXAndTheStoppedState) {
-  Program p;
-  p.code(0x400, {0x44fc, 0x0003, 0x4e72, 0x2015, NOP, HALT});  // MOVE #3,CCR; STOP #$2015
   M68kMachine m;
-  ASSERT_TRUE(m.load(p.bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_stop_ccr"));
   m.step();
   m.step();
   ASSERT_EQ(m68000_context.level, 0x80u);
@@ -330,16 +298,6 @@ FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes) {
   return h;
 }
 
-Program stop_program() {
-  Program p;
-  p.vector(25, 0x600);
-  // MOVE #$10,CCR (X set); STOP #$2010 (mask 0, X kept)
-  p.code(0x400, {0x44fc, 0x0010, 0x4e72, 0x2010, HALT});
-  // ADDX.L D1,D0 (uses X); RTE
-  p.code(0x600, {0xd181, RTE});
-  return p;
-}
-
 uint32_t finish(M68kMachine& m) {
   m68000_set_irq_line(1, ASSERT_LINE);
   m68000_set_irq_line(1, CLEAR_LINE);
@@ -351,14 +309,14 @@ TEST(M68000State, SaveAndLoadKeepXAndTheStoppedState) {
   uint32_t expected;
   {
     M68kMachine m;
-    ASSERT_TRUE(m.load(stop_program().bytes));
+    ASSERT_TRUE(m.load_fixture("m68k_stop_x"));
     m.step();
     m.step();
     expected = finish(m);
     EXPECT_EQ(expected, 1u);  // 0 + 0 + X
   }
   M68kMachine m;
-  ASSERT_TRUE(m.load(stop_program().bytes));
+  ASSERT_TRUE(m.load_fixture("m68k_stop_x"));
   m.step();
   m.step();
   ASSERT_EQ(m68000_context.level, 0x80u);
