@@ -97,15 +97,17 @@ void hiscore_read_description(const char* name) {
   if (!db) return;
   char line[LINE_LENGTH + 1];
   bool found = false;
+  bool entry_seen = false;
   while (osd_fgets(line, sizeof line, db)) {
     if (!found) {
       found = *game_name && is_name_line(line, game_name);
       continue;
     }
     if (!is_entry_line(line)) {
-      if (entry_count > 0) break;  // the end of the game's block
-      continue;                    // another name line sharing the block
+      if (entry_seen) break;  // the end of the game's block
+      continue;               // another name line sharing the block
     }
+    entry_seen = true;
     const char* p = line;
     HiscoreEntry e{};
     e.cpu = static_cast<int32_t>(read_field(p));
