@@ -229,6 +229,72 @@ TEST(M68000Dispatch, EveryOpcodeRunsFromRandomState) {
   log_set_sink(nullptr);
 }
 
+// The register shifts and rotates against a model that moves one bit at a
+// time: every count 0-70 (taken modulo 64), each size, both X values and a
+// spread of operands, comparing the result, X N Z V C and the cycles.
+struct ShiftModel {
+  uint32_t v, x, n, z, ov, c;
+};
+ShiftModel shift_model(int type, bool left, int bytes, uint32_t v, uint32_t count, uint32_t x, uint32_t c) {
+  const int w = bytes * 8;
+  const uint32_t mask = bytes == 4 ? 0xffffffffu : (1u << w) - 1;
+  const uint32_t top = 1u << (w - 1);
+  v &= mask;
+  uint32_t ov = 0;
+  if (count == 0) {
+    if (type == 2) c = x;        // ROXL, ROXR: C = X
+    else if (!(type == 0 && left)) c = 0;  // ASL keeps C
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t out = left ? (v & top) != 0 : v & 1;
+    uint32_t in = 0;
+    if (type == 0 && !left) in = (v & top) != 0;  // ASR: the sign
+    if (type == 2) in = x;                        // ROX: through X
+    if (type == 3) in = out;                      // RO
+    uint32_t before = v & top;
+    v = left ? ((v << 1) | in) & mask : (v >> 1) | (in ? top : 0);
+    if (type == 0 && left && (v & top) != before) ov = 1;
+    c = out;
+    if (type != 3) x = out;
+  }
+  return {v, x, (v & top) != 0, v == 0, ov, c};
+}
+
+TEST(M68000Shifts, RegisterFormsMatchABitSerialModel) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  const uint32_t values[] = {0, 1, 0x80, 0x7f, 0x8000, 0x4001, 0x80000000u, 0xffffffffu, 0x12345678, 0xc0000001u, 0x55aa55aau};
+  int checked = 0;
+  for (int type = 0; type < 4; ++type)
+    for (int left = 0; left < 2; ++left)
+      for (int size = 0; size < 3; ++size)
+        for (uint32_t count = 0; count <= 70; ++count)
+          for (uint32_t v : values)
+            for (uint32_t x = 0; x < 2; ++x) {
+              const int bytes = 1 << size;
+              uint16_t op = uint16_t(0xe000 | 1 << 9 | left << 8 | size << 6 | 1 << 5 | type << 3);
+              m.set_word(0x400, op);
+              m.set_word(0x402, 0x60fe);
+              m68000_context.dar[0] = v;
+              m68000_context.dar[1] = count;
+              m68k::set_ccr(x << 4 | 0x0f);
+              m68000_context.pc = 0x400;
+              activecpu_set_op_base(0x400);
+              const int cycles = m.step();
+              const ShiftModel e = shift_model(type, left, bytes, v, count & 63, x, 1);
+              const uint32_t mask = bytes == 4 ? 0xffffffffu : (1u << (8 * bytes)) - 1;
+              const uint32_t ccr = e.x << 4 | e.n << 3 | e.z << 2 | e.ov << 1 | e.c;
+              SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op << " value " << v << std::dec
+                                              << " count " << count << " X " << x);
+              EXPECT_EQ(m.d(0), (v & ~mask) | e.v);
+              EXPECT_EQ(m.sr() & 0x1f, int(ccr));
+              EXPECT_EQ(cycles, (bytes == 4 ? 8 : 6) + 2 * int(count & 63));
+              ++checked;
+            }
+  EXPECT_EQ(checked, 4 * 2 * 3 * 71 * 11 * 2);
+}
+
 TEST(M68000Reset, VectorsFromOpcodeMemory) {
   Image img;
   img.lng(0, 0x0010f300);
