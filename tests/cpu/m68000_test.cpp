@@ -295,6 +295,105 @@ TEST(M68000Shifts, RegisterFormsMatchABitSerialModel) {
   EXPECT_EQ(checked, 4 * 2 * 3 * 71 * 11 * 2);
 }
 
+// Runs one instruction word at 0x400 with D0, D1 and the CCR given; the
+// cycles it cost.
+int run_one(M68kMachine& m, uint16_t op, uint32_t d0, uint32_t d1, uint32_t ccr) {
+  m.set_word(0x400, op);
+  m.set_word(0x402, 0x60fe);
+  m68000_context.dar[0] = d0;
+  m68000_context.dar[1] = d1;
+  m68k::set_ccr(ccr);
+  m68000_context.pc = 0x400;
+  activecpu_set_op_base(0x400);
+  return m.step();
+}
+
+// ADD, SUB, CMP, ADDX, SUBX, NEG and NEGX on data registers of each size,
+// over the operand values where carries and overflows change, against
+// 64-bit arithmetic: C from the unsigned result, V from the signed one.
+TEST(M68000Arithmetic, FlagsMatchWideArithmetic) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  enum { ADD, SUB, CMP, ADDX, SUBX, NEG, NEGX };
+  const uint16_t base[] = {0xd001, 0x9001, 0xb001, 0xd101, 0x9101, 0x4400, 0x4000};
+  int checked = 0;
+  for (int size = 0; size < 3; ++size) {
+    const int bits = 8 << size;
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    const uint64_t top = uint64_t(1) << (bits - 1);
+    const uint64_t vals[] = {0, 1, 2, top - 1, top, top + 1, mask - 1, mask, mask / 3};
+    auto sx = [&](uint64_t v) { return int64_t(v & top ? v - (mask + 1) : v); };
+    for (int kind = ADD; kind <= NEGX; ++kind)
+      for (uint64_t a : vals)
+        for (uint64_t b : vals)
+          for (uint32_t x = 0; x < 2; ++x)
+            for (uint32_t z = 0; z < 2; ++z) {
+              const uint32_t ccr = x << 4 | z << 2 | 0x0b;  // N, V, C set beforehand
+              const uint16_t op = uint16_t(base[kind] | size << 6);
+              const uint32_t hi = 0xa5a5a5a5u & ~uint32_t(mask);
+              run_one(m, op, hi | uint32_t(a), hi | uint32_t(b), ccr);
+              int64_t sres;
+              uint64_t ures;
+              const uint64_t xin = (kind == ADDX || kind == SUBX || kind == NEGX) ? x : 0;
+              if (kind == ADD || kind == ADDX) {
+                ures = a + b + xin;
+                sres = sx(a) + sx(b) + int64_t(xin);
+              } else if (kind == NEG || kind == NEGX) {
+                ures = 0 - a - xin;
+                sres = -sx(a) - int64_t(xin);
+              } else {
+                ures = a - b - xin;
+                sres = sx(a) - sx(b) - int64_t(xin);
+              }
+              const uint64_t r = ures & mask;
+              const bool carry = (kind == ADD || kind == ADDX) ? ures > mask : (ures & ~mask) != 0;
+              const bool over = sres < -int64_t(top) || sres > int64_t(top) - 1;
+              const bool extended = kind == ADDX || kind == SUBX || kind == NEGX;
+              const uint32_t ex = kind == CMP ? x : carry;
+              const uint32_t ez = extended ? (r == 0 ? z : 0) : r == 0;
+              const uint32_t eccr = ex << 4 | ((r & top) != 0) << 3 | ez << 2 | over << 1 | carry;
+              SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op << " a " << a << " b " << b
+                                              << " X " << x << " Z " << z);
+              EXPECT_EQ(m.sr() & 0x1f, int(eccr));
+              EXPECT_EQ(m.d(0), kind == CMP ? (hi | uint32_t(a)) : (hi | uint32_t(r)));
+              ++checked;
+            }
+  }
+  EXPECT_EQ(checked, 3 * 7 * 9 * 9 * 2 * 2);
+}
+
+// ABCD, SBCD and NBCD over every pair of decimal bytes and both X: the
+// decimal sum or difference, C and X the decimal carry or borrow, N as the
+// core gives it (C for ABCD and SBCD, bit 7 for NBCD), Z only cleared, V kept.
+TEST(M68000Arithmetic, DecimalFormsOverEveryDecimalByte) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  auto bcd = [](int v) { return uint32_t((v / 10) << 4 | v % 10); };
+  int checked = 0;
+  for (int kind = 0; kind < 3; ++kind)
+    for (int a = 0; a < 100; ++a)
+      for (int b = 0; b < 100; ++b)
+        for (uint32_t x = 0; x < 2; ++x) {
+          if (kind == 2 && b > 0) break;  // NBCD has one operand
+          const uint16_t op = kind == 0 ? 0xc101 : kind == 1 ? 0x8101 : 0x4800;  // D1,D0 / D0
+          const uint32_t ccr = x << 4 | 0x06;                              // Z and V set beforehand
+          run_one(m, op, 0x1200 | bcd(a), 0x3400 | bcd(b), ccr);
+          int v = kind == 0 ? a + b + int(x) : kind == 1 ? a - b - int(x) : 0 - a - int(x);
+          const uint32_t carry = v >= 100 || v < 0;
+          v = (v + 200) % 100;
+          const uint32_t r = bcd(v);
+          const uint32_t n = kind == 2 ? r >> 7 : carry;
+          const uint32_t eccr = carry << 4 | n << 3 | (r == 0) << 2 | 0x02 | carry;
+          SCOPED_TRACE(testing::Message() << "kind " << kind << " a " << a << " b " << b << " X " << x);
+          EXPECT_EQ(m.d(0), 0x1200 | r);
+          EXPECT_EQ(m.sr() & 0x1f, int(eccr));
+          ++checked;
+        }
+  EXPECT_EQ(checked, 2 * 100 * 100 * 2 + 100 * 2);
+}
+
 TEST(M68000Reset, VectorsFromOpcodeMemory) {
   Image img;
   img.lng(0, 0x0010f300);
