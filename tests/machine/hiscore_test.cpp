@@ -203,8 +203,7 @@ TEST_F(HiscoreRun, NeverTouchedWhileRecordingOrAfterACheat) {
     GameScript::cheat_on_frame_2 = c.cheat;
     std::vector<uint8_t> old = pattern(TABLE_SIZE, 0x40);
     scene.dir().file("HI/testdrv.hi", old);
-    int rc = c.args.size() == 3 ? run_main({c.args[0], c.args[1], c.args[2]}) : run_main({c.args[0], c.args[1]});
-    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(run_main(c.args), 0);
     EXPECT_EQ(frame(6), default_table());
     EXPECT_EQ(as_bytes(scene.read("HI/testdrv.hi")), old);
   }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -238,7 +238,7 @@ TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
     reset_logs();
     lines.clear();
     std::string path = scene.dir() / c.dir;
-    ASSERT_EQ(std::system(("rm -rf '" + path + "'").c_str()), 0);
+    std::filesystem::remove_all(path);
     scene.dir().file(c.dir, std::string("a file, not a directory"));
     ui_standin_quit_after(2);
     std::string out;
@@ -247,7 +247,7 @@ TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
     EXPECT_EQ(testdrv_log.nvram_loads, 1);
     EXPECT_EQ(testdrv_log.nvram_saves, c.nvram_saves);  // never handed a file that did not open
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end());
-    std::remove(path.c_str());
+    std::filesystem::remove(path);
     scene.dir().mkdir(c.dir);
   }
   log_set_sink(nullptr);

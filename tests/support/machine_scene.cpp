@@ -39,10 +39,17 @@ void MachineScene::reset_logs() {
 }
 
 int MachineScene::run_main(std::initializer_list<std::string> args, std::string* out) {
-  Args a(args);
+  return run_main(std::vector<std::string>(args), out);
+}
+
+int MachineScene::run_main(std::vector<std::string> args, std::string* out) {
+  args.insert(args.begin(), "zolt");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
   if (!std::freopen("/dev/null", "r", stdin)) return -1;
   testing::internal::CaptureStdout();
-  int rc = zolt_main(a.argc(), a.argv());
+  int rc = zolt_main(static_cast<int>(args.size()), argv.data());
   std::string text = testing::internal::GetCapturedStdout();
   if (out) *out = console_text(text);
   return rc;

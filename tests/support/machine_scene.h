@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "support/test_games.h"
 
@@ -27,6 +28,7 @@ class MachineScene : public ::testing::Test {
   // Runs the program's main with these arguments (after "zolt"), standard
   // input at its end; what stays on the console goes to *out when given.
   int run_main(std::initializer_list<std::string> args, std::string* out = nullptr);
+  int run_main(std::vector<std::string> args, std::string* out = nullptr);
   // Gives the game saved input settings by one run that quits at once.
   void write_settings(const std::string& game);
 
