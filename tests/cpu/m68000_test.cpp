@@ -394,6 +394,51 @@ TEST(M68000Arithmetic, DecimalFormsOverEveryDecimalByte) {
   EXPECT_EQ(checked, 2 * 100 * 100 * 2 + 100 * 2);
 }
 
+// MULU, MULS, DIVU and DIVS D1,D0 over edge operands against 64-bit
+// arithmetic: products and quotients, remainders with the dividend's sign,
+// V on an out-of-range quotient (D0, N and Z kept), C clear, X kept, and
+// the fixed cycles.
+TEST(M68000Arithmetic, MultiplyAndDivideMatchWideArithmetic) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  const uint32_t dividends[] = {0, 1, 100, 0xfffffff9u, 0x7fffffffu, 0x80000000u, 0xffffffffu, 0x10000, 0xfffe0001u,
+                                0x00007fffu, 0xffff8000u, 0x12345678u};
+  const uint32_t divisors[] = {1, 2, 3, 0xffff, 0xfffe, 0x7fff, 0x8000, 0x8001, 0x0100, 0xabcd1234u};
+  int checked = 0;
+  for (int kind = 0; kind < 4; ++kind)
+    for (uint32_t a : dividends)
+      for (uint32_t b : divisors)
+        for (uint32_t flags = 0; flags < 0x20; flags += 0x1f) {
+          const uint16_t op = kind == 0 ? 0xc0c1 : kind == 1 ? 0xc1c1 : kind == 2 ? 0x80c1 : 0x81c1;
+          const int cycles = run_one(m, op, a, b, flags);
+          SCOPED_TRACE(testing::Message() << "opcode " << std::hex << op << " a " << a << " b " << b);
+          uint32_t r = a;
+          uint32_t ccr = flags & 0x10;
+          if (kind < 2) {
+            r = kind == 0 ? (a & 0xffff) * (b & 0xffff)
+                          : uint32_t(int64_t(int16_t(a)) * int64_t(int16_t(b)));
+            ccr |= (r >> 31) << 3 | (r == 0) << 2;
+            EXPECT_EQ(cycles, 70);
+          } else {
+            const int64_t q = kind == 2 ? int64_t(a / (b & 0xffff)) : int64_t(int32_t(a)) / int16_t(b);
+            const int64_t rem = kind == 2 ? int64_t(a % (b & 0xffff)) : int64_t(int32_t(a)) % int16_t(b);
+            const bool fits = kind == 2 ? q <= 0xffff : q >= -32768 && q <= 32767;
+            if (fits) {
+              r = uint32_t(rem) << 16 | (uint32_t(q) & 0xffff);
+              ccr |= ((q >> 15) & 1) << 3 | ((q & 0xffff) == 0) << 2;
+            } else {
+              ccr |= (flags & 0x0c) | 0x02;
+            }
+            EXPECT_EQ(cycles, kind == 2 ? 133 : 150);
+          }
+          EXPECT_EQ(m.d(0), r);
+          EXPECT_EQ(m.sr() & 0x1f, int(ccr));
+          ++checked;
+        }
+  EXPECT_EQ(checked, 4 * 12 * 10 * 2);
+}
+
 TEST(M68000Reset, VectorsFromOpcodeMemory) {
   Image img;
   img.lng(0, 0x0010f300);
