@@ -174,6 +174,39 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
   EXPECT_EQ(testdrv_log.user_region_at_init, 1);
 }
 
+TEST_F(Lifecycle, BufferedSpriteRamLivesWhileTheVideoIsOpen) {
+  static uint8_t* block;
+  static int size, aliases_agree;
+  block = nullptr;
+  size = aliases_agree = 0;
+  ui_standin_set_frame_hook([](int) {
+    block = buffered_spriteram;
+    size = spriteram_size;
+    aliases_agree = reinterpret_cast<uint8_t*>(buffered_spriteram16) == block &&
+                    reinterpret_cast<uint8_t*>(buffered_spriteram32) == block;
+  });
+  ui_standin_quit_after(2);
+  static std::vector<std::string> lines;
+  lines.clear();
+  log_set_sink([](const char* text) { lines.push_back(text); });
+  EXPECT_EQ(run_main({"testdrvs"}), 0);
+  EXPECT_NE(block, nullptr);
+  EXPECT_EQ(size, 0x100);
+  EXPECT_EQ(aliases_agree, 1);
+  EXPECT_EQ(buffered_spriteram, nullptr);  // freed with the video
+  EXPECT_EQ(buffered_spriteram16, nullptr);
+  const std::string no_buffer = "vh_open():  Video buffers spriteram but spriteram_size is 0\n";
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), no_buffer), lines.end());
+
+  reset_logs();
+  ui_standin_set_frame_hook([](int) { block = buffered_spriteram; });
+  ui_standin_quit_after(2);
+  EXPECT_EQ(run_main({"testdrvn"}), 0);
+  log_set_sink(nullptr);
+  EXPECT_EQ(block, nullptr);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), no_buffer), lines.end());
+}
+
 // One console line per failed run, whatever stage failed, and everything
 // started is stopped again.
 TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {

@@ -114,6 +114,15 @@ const MemoryWriteRange td_write_map[] = {
     {0x8000, 0xffff, MWA_RAM},
     MEMORY_END,
 };
+// The same with sprite RAM named in the map, for video that buffers it.
+const MemoryWriteRange td_sprite_write_map[] = {
+    MEMORY_WRITE_START(MEMPORT_WIDTH_8),
+    {0x0000, 0x3fff, MWA_ROM},
+    {0x8000, 0x8fff, MWA_RAM},
+    {0x9000, 0x90ff, MWA_RAM, &spriteram, &spriteram_size},
+    {0x9100, 0xffff, MWA_RAM},
+    MEMORY_END,
+};
 
 // --- Graphics --------------------------------------------------------------
 
@@ -171,9 +180,11 @@ void td_nvram(FakeFileHandle* file, int write) {
   }
 }
 
-MachineDefinition make_machine(const GfxDecodeEntry* gfx) {
+MachineDefinition make_machine(const GfxDecodeEntry* gfx, const MemoryWriteRange* write_map = td_write_map,
+                               uint32_t video_attributes = 0) {
   MachineDefinition m{};
-  m.cpu[0] = {CPU_Z80, 1000000, td_read_map, td_write_map, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  m.cpu[0] = {CPU_Z80, 1000000, td_read_map, write_map, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  m.video_attributes = video_attributes;
   m.fps = 60.0f;
   m.vblank_duration = 0;
   m.cpu_slices_per_frame = 1;
@@ -193,6 +204,8 @@ MachineDefinition make_machine(const GfxDecodeEntry* gfx) {
 }
 const MachineDefinition td_machine = make_machine(td_gfx);
 const MachineDefinition td_bad_machine = make_machine(td_bad_gfx);
+const MachineDefinition td_sprite_machine = make_machine(td_gfx, td_sprite_write_map, VIDEO_BUFFERS_SPRITERAM);
+const MachineDefinition td_nosprite_machine = make_machine(td_gfx, td_write_map, VIDEO_BUFFERS_SPRITERAM);
 
 constexpr const char* SRC = "tests/support/test_driver.cpp";
 
@@ -226,10 +239,14 @@ const GameDefinition td_warn = {SRC, &td_game, "testdrvw", "Test Driver (warning
                                 &td_machine, input_ports_testdrv, td_game_init, td_roms, GAME_IMPERFECT_SOUND};
 const GameDefinition td_badgfx = {SRC, &td_game, "testdrvg", "Test Driver (bad gfx)", "2026", "zolt",
                                   &td_bad_machine, input_ports_testdrv, td_game_init, td_roms, 0};
+const GameDefinition td_sprites = {SRC, &td_game, "testdrvs", "Test Driver (buffered sprites)", "2026", "zolt",
+                                   &td_sprite_machine, input_ports_testdrv, td_game_init, td_roms, 0};
+const GameDefinition td_nosprites = {SRC, &td_game, "testdrvn", "Test Driver (no sprite RAM)", "2026", "zolt",
+                                     &td_nosprite_machine, input_ports_testdrv, td_game_init, td_roms, 0};
 
 }  // namespace
 
-const GameDefinition* const testdrv_list[] = {&td_game, &td_warn, &td_badgfx, nullptr};
+const GameDefinition* const testdrv_list[] = {&td_game, &td_warn, &td_badgfx, &td_sprites, &td_nosprites, nullptr};
 
 void testdrv_install() {
   testdrv_script = TestDriverScript{};

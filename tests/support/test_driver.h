@@ -18,6 +18,8 @@ enum : int {
   TD_GAME = 0,  // "testdrv"
   TD_WARN,      // "testdrvw": a clone flagged with imperfect sound (warnings)
   TD_BADGFX,    // "testdrvg": a clone whose gfx layout cannot be decoded
+  TD_SPRITES,   // "testdrvs": video buffers the 256 bytes of sprite RAM at 0x9000
+  TD_NOSPRITES, // "testdrvn": video buffers sprite RAM, but the map names none
   TD_COUNT
 };
 extern const GameDefinition* const testdrv_list[];
