@@ -439,6 +439,27 @@ TEST(M68000Arithmetic, MultiplyAndDivideMatchWideArithmetic) {
   EXPECT_EQ(checked, 4 * 12 * 10 * 2);
 }
 
+// The sixteen conditions over every CCR value, through Scc (value and
+// cycles) and Bcc.S (target and cycles).
+TEST(M68000Flow, ConditionsOverEveryCcr) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  for (uint32_t ccr = 0; ccr < 32; ++ccr) {
+    const bool c = ccr & 1, v = ccr & 2, z = ccr & 4, n = ccr & 8;
+    const bool holds[16] = {true,  false, !c && !z, c || z, !c, c,      !z,           z,
+                            !v,    v,     !n,       n,      n == v, n != v, !z && n == v, z || n != v};
+    for (uint32_t cc = 0; cc < 16; ++cc) {
+      SCOPED_TRACE(testing::Message() << "condition " << cc << " CCR " << ccr);
+      EXPECT_EQ(run_one(m, uint16_t(0x50c0 | cc << 8), 0x12345600, 0, ccr), holds[cc] ? 6 : 4);
+      EXPECT_EQ(m.d(0), holds[cc] ? 0x123456ffu : 0x12345600u);
+      if (cc < 2) continue;  // BRA and BSR
+      EXPECT_EQ(run_one(m, uint16_t(0x6004 | cc << 8), 0, 0, ccr), holds[cc] ? 10 : 8);
+      EXPECT_EQ(m.pc(), holds[cc] ? 0x406u : 0x402u);
+    }
+  }
+}
+
 TEST(M68000Reset, VectorsFromOpcodeMemory) {
   Image img;
   img.lng(0, 0x0010f300);
