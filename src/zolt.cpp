@@ -10,23 +10,18 @@
 #include "cpuexec.h"
 #include "driver.h"
 #include "fileio.h"
+#include "inptport.h"
 #include "input.h"
 #include "log.h"
 #include "memory.h"
 #include "options.h"
 #include "osdepend.h"
+#include "romload.h"
 #include "state.h"
 #include "ui/ui_standin.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/video_standin.h"
-
-// Services of the ROM loader and the input ports that this file calls.
-int readroms();
-InputPort* ports_expand(const InputPortTiny* compact);
-void ports_free(InputPort* ports);
-int input_port_load_settings();
-void input_port_save_settings();
 
 int (*zolt_platform_startup)() = osd_startup;
 
@@ -361,7 +356,7 @@ int machine_run() {
   }
   if (sound_system_start() != 0) {
     fail_stage("Unable to start audio emulation\n");
-    if (drv->video_stop) drv->video_stop();
+    if (drv->video_stop) drv->video_stop();  // the driver's video did start: release what it holds
     tm_close();
     vh_close();
     return 1;

@@ -244,6 +244,9 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     EXPECT_EQ(out, c.console);
     zolt_platform_startup = osd_startup;
     EXPECT_EQ(display_standin.open_now, 0);
+    // A driver video that started is stopped again.
+    const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
+    EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
     EXPECT_EQ(sound_standin.running, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
