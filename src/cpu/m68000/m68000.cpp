@@ -176,7 +176,11 @@ void m68000_run() {
       }
     }
   }
-  // Slice end: both stack slots current, flags packed.
+  m68000_run_exit();
+}
+
+// Slice end: PC and flags in the context, both stack slots current.
+void m68000_run_exit() {
   if (CTX.sr_high & 0x20) CTX.ssp = AREG(7);
   else CTX.usp = AREG(7);
   pack_flags(CTX);
@@ -355,11 +359,11 @@ void m68000_clear_irq() { CTX.level = 0; }
 void m68000_set_reset_callback(M68000ResetCallback* cell) { CTX.reset_callback = cell; }
 
 // ---- information texts -----------------------------------------------------
-static char info_buffers[32][48];
-static int info_index = 0;
-static const uint8_t reg_layout[] = {1,  3,  0xff, 6,  4,  0xff, 14, 22, 0xff, 15, 23, 0xff, 16, 24, 0xff, 17,
+static char m68000_info_buffers[32][48];
+static int m68000_info_index = 0;
+static const uint8_t m68000_reg_layout[] = {1,  3,  0xff, 6,  4,  0xff, 14, 22, 0xff, 15, 23, 0xff, 16, 24, 0xff, 17,
                                      25, 0xff, 18, 26, 0xff, 19, 27, 0xff, 20, 28, 0xff, 21, 29, 0};
-static const uint8_t win_layout[] = {48, 0, 32, 13, 0, 0, 47, 13, 0, 14, 47, 8, 48, 14, 32, 8, 0, 23, 80, 1};
+static const uint8_t m68000_win_layout[] = {48, 0, 32, 13, 0, 0, 47, 13, 0, 14, 47, 8, 48, 14, 32, 8, 0, 23, 80, 1};
 
 const char* m68000_info(void* context, int regnum) {
   const M68000Context& c = context ? *static_cast<const M68000Context*>(context) : m68000_context;
@@ -369,12 +373,12 @@ const char* m68000_info(void* context, int regnum) {
     case CPU_INFO_VERSION: return "0.16";
     case CPU_INFO_FILE: return "src/cpu/m68000/asmintf";
     case CPU_INFO_CREDITS: return "The ZOLT team.";
-    case CPU_INFO_REG_LAYOUT: return reinterpret_cast<const char*>(reg_layout);
-    case CPU_INFO_WIN_LAYOUT: return reinterpret_cast<const char*>(win_layout);
+    case CPU_INFO_REG_LAYOUT: return reinterpret_cast<const char*>(m68000_reg_layout);
+    case CPU_INFO_WIN_LAYOUT: return reinterpret_cast<const char*>(m68000_win_layout);
     default: break;
   }
-  char* buf = info_buffers[info_index];
-  info_index = (info_index + 1) % 32;
+  char* buf = m68000_info_buffers[m68000_info_index];
+  m68000_info_index = (m68000_info_index + 1) % 32;
   buf[0] = 0;
   switch (regnum) {
     case M68K_PC: std::snprintf(buf, 48, "PC:%06X", c.pc); break;

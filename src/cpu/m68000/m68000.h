@@ -64,6 +64,7 @@ extern M68000Handler m68000_dispatch_table[65536];
 // Execution model.
 void m68000_build_dispatch_table();
 void m68000_run();
+void m68000_run_exit();
 void m68000_exception(uint32_t vector);
 
 // CPU-interface entry points.
@@ -92,7 +93,7 @@ void m68000_pre_save();
 void m68000_post_load();
 
 // Register numbers of get_reg, set_reg and info.
-enum : int {
+enum M68kInterfaceRegister : int {
   M68K_PC = 1, M68K_SP, M68K_ISP, M68K_USP, M68K_MSP, M68K_SR, M68K_VBR, M68K_SFC, M68K_DFC,
   M68K_CACR, M68K_CAAR, M68K_PREF_ADDR, M68K_PREF_DATA,
   M68K_D0, M68K_D1, M68K_D2, M68K_D3, M68K_D4, M68K_D5, M68K_D6, M68K_D7,
