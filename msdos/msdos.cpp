@@ -17,10 +17,6 @@
 #include "ui/frontend.h"
 #include "zolt.h"
 
-// The CPU state dump of the signal handler comes from the CPU interface when
-// it is linked in.
-void cpu_dump_states() __attribute__((weak));
-
 int (*zolt_game_runner)(int game) = play_game;
 
 namespace {
@@ -145,7 +141,7 @@ void fatal_signal_handler(int signal_number) {
   osd_shutdown();
   platform_allegro_stop();
   platform_clear_text_screen();
-  if (signal_number == SIGINT && cpu_dump_states) cpu_dump_states();
+  if (signal_number == SIGINT) cpu_dump_states();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }

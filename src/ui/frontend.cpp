@@ -8,11 +8,9 @@
 #include <string>
 #include <strings.h>
 
+#include "common.h"
 #include "driver.h"
 #include "zolt.h"
-
-// The disclaimer text comes from the common services when they are linked in.
-void print_disclaimer() __attribute__((weak));
 
 namespace {
 
@@ -89,7 +87,7 @@ std::string short_description(const char* description) {
 
 void print_help() {
   std::printf("Z.O.L.T. v%s\n\n", build_version);
-  if (print_disclaimer) print_disclaimer();
+  print_disclaimer();
   std::printf(
       "Usage:  ZOLT gamename [options]\n\n"
       "        ZOLT -list      for a brief list of supported games\n"
