@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "cpu/m68000/m68kregs.h"
 #include "cpuintrf.h"
 
 void m68020_init();
@@ -18,13 +19,6 @@ void m68020_set_irq_callback(IrqCallback callback);
 const char* m68020_info(void* context, int query);
 uint32_t m68020_dasm(char* buffer, uint32_t pc);
 
-// Register numbers of the core (its info texts use the same numbers).
-enum : int {
-  M68K_PC = 1, M68K_SP, M68K_ISP, M68K_USP, M68K_MSP, M68K_SR, M68K_VBR, M68K_SFC, M68K_DFC,
-  M68K_CACR, M68K_CAAR, M68K_PREF_ADDR, M68K_PREF_DATA,
-  M68K_D0, M68K_D1, M68K_D2, M68K_D3, M68K_D4, M68K_D5, M68K_D6, M68K_D7,
-  M68K_A0, M68K_A1, M68K_A2, M68K_A3, M68K_A4, M68K_A5, M68K_A6, M68K_A7,
-};
 
 // The RESET-instruction callback shared by the 68000-family cores; null
 // selects the built-in one, which does nothing.
