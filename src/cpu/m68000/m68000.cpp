@@ -361,8 +361,8 @@ void m68000_set_reset_callback(M68000ResetCallback* cell) { CTX.reset_callback =
 // ---- information texts -----------------------------------------------------
 static char m68000_info_buffers[32][48];
 static int m68000_info_index = 0;
-static const uint8_t m68000_reg_layout[] = {1,  3,  0xff, 6,  4,  0xff, 14, 22, 0xff, 15, 23, 0xff, 16, 24, 0xff, 17,
-                                     25, 0xff, 18, 26, 0xff, 19, 27, 0xff, 20, 28, 0xff, 21, 29, 0};
+static const uint8_t m68000_reg_layout[] = {1,  3,  0xff, 6,  4,  0xff, 14, 22, 0xff, 15, 23, 0xff, 16, 24, 0xff,
+                                            17, 25, 0xff, 18, 26, 0xff, 19, 27, 0xff, 20, 28, 0xff, 21, 29, 0};
 static const uint8_t m68000_win_layout[] = {48, 0, 32, 13, 0, 0, 47, 13, 0, 14, 47, 8, 48, 14, 32, 8, 0, 23, 80, 1};
 
 const char* m68000_info(void* context, int regnum) {
