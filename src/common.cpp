@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "byteorder.h"
 #include "driver.h"
 #include "fileio.h"
 #include "log.h"
@@ -309,9 +310,6 @@ void coin_lockout_set_all(int state) {
 
 namespace {
 
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 // Reads the header of the next chunk and checks that its body lies inside
 // the file; the position is then at the body.
 bool next_chunk(FakeFileHandle* file, uint32_t file_length, uint32_t& pos, char tag[4], uint32_t& length) {
@@ -319,7 +317,7 @@ bool next_chunk(FakeFileHandle* file, uint32_t file_length, uint32_t& pos, char 
   if (osd_fread(file, head, 8) != 8) return false;
   pos += 8;
   std::memcpy(tag, head, 4);
-  length = le32(head + 4);
+  length = get_le32(head + 4);
   return pos <= file_length && length <= file_length - pos;
 }
 
@@ -340,7 +338,7 @@ Sample* wav_sample_read(FakeFileHandle* file) {
   uint8_t head[12];
   if (osd_fread(file, head, 12) != 12) return nullptr;
   if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return nullptr;
-  const uint32_t riff_length = le32(head + 4);
+  const uint32_t riff_length = get_le32(head + 4);
   uint32_t pos = 12;
   uint32_t offset = 4;  // within the RIFF body
 
@@ -357,9 +355,9 @@ Sample* wav_sample_read(FakeFileHandle* file) {
   uint8_t fmt[16];
   if (osd_fread(file, fmt, 16) != 16) return nullptr;
   pos += 16;
-  if (le16(fmt) != 1 || le16(fmt + 2) != 1) return nullptr;
-  const uint32_t rate = le32(fmt + 4);
-  const uint16_t bits = le16(fmt + 14);
+  if (get_le16(fmt) != 1 || get_le16(fmt + 2) != 1) return nullptr;
+  const uint32_t rate = get_le32(fmt + 4);
+  const uint16_t bits = get_le16(fmt + 14);
   if (bits != 8 && bits != 16) return nullptr;
   if (!skip(file, pos, length - 16)) return nullptr;
 

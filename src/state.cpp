@@ -8,6 +8,7 @@
 #include <string>
 #include <zlib.h>
 
+#include "byteorder.h"
 #include "driver.h"
 #include "fileio.h"
 #include "log.h"
@@ -158,17 +159,6 @@ void register_func(StateFunction** list, void (*func)()) {
 void run_functions(const StateFunction* list) {
   for (const StateFunction* f = list; f; f = f->next)
     if (f->tag == current_tag) f->func();
-}
-
-void put_le32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t get_le32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void swap_elements(uint8_t* p, uint32_t size, unsigned count) {

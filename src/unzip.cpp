@@ -6,6 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "byteorder.h"
 #include "log.h"
 #include "platform/casefold_path.h"
 
@@ -23,12 +24,6 @@ enum : uint32_t {
   // Deflate cannot expand beyond 1032 output bytes per input byte.
   DEFLATE_MAX_RATIO = 1032,
 };
-
-inline uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-inline uint32_t read32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
-}
 
 ZipFile* zip_cache[ZIP_CACHE_SLOTS];
 
@@ -116,14 +111,14 @@ ZipFile* zip_open(const char* path) {
 
   if (zip_find_ecd(zip) != 0) return fail("Reading ECD (end of central directory)", ERROR_CORRUPT);
   const uint8_t* e = zip->ecd;
-  zip->end_of_cent_dir_sig = read32(e);
-  zip->number_of_this_disk = read16(e + 4);
-  zip->number_of_disk_start_cent_dir = read16(e + 6);
-  zip->total_entries_cent_dir_this_disk = read16(e + 8);
-  zip->total_entries_cent_dir = read16(e + 10);
-  zip->size_of_cent_dir = read32(e + 12);
-  zip->offset_to_start_of_cent_dir = read32(e + 16);
-  zip->zipfile_comment_length = read16(e + 20);
+  zip->end_of_cent_dir_sig = get_le32(e);
+  zip->number_of_this_disk = get_le16(e + 4);
+  zip->number_of_disk_start_cent_dir = get_le16(e + 6);
+  zip->total_entries_cent_dir_this_disk = get_le16(e + 8);
+  zip->total_entries_cent_dir = get_le16(e + 10);
+  zip->size_of_cent_dir = get_le32(e + 12);
+  zip->offset_to_start_of_cent_dir = get_le32(e + 16);
+  zip->zipfile_comment_length = get_le16(e + 20);
   zip->zipfile_comment = e + ECD_MIN_LENGTH;
   // The comment must lie within the end record that was found.
   if (ECD_MIN_LENGTH + static_cast<uint32_t>(zip->zipfile_comment_length) > static_cast<uint32_t>(zip->ecd_length))
@@ -166,25 +161,25 @@ ZipEntry* zip_read_next_entry(ZipFile* zip) {
   }
   const uint8_t* p = zip->cd + zip->cd_pos;
   ZipEntry& ent = zip->ent;
-  ent.signature = read32(p);
+  ent.signature = get_le32(p);
   ent.version = p[4];
   ent.os = p[5];
   ent.version_needed = p[6];
   ent.os_needed = p[7];
-  ent.flag = read16(p + 8);
-  ent.compression_method = read16(p + 10);
-  ent.last_mod_file_time = read16(p + 12);
-  ent.last_mod_file_date = read16(p + 14);
-  ent.crc32 = read32(p + 16);
-  ent.compressed_size = read32(p + 20);
-  ent.uncompressed_size = read32(p + 24);
-  ent.filename_length = read16(p + 28);
-  ent.extra_field_length = read16(p + 30);
-  ent.file_comment_length = read16(p + 32);
-  ent.disk_number_start = read16(p + 34);
-  ent.internal_file_attrib = read16(p + 36);
-  ent.external_file_attrib = read32(p + 38);
-  ent.offset_lcl_hdr_frm_frst_disk = read32(p + 42);
+  ent.flag = get_le16(p + 8);
+  ent.compression_method = get_le16(p + 10);
+  ent.last_mod_file_time = get_le16(p + 12);
+  ent.last_mod_file_date = get_le16(p + 14);
+  ent.crc32 = get_le32(p + 16);
+  ent.compressed_size = get_le32(p + 20);
+  ent.uncompressed_size = get_le32(p + 24);
+  ent.filename_length = get_le16(p + 28);
+  ent.extra_field_length = get_le16(p + 30);
+  ent.file_comment_length = get_le16(p + 32);
+  ent.disk_number_start = get_le16(p + 34);
+  ent.internal_file_attrib = get_le16(p + 36);
+  ent.external_file_attrib = get_le32(p + 38);
+  ent.offset_lcl_hdr_frm_frst_disk = get_le32(p + 42);
 
   if (static_cast<uint64_t>(zip->cd_pos) + CD_FIXED_LENGTH + ent.filename_length > zip->size_of_cent_dir) {
     zip_error("Invalid filename length in directory", ERROR_CORRUPT, zip->zip);
@@ -225,8 +220,8 @@ int zip_seek_to_data(ZipFile* zip, ZipEntry* ent) {
     zip_error("Reading header", ERROR_CORRUPT, zip->zip);
     return -1;
   }
-  long data = static_cast<long>(ent->offset_lcl_hdr_frm_frst_disk) + LOCAL_HEADER_LENGTH + read16(header + 26) +
-              read16(header + 28);
+  long data = static_cast<long>(ent->offset_lcl_hdr_frm_frst_disk) + LOCAL_HEADER_LENGTH + get_le16(header + 26) +
+              get_le16(header + 28);
   if (fseek(zip->fp, data, SEEK_SET) != 0) {
     zip_error("Seeking to compressed data", ERROR_CORRUPT, zip->zip);
     return -1;

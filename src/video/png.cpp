@@ -8,27 +8,21 @@
 #include <cstring>
 #include <memory>
 
+#include "byteorder.h"
 #include "common.h"
 #include "fileio.h"
 #include "log.h"
 
 namespace {
 
-void put32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v >> 24);
-  p[1] = static_cast<uint8_t>(v >> 16);
-  p[2] = static_cast<uint8_t>(v >> 8);
-  p[3] = static_cast<uint8_t>(v);
-}
-
 bool write_chunk(FakeFileHandle* file, const char* type, const uint8_t* data, uint32_t length) {
   uint8_t head[8];
-  put32(head, length);
+  put_be32(head, length);
   std::memcpy(head + 4, type, 4);
   uLong crc = crc32(0, head + 4, 4);
   if (length) crc = crc32(crc, data, length);
   uint8_t tail[4];
-  put32(tail, static_cast<uint32_t>(crc));
+  put_be32(tail, static_cast<uint32_t>(crc));
   int written = osd_fwrite(file, head, 8);
   if (length) written += osd_fwrite(file, data, static_cast<int>(length));
   written += osd_fwrite(file, tail, 4);
@@ -105,8 +99,8 @@ int png_write_bitmap_file(FakeFileHandle* file, Bitmap* bitmap) {
     return 0;
   }
   uint8_t ihdr[13];
-  put32(ihdr, static_cast<uint32_t>(bitmap->width));
-  put32(ihdr + 4, static_cast<uint32_t>(bitmap->height));
+  put_be32(ihdr, static_cast<uint32_t>(bitmap->width));
+  put_be32(ihdr + 4, static_cast<uint32_t>(bitmap->height));
   ihdr[8] = bit_depth;
   ihdr[9] = color_type;
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
