@@ -285,43 +285,47 @@ int zip_inflate_data(FILE* file, uint32_t compressed_size, uint8_t* buffer, uint
   return -1;
 }
 
+namespace {
+
+// Why an entry cannot be read, before any of its data is: null when it can.
+// The code is zip_read_entry's result for the refusal.
+struct Refusal {
+  const char* reason;
+  const char* message;
+  int code;
+};
+const Refusal* entry_refusal(const ZipFile* zip, const ZipEntry* ent) {
+  static const Refusal wrong_stored_size = {"Wrong uncompressed size in store compression", ERROR_CORRUPT, -3};
+  static const Refusal too_new = {"Version too new", ERROR_UNSUPPORTED, -2};
+  static const Refusal os = {"OS not supported", ERROR_UNSUPPORTED, -2};
+  static const Refusal disks = {"Cannot span disks", ERROR_UNSUPPORTED, -2};
+  static const Refusal method = {"Compression method unsupported", ERROR_UNSUPPORTED, -2};
+  switch (ent->compression_method) {
+    case 0: return ent->compressed_size != ent->uncompressed_size ? &wrong_stored_size : nullptr;
+    case 8:
+      if (ent->version_needed > 20) return &too_new;
+      if (ent->os_needed != 0) return &os;
+      if (ent->disk_number_start != zip->number_of_this_disk) return &disks;
+      return nullptr;
+    default: return &method;
+  }
+}
+
+}  // namespace
+
 int zip_read_entry(ZipFile* zip, ZipEntry* ent, uint8_t* buffer) {
-  if (ent->compression_method == 0) {
-    if (ent->compressed_size != ent->uncompressed_size) {
-      zip_error("Wrong uncompressed size in store compression", ERROR_CORRUPT, zip->zip);
-      return -3;
-    }
-    int err = zip_seek_to_data(zip, ent);
-    if (err != 0) return err;
-    if (fread(buffer, 1, ent->compressed_size, zip->fp) != ent->compressed_size) {
-      zip_error("Reading compressed data", ERROR_CORRUPT, zip->zip);
-      return -1;
-    }
-    return 0;
+  if (const Refusal* r = entry_refusal(zip, ent)) {
+    zip_error(r->reason, r->message, zip->zip);
+    return r->code;
   }
-  if (ent->compression_method == 8) {
-    if (ent->version_needed > 20) {
-      zip_error("Version too new", ERROR_UNSUPPORTED, zip->zip);
-      return -2;
-    }
-    if (ent->os_needed != 0) {
-      zip_error("OS not supported", ERROR_UNSUPPORTED, zip->zip);
-      return -2;
-    }
-    if (ent->disk_number_start != zip->number_of_this_disk) {
-      zip_error("Cannot span disks", ERROR_UNSUPPORTED, zip->zip);
-      return -2;
-    }
-    int err = zip_seek_to_data(zip, ent);
-    if (err != 0) return err;
-    if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
-      zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
-      return -3;
-    }
-    return 0;
+  if (ent->compression_method == 0) return zip_read_raw(zip, ent, buffer);
+  int err = zip_seek_to_data(zip, ent);
+  if (err != 0) return err;
+  if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
+    zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
+    return -3;
   }
-  zip_error("Compression method unsupported", ERROR_UNSUPPORTED, zip->zip);
-  return -2;
+  return 0;
 }
 
 int zip_read_raw(ZipFile* zip, ZipEntry* ent, uint8_t* buffer) {
@@ -386,16 +390,6 @@ bool sizes_plausible(const ZipFile* zip, const ZipEntry* ent) {
   return true;
 }
 
-// Entries that zip_read_entry refuses before it reads any data.
-bool refused_before_read(const ZipFile* zip, const ZipEntry* ent) {
-  switch (ent->compression_method) {
-    case 0: return ent->compressed_size != ent->uncompressed_size;
-    case 8:
-      return ent->version_needed > 20 || ent->os_needed != 0 || ent->disk_number_start != zip->number_of_this_disk;
-    default: return true;
-  }
-}
-
 }  // namespace
 
 int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length) {
@@ -404,9 +398,9 @@ int load_zipped_file(const char* zipfile, const char* filename, unsigned char** 
   while (ZipEntry* ent = zip_read_next_entry(zip)) {
     if (!name_matches(ent, filename) && !crc_matches(ent, filename)) continue;
     *length = ent->uncompressed_size;
-    if (refused_before_read(zip, ent)) {
-      // Reported by the read itself; no buffer of the stated size is taken.
-      zip_read_entry(zip, ent, nullptr);
+    if (const Refusal* r = entry_refusal(zip, ent)) {
+      // Refused before a buffer of the stated size is taken.
+      zip_error(r->reason, r->message, zip->zip);
       zip_cache_close(zip);
       return -1;
     }
