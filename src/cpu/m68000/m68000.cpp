@@ -322,29 +322,18 @@ void m68000_set_reg(int regnum, uint32_t value) {
 }
 
 void m68000_set_irq_line(int irqline, int state) {
-  uint32_t level = (irqline == 127 ? 7u : uint32_t(irqline)) & 7;
-  if (state == CLEAR_LINE) {
-    CTX.level = 0;
-    return;
-  }
-  if (in_run) {
-    // Raised from inside an instruction (one of this CPU's own handlers):
-    // taken at the next instruction boundary.
-    CTX.level = level;
-    attention |= ATTN_IRQ;
-    return;
-  }
-  int saved = m68x_icount;
-  CTX.level = level;
-  m68x_icount = -1;
-  m68000_run();
-  m68x_icount = saved;
+  if (state == CLEAR_LINE)
+    m68000_clear_irq();
+  else
+    m68000_raise_irq((irqline == 127 ? 7u : uint32_t(irqline)) & 7);
 }
 
 void m68000_set_irq_callback(IrqCallback callback) { CTX.irq_callback = callback; }
 
 void m68000_raise_irq(uint32_t level) {
   if (in_run) {
+    // Raised from inside an instruction (one of this CPU's own handlers):
+    // taken at the next instruction boundary.
     CTX.level = level;
     attention |= ATTN_IRQ;
     return;

@@ -44,6 +44,20 @@ constexpr int ea_time(int k, int sz) {
   return sz == 4 ? l[k] : bw[k];
 }
 
+// Index of a control kind in the per-mode cycle lists of JMP, JSR, LEA and
+// PEA: (An), d16(An), d8(An,Xn), abs.W, abs.L, d16(PC), d8(PC,Xn).
+constexpr int ctrl_index(int k) {
+  switch (k) {
+    case AI: return 0;
+    case DI: return 1;
+    case IX: return 2;
+    case AW: return 3;
+    case AL: return 4;
+    case PCDI: return 5;
+    default: return 6;
+  }
+}
+
 template <int SZ> constexpr uint32_t size_mask() { return SZ == 1 ? 0xffu : SZ == 2 ? 0xffffu : 0xffffffffu; }
 template <int SZ> constexpr int size_bits() { return SZ * 8; }
 template <int SZ> inline uint32_t msb(uint32_t v) { return (v >> (SZ * 8 - 1)) & 1; }

@@ -62,18 +62,6 @@ template <int CC, int EA> struct Scc {
   }
 };
 
-constexpr int ctrl_index(int k) {
-  switch (k) {
-    case AI: return 0;
-    case DI: return 1;
-    case IX: return 2;
-    case AW: return 3;
-    case AL: return 4;
-    case PCDI: return 5;
-    default: return 6;
-  }
-}
-
 template <int EA> struct Jmp {
   static void run(uint32_t op) {
     static constexpr int cycles[7] = {16, 22, 28, 22, 26, 22, 24};

@@ -5,19 +5,6 @@
 namespace m68k {
 namespace {
 
-// Index of a control kind in the per-mode cycle lists.
-constexpr int ctrl_index(int k) {
-  switch (k) {
-    case AI: return 0;
-    case DI: return 1;
-    case IX: return 2;
-    case AW: return 3;
-    case AL: return 4;
-    case PCDI: return 5;
-    default: return 6;
-  }
-}
-
 template <int SZ, int S, int D> struct Move {
   static void run(uint32_t op) {
     if constexpr (is_mem(S) || is_mem(D)) mark();
