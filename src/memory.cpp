@@ -197,43 +197,30 @@ bool init_cpu_tables() {
 template <typename Entry>
 bool check_marker(const Entry* map, int cpu, bool memory, bool read, int width) {
   if (!map || !is_marker(map[0].start, map[0].end)) return true;
+  // Messages by [memory][read].
+  static const char* const wrong_space[2][2] = {
+      {"cpu #%d has memory handlers in place of I/O write handlers!\n",
+       "cpu #%d has memory handlers in place of I/O read handlers!\n"},
+      {"cpu #%d has port handlers in place of memory write handlers!\n",
+       "cpu #%d has port handlers in place of memory read handlers!\n"}};
+  static const char* const wrong_direction[2][2] = {
+      {"cpu #%d has port read handlers in place of port write handlers!\n",
+       "cpu #%d has port write handlers in place of port read handlers!\n"},
+      {"cpu #%d has memory read handlers in place of memory write handlers!\n",
+       "cpu #%d has memory write handlers in place of memory read handlers!\n"}};
   uint32_t kind = map[0].end;
-  uint32_t space = kind & MEMPORT_TYPE_MASK;
-  uint32_t dir = kind & MEMPORT_DIRECTION_MASK;
-  if (memory) {
-    if (space != MEMPORT_TYPE_MEM) {
-      std::printf(read ? "cpu #%d has port handlers in place of memory read handlers!\n"
-                       : "cpu #%d has port handlers in place of memory write handlers!\n",
-                  cpu);
-      return false;
-    }
-    if (dir != (read ? MEMPORT_DIRECTION_READ : MEMPORT_DIRECTION_WRITE)) {
-      std::printf(read ? "cpu #%d has memory write handlers in place of memory read handlers!\n"
-                       : "cpu #%d has memory read handlers in place of memory write handlers!\n",
-                  cpu);
-      return false;
-    }
-    if (int(kind & MEMPORT_WIDTH_MASK) != width_code(width)) {
-      std::printf("cpu #%d uses wrong data width memory handlers! (width = %d, memory = %08x)\n", cpu, width, kind);
-      return false;
-    }
-  } else {
-    if (space != MEMPORT_TYPE_IO) {
-      std::printf(read ? "cpu #%d has memory handlers in place of I/O read handlers!\n"
-                       : "cpu #%d has memory handlers in place of I/O write handlers!\n",
-                  cpu);
-      return false;
-    }
-    if (dir != (read ? MEMPORT_DIRECTION_READ : MEMPORT_DIRECTION_WRITE)) {
-      std::printf(read ? "cpu #%d has port write handlers in place of port read handlers!\n"
-                       : "cpu #%d has port read handlers in place of port write handlers!\n",
-                  cpu);
-      return false;
-    }
-    if (int(kind & MEMPORT_WIDTH_MASK) != width_code(width)) {
-      std::printf("cpu #%d uses wrong data width port handlers! (width = %d, memory = %08x)\n", cpu, width, kind);
-      return false;
-    }
+  if ((kind & MEMPORT_TYPE_MASK) != (memory ? MEMPORT_TYPE_MEM : MEMPORT_TYPE_IO)) {
+    std::printf(wrong_space[memory][read], cpu);
+    return false;
+  }
+  if ((kind & MEMPORT_DIRECTION_MASK) != (read ? MEMPORT_DIRECTION_READ : MEMPORT_DIRECTION_WRITE)) {
+    std::printf(wrong_direction[memory][read], cpu);
+    return false;
+  }
+  if (int(kind & MEMPORT_WIDTH_MASK) != width_code(width)) {
+    std::printf("cpu #%d uses wrong data width %s handlers! (width = %d, memory = %08x)\n", cpu,
+                memory ? "memory" : "port", width, kind);
+    return false;
   }
   return true;
 }
@@ -308,33 +295,31 @@ bool allocate_extra_blocks() {
     const MemoryWriteRange* wmap = slot->memory_write;
     int rn = map_length(rmap), wn = map_length(wmap);
     int bits = cpudata[cpu].mem.address_bits;
+    // Calls f(start, end) for every range of both maps that wants memory.
+    auto each_backed = [&](auto f) {
+      for (int i = 0; i < rn; i++)
+        if (!is_marker(rmap[i].start, rmap[i].end) && qualifies(rmap[i].handler, false, bits))
+          f(rmap[i].start, rmap[i].end);
+      for (int i = 0; i < wn; i++)
+        if (!is_marker(wmap[i].start, wmap[i].end) && qualifies(wmap[i].handler, wmap[i].base != nullptr, bits))
+          f(wmap[i].start, wmap[i].end);
+    };
     uint64_t bound = cpudata[cpu].region_length;
     for (;;) {
       uint64_t lowest = UINT64_MAX;
-      for (int i = 0; i < rn; i++)
-        if (!is_marker(rmap[i].start, rmap[i].end) && qualifies(rmap[i].handler, false, bits) && rmap[i].end >= bound &&
-            rmap[i].start < lowest)
-          lowest = rmap[i].start;
-      for (int i = 0; i < wn; i++)
-        if (!is_marker(wmap[i].start, wmap[i].end) && qualifies(wmap[i].handler, wmap[i].base != nullptr, bits) &&
-            wmap[i].end >= bound && wmap[i].start < lowest)
-          lowest = wmap[i].start;
+      each_backed([&](uint32_t start, uint32_t end) {
+        if (end >= bound && start < lowest) lowest = start;
+      });
       if (lowest == UINT64_MAX) break;
       uint64_t end = lowest;
       for (bool grew = true; grew;) {
         grew = false;
-        for (int i = 0; i < rn; i++)
-          if (!is_marker(rmap[i].start, rmap[i].end) && qualifies(rmap[i].handler, false, bits) &&
-              rmap[i].start <= end + 1 && rmap[i].end > end) {
-            end = rmap[i].end;
+        each_backed([&](uint32_t s, uint32_t e) {
+          if (s <= end + 1 && e > end) {
+            end = e;
             grew = true;
           }
-        for (int i = 0; i < wn; i++)
-          if (!is_marker(wmap[i].start, wmap[i].end) && qualifies(wmap[i].handler, wmap[i].base != nullptr, bits) &&
-              wmap[i].start <= end + 1 && wmap[i].end > end) {
-            end = wmap[i].end;
-            grew = true;
-          }
+        });
       }
       if (!add_ext_block(cpu, static_cast<uint32_t>(lowest), static_cast<uint32_t>(end))) return false;
       bound = end + 1;
@@ -445,6 +430,26 @@ bool refuse_unanswered(const MemoryTableSet& set, uint32_t start, uint32_t end) 
   return false;
 }
 
+// The dynamic index of a function handler; STATIC_INVALID after the message
+// when there is no function or no slot.
+uint32_t function_index(const MemoryTableSet& set, int dir, const MemHandler& handler, uint32_t start, uint32_t end) {
+  if (!handler.any) {
+    refuse_unanswered(set, start, end);
+    return STATIC_INVALID;
+  }
+  return dynamic_index(set, dir, handler.any, start);
+}
+
+// RAM (and the writes of RAM/ROM) is served from the CPU's region: false
+// after the message when the range runs past it.
+bool ram_inside_region(int cpu, int dir, uint32_t index, uint32_t start, uint32_t end) {
+  if (index != STATIC_RAM && !(dir == MEMDIR_WRITE && index == STATIC_RAMROM)) return true;
+  if (end < cpudata[cpu].region_length) return true;
+  std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
+              cpudata[cpu].region_length);
+  return false;
+}
+
 // Assigns and fills one memory map entry; false after a message.
 bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHandler& handler) {
   if (start > end) return true;  // an empty range installs nothing
@@ -481,17 +486,11 @@ bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHan
         std::printf("cpu #%d: ran out of banks for sparse memory regions!\n", cpu);
         return false;
       }
-    } else if (index == STATIC_RAM || (dir == MEMDIR_WRITE && index == STATIC_RAMROM)) {
-      // RAM is served from the region: the range must lie inside it.
-      if (end >= r.region_length) {
-        std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
-                    r.region_length);
-        return false;
-      }
+    } else if (!ram_inside_region(cpu, dir, index, start, end)) {
+      return false;
     }
   } else {
-    if (!handler.any) return refuse_unanswered(set, start, end);
-    index = dynamic_index(set, dir, handler.any, start);
+    index = function_index(set, dir, handler, start, end);
     if (index == STATIC_INVALID) return false;
   }
   if (!index_has_handler(set, dir, index)) return refuse_unanswered(set, start, end);
@@ -506,16 +505,9 @@ bool assign_port_handler(int cpu, int dir, uint32_t start, uint32_t end, const M
   uint32_t index;
   if (handler.is_static()) {
     index = handler.code;
-    if (index == STATIC_RAM || (dir == MEMDIR_WRITE && index == STATIC_RAMROM)) {
-      if (end >= cpudata[cpu].region_length) {
-        std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
-                    cpudata[cpu].region_length);
-        return false;
-      }
-    }
+    if (!ram_inside_region(cpu, dir, index, start, end)) return false;
   } else {
-    if (!handler.any) return refuse_unanswered(set, start, end);
-    index = dynamic_index(set, dir, handler.any, start);
+    index = function_index(set, dir, handler, start, end);
     if (index == STATIC_INVALID) return false;
   }
   if (!index_has_handler(set, dir, index)) return refuse_unanswered(set, start, end);
