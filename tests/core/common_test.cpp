@@ -12,23 +12,16 @@
 #include "fileio.h"
 #include "log.h"
 #include "options.h"
+#include "support/file_handles.h"
 #include "support/zipbuilder.h"
 
 namespace {
 
+using zolt_test::memory_handle;
 using zolt_test::TempDir;
 
 std::string log_text;
 void capture(const char* text) { log_text += text; }
-
-FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes) {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_RAM;
-  h->length = static_cast<uint32_t>(bytes.size());
-  h->data = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
-  if (!bytes.empty()) std::memcpy(h->data, bytes.data(), bytes.size());
-  return h;
-}
 
 // Saves and restores the parts of the running machine the tests touch.
 class Common : public ::testing::Test {

@@ -14,33 +14,19 @@
 #include "fileio.h"
 #include "log.h"
 #include "state.h"
+#include "support/file_handles.h"
 #include "ui/ui.h"
 
 namespace {
+
+using zolt_test::memory_handle;
+using zolt_test::temp_handle;
 
 std::string log_text;
 void capture(const char* text) { log_text += text; }
 
 GameDefinition state_game = {"tests/core/state_test.cpp", nullptr, "stategame", "State test", "2026", "zolt",
                              nullptr, nullptr, nullptr, nullptr, 0};
-
-// A read-only memory handle over bytes (closed by osd_fclose).
-FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes) {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_RAM;
-  h->length = static_cast<uint32_t>(bytes.size());
-  h->data = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
-  if (!bytes.empty()) std::memcpy(h->data, bytes.data(), bytes.size());
-  return h;
-}
-
-// A plain handle on a temporary file.
-FakeFileHandle* temp_handle() {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_PLAIN;
-  h->file = std::tmpfile();
-  return h;
-}
 
 std::vector<uint8_t> contents(FakeFileHandle* h) {
   std::vector<uint8_t> out(static_cast<size_t>(osd_flength(h)));

@@ -13,9 +13,13 @@
 #include "log.h"
 #include "state.h"
 #include "memory.h"
+#include "support/file_handles.h"
+#include "support/log_capture.h"
 #include "support/m68k_machine.h"
 
 using zolt_test::M68kMachine;
+using zolt_test::memory_handle;
+using zolt_test::temp_handle;
 
 namespace {
 
@@ -126,23 +130,19 @@ TEST(M68000Exceptions, OddTargetsTakeTheAddressError) {
   }
 }
 
-std::vector<std::string> log_lines;
-void capture(const char* text) { log_lines.push_back(text); }
-
 TEST(M68000Exceptions, OddAddressErrorVectorHaltsUntilReset) {
   M68kMachine m;
   ASSERT_TRUE(m.load_fixture("m68k_double_fault"));
-  log_lines.clear();
-  log_set_sink(capture);
+  zolt_test::LogCapture log;
   EXPECT_EQ(m68000_execute(1000), 10);  // the BRA; the slice ends at the fault
   EXPECT_EQ(m68000_context.halted, 1);
   uint32_t pc = m.pc();
   EXPECT_EQ(m68000_execute(500), 500);
   m68000_set_irq_line(7, ASSERT_LINE);
   EXPECT_EQ(m.pc(), pc);
-  log_set_sink(nullptr);
+  log.stop();
   int halted_lines = 0;
-  for (const std::string& l : log_lines) halted_lines += l.find("halted") != std::string::npos;
+  for (const std::string& l : log.lines) halted_lines += l.find("halted") != std::string::npos;
   EXPECT_EQ(halted_lines, 1);
   m68000_reset(nullptr);
   EXPECT_EQ(m68000_context.halted, 0);
@@ -283,21 +283,6 @@ namespace {
 
 // A full round trip through the state registry: X and the stopped state
 // survive, and the machine runs on exactly as one that was never saved.
-FakeFileHandle* temp_handle() {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_PLAIN;
-  h->file = std::tmpfile();
-  return h;
-}
-FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes) {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_RAM;
-  h->length = static_cast<uint32_t>(bytes.size());
-  h->data = static_cast<uint8_t*>(std::malloc(bytes.size() + 1));
-  if (!bytes.empty()) std::memcpy(h->data, bytes.data(), bytes.size());
-  return h;
-}
-
 uint32_t finish(M68kMachine& m) {
   m68000_set_irq_line(1, ASSERT_LINE);
   m68000_set_irq_line(1, CLEAR_LINE);

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "log.h"
+#include "support/log_capture.h"
 #include "support/z80_rig.h"
 
 using namespace zolt_test;
@@ -48,18 +48,6 @@ void run_case(const OpCase& c) {
 }
 
 constexpr int M(int a) { return 0x10000 + a; }  // a memory byte in Regs
-
-std::vector<std::string>* captured;
-void capture(const char* text) { captured->push_back(text); }
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    captured = &lines;
-    log_set_sink(capture);
-  }
-  ~LogCapture() { log_set_sink(nullptr); }
-};
 
 }  // namespace
 

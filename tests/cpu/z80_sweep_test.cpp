@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "log.h"
+#include "support/log_capture.h"
 #include "support/z80_rig.h"
 
 using namespace zolt_test;
@@ -185,9 +185,6 @@ void expect_outcome(Z80Rig& rig, const std::vector<uint8_t>& code, uint8_t f, Ou
   }
 }
 
-std::vector<std::string>* captured;
-void capture(const char* text) { captured->push_back(text); }
-
 }  // namespace
 
 TEST(Z80Sweep, EveryUnprefixedOpcode) {
@@ -215,9 +212,7 @@ TEST(Z80Sweep, EveryCbOpcode) {
 }
 
 TEST(Z80Sweep, EveryEdOpcode) {
-  std::vector<std::string> lines;
-  captured = &lines;
-  log_set_sink(capture);
+  LogCapture log;
   Z80Rig rig;
   int mismatches = 0, undefined = 0;
   for (unsigned op = 0; op < 256; op++) {
@@ -241,16 +236,14 @@ TEST(Z80Sweep, EveryEdOpcode) {
     }
     expect_outcome(rig, {0xed, static_cast<uint8_t>(op)}, 0, want, mismatches);
   }
-  log_set_sink(nullptr);
+  log.stop();
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(undefined, 178);
-  EXPECT_EQ(lines.size(), 178u);
+  EXPECT_EQ(log.lines.size(), 178u);
 }
 
 TEST(Z80Sweep, EveryIndexOpcode) {
-  std::vector<std::string> lines;
-  captured = &lines;
-  log_set_sink(capture);
+  LogCapture log;
   Z80Rig rig;
   int mismatches = 0, forms = 0;
   for (uint8_t prefix : {uint8_t{0xdd}, uint8_t{0xfd}}) {
@@ -274,10 +267,10 @@ TEST(Z80Sweep, EveryIndexOpcode) {
       }
     }
   }
-  log_set_sink(nullptr);
+  log.stop();
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(forms, 2 * 85);  // 86 index forms, DD CB among them
-  EXPECT_EQ(lines.size(), 2u * 2 * (256 - 86 - 3));
+  EXPECT_EQ(log.lines.size(), 2u * 2 * (256 - 86 - 3));
 }
 
 TEST(Z80Sweep, EveryIndexCbOpcode) {

@@ -12,26 +12,12 @@
 #include "fileio.h"
 #include "log.h"
 #include "state.h"
+#include "support/file_handles.h"
 #include "support/fixtures.h"
+#include "support/log_capture.h"
 #include "support/z80_rig.h"
 
 using namespace zolt_test;
-
-namespace {
-
-std::vector<std::string>* captured;
-void capture(const char* text) { captured->push_back(text); }
-
-struct LogCapture {
-  std::vector<std::string> lines;
-  LogCapture() {
-    captured = &lines;
-    log_set_sink(capture);
-  }
-  ~LogCapture() { log_set_sink(nullptr); }
-};
-
-}  // namespace
 
 TEST(Z80Core, ResetState) {
   Z80Rig rig;
@@ -604,15 +590,6 @@ TEST(Z80Interface, InfoTextsAndDisassembly) {
   EXPECT_EQ(z80_cpu_interface.default_vector, 0xff);
   EXPECT_EQ(z80_cpu_interface.max_inst_len, 4u);
 }
-
-namespace {
-FakeFileHandle* temp_handle() {
-  auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
-  h->kind = FAKEFILE_PLAIN;
-  h->file = std::tmpfile();
-  return h;
-}
-}  // namespace
 
 TEST(Z80State, SavedLoadedAndRunningOnIdentically) {
   Z80Rig rig;
