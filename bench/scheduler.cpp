@@ -6,6 +6,7 @@
 #include "cpuexec.h"
 #include "cpuintrf.h"
 #include "driver.h"
+#include "support/ram_machine.h"
 #include "support/testcpu.h"
 
 namespace {
@@ -14,10 +15,6 @@ namespace {
 // busy machine disturbs the figure less.
 constexpr int kRuns = 5;
 constexpr int kFrames = 60 * 100;
-int frames;
-int count_frames() { return ++frames >= kFrames; }
-void nothing() {}
-void nothing_named(const char*) {}
 
 }  // namespace
 
@@ -40,20 +37,19 @@ int main() {
   Machine->game = &game;
   Machine->machine = &machine;
   Machine->sample_rate = 44100;
-  cpuexec_calls = {count_frames, nothing, nothing_named, nothing, nothing, nothing, nothing, nothing};
 
   double best = 0;
   for (int run = 0; run < kRuns; run++) {
+    zolt_test::use_frame_counting_calls(kFrames);
     if (cpu_setup_all() != 0) {
       std::fprintf(stderr, "scheduler: set-up failed\n");
       return 1;
     }
-    frames = 0;
     auto start = std::chrono::steady_clock::now();
     cpu_main_loop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu_teardown_all();
-    double fps = frames / seconds;
+    double fps = zolt_test::frames_seen / seconds;
     if (fps > best) best = fps;
   }
   std::printf("scheduler: %.0f x-realtime\n", best / 60.0);

@@ -13,6 +13,7 @@
 #include "cpuintrf.h"
 #include "driver.h"
 #include "memory.h"
+#include "support/ram_machine.h"
 
 static const uint8_t program[] = {
     0x31, 0x00, 0xf0,        //        ld sp,0xf000
@@ -46,20 +47,12 @@ int main() {
   static std::vector<uint8_t> ram(0x10000, 0);
   std::memcpy(ram.data(), program, sizeof program);
 
-  static MemoryReadRange rmap[] = {
-      MEMORY_READ_START(MEMPORT_WIDTH_8),
-      {0x0000, 0xffff, MRA_RAM},
-      MEMORY_END};
-  static MemoryWriteRange wmap[] = {
-      MEMORY_WRITE_START(MEMPORT_WIDTH_8),
-      {0x0000, 0xffff, MWA_RAM},
-      MEMORY_END};
   static MachineDefinition machine{};
   static GameDefinition game{};
   machine.cpu[0].cpu_type = CPU_Z80;
   machine.cpu[0].clock = 6000000;
-  machine.cpu[0].memory_read = rmap;
-  machine.cpu[0].memory_write = wmap;
+  machine.cpu[0].memory_read = zolt_test::ram64k_read8;
+  machine.cpu[0].memory_write = zolt_test::ram64k_write8;
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
   game.source_file = "bench/z80";

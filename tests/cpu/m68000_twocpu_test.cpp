@@ -12,46 +12,34 @@
 #include "memory.h"
 #include "state.h"
 #include "support/fixtures.h"
+#include "support/ram_machine.h"
+
+using namespace zolt_test;
 
 namespace {
 
-const MemoryReadRange rmap[] = {
-    MEMORY_READ_START(MEMPORT_WIDTH_16),
-    {0x000000, 0x00ffff, MRA_RAM},
-    MEMORY_END};
-const MemoryWriteRange wmap[] = {
-    MEMORY_WRITE_START(MEMPORT_WIDTH_16),
-    {0x000000, 0x00ffff, MWA_RAM},
-    MEMORY_END};
-
 std::vector<uint8_t> load(const char* name) {
-  std::vector<uint8_t> ram(0x10000, 0);
-  std::vector<uint8_t> bin = zolt_test::read_file(zolt_test::fixture_path(name));
+  std::vector<uint8_t> bin = read_file(fixture_path(name));
   EXPECT_FALSE(bin.empty()) << name;
-  for (size_t i = 0; i < bin.size() && i < ram.size(); ++i) ram[i ^ 1] = bin[i];  // host words
-  return ram;
+  return host_words(bin, 0x10000);
 }
-uint16_t word(const std::vector<uint8_t>& ram, uint32_t a) { return uint16_t(ram[a ^ 1] << 8 | ram[(a + 1) ^ 1]); }
 
 }  // namespace
 
 TEST(M68000TwoCpus, ContextsSwapAndEachGoesOn) {
   std::vector<uint8_t> ram0 = load("m68k_pair0.bin"), ram1 = load("m68k_pair1.bin");
   MachineDefinition machine{};
-  machine.cpu[0] = {CPU_M68000, 12000000, rmap, wmap, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
-  machine.cpu[1] = {CPU_M68000, 8000000, rmap, wmap, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  machine.cpu[0] = {CPU_M68000, 12000000, ram64k_read16, ram64k_write16, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  machine.cpu[1] = {CPU_M68000, 8000000, ram64k_read16, ram64k_write16, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
   GameDefinition game{};
   game.source_file = "tests/m68000";
   game.name = "m68kpair";
   game.machine = &machine;
-  const MachineDefinition* saved_machine = Machine->machine;
-  const GameDefinition* saved_game = Machine->game;
-  Machine->machine = &machine;
-  Machine->game = &game;
-  Machine->regions[0] = {ram0.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE};
-  Machine->regions[1] = {ram1.data(), 0x10000, REGION_CPU2, ROMREGION_16BIT | ROMREGION_BE};
+  MachineInPlace in_place(&machine, &game);
+  in_place.region(0, {ram0.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
+  in_place.region(1, {ram1.data(), 0x10000, REGION_CPU2, ROMREGION_16BIT | ROMREGION_BE});
 
   state_save_clear_all();
   ASSERT_EQ(cpuintrf_init(), 0);
@@ -71,18 +59,18 @@ TEST(M68000TwoCpus, ContextsSwapAndEachGoesOn) {
     ran1 += cpunum_execute(1, 700);
   }
   // CPU 0: the k-th ADDQ ends 28 + 38 (k - 1) cycles in.
-  uint32_t passes0 = uint32_t(word(ram0, 0x8000)) << 16 | word(ram0, 0x8002);
+  uint32_t passes0 = host_long(ram0, 0x8000);
   EXPECT_EQ(passes0, uint32_t(ran0 + 10) / 38);
   EXPECT_EQ(cpunum_get_reg(0, M68K_A7), 0x1000u);
   EXPECT_EQ(cpunum_get_reg(0, M68K_D3), 0u);
   // CPU 1: the n-th store ends 44 + 20 + 30 (n - 1) cycles in.
   uint32_t stores1 = uint32_t(ran1 - 44 + 10) / 30;
-  EXPECT_EQ(word(ram1, 0x8000), uint16_t(0x10000 - stores1));
+  EXPECT_EQ(host_word(ram1, 0x8000), uint16_t(0x10000 - stores1));
   uint32_t d3 = cpunum_get_reg(1, M68K_D3) & 0xffff;
-  EXPECT_TRUE(d3 == word(ram1, 0x8000) || d3 == uint16_t(word(ram1, 0x8000) - 1)) << d3;
+  EXPECT_TRUE(d3 == host_word(ram1, 0x8000) || d3 == uint16_t(host_word(ram1, 0x8000) - 1)) << d3;
   EXPECT_EQ(cpunum_get_reg(1, M68K_A7), 0x4000u);  // the user stack
   EXPECT_EQ(cpunum_get_reg(1, M68K_ISP), 0x2000u);
-  EXPECT_EQ(word(ram1, 0x8002), 0);  // CPU 0's counter never landed in CPU 1's memory
+  EXPECT_EQ(host_word(ram1, 0x8002), 0);  // CPU 0's counter never landed in CPU 1's memory
 
   std::string dump = cpunum_dump_state(1);
   EXPECT_EQ(dump.rfind("CPU #1 [68000]\n", 0), 0u) << dump;
@@ -92,8 +80,4 @@ TEST(M68000TwoCpus, ContextsSwapAndEachGoesOn) {
   cpuintrf_exit_cpu(1);
   cpuintrf_exit_cpu(0);
   state_save_clear_all();
-  Machine->regions[0] = MemoryRegion{};
-  Machine->regions[1] = MemoryRegion{};
-  Machine->machine = saved_machine;
-  Machine->game = saved_game;
 }

@@ -10,15 +10,11 @@
 #include "driver.h"
 #include "memory.h"
 #include "support/fixtures.h"
+#include "support/ram_machine.h"
 
 using namespace zolt_test;
 
 namespace {
-
-int frames_seen, quit_after;
-int frame_update() { return ++frames_seen >= quit_after; }
-void nothing() {}
-void nothing_named(const char*) {}
 
 struct SchedRun {
   uint16_t loops;
@@ -32,16 +28,9 @@ SchedRun run_frames(int frames, int sample_rate) {
   EXPECT_FALSE(bin.empty());
   std::copy(bin.begin(), bin.end(), ram.begin());
 
-  static MemoryReadRange rmap[] = {
-      MEMORY_READ_START(MEMPORT_WIDTH_8),
-      {0x0000, 0xffff, MRA_RAM},
-      MEMORY_END};
-  static MemoryWriteRange wmap[] = {
-      MEMORY_WRITE_START(MEMPORT_WIDTH_8),
-      {0x0000, 0xffff, MWA_RAM},
-      MEMORY_END};
   MachineDefinition machine{};
-  machine.cpu[0] = {CPU_Z80 | CPU_AUDIO_CPU, 6000000, rmap, wmap, nullptr, nullptr, interrupt, 1, nullptr, 0, 0};
+  machine.cpu[0] = {CPU_Z80 | CPU_AUDIO_CPU, 6000000, ram64k_read8, ram64k_write8, nullptr, nullptr, interrupt, 1,
+                    nullptr, 0, 0};
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
   machine.screen_width = 320;
@@ -52,16 +41,10 @@ SchedRun run_frames(int frames, int sample_rate) {
   game.name = "z80sched";
   game.machine = &machine;
 
-  const MachineDefinition* saved_machine = Machine->machine;
-  const GameDefinition* saved_game = Machine->game;
-  int saved_rate = Machine->sample_rate;
-  Machine->machine = &machine;
-  Machine->game = &game;
+  MachineInPlace in_place(&machine, &game);
   Machine->sample_rate = sample_rate;
-  Machine->regions[0] = {ram.data(), 0x10000, REGION_CPU1, 0};
-  cpuexec_calls = {frame_update, nothing, nothing_named, nothing, nothing, nothing, nothing, nothing};
-  frames_seen = 0;
-  quit_after = frames;
+  in_place.region(0, {ram.data(), 0x10000, REGION_CPU1, 0});
+  use_frame_counting_calls(frames);
 
   SchedRun out{};
   EXPECT_EQ(cpu_setup_all(), 0);
@@ -74,10 +57,6 @@ SchedRun run_frames(int frames, int sample_rate) {
   cpu_teardown_all();
 
   cpuexec_restore_calls();
-  Machine->regions[0] = MemoryRegion{};
-  Machine->machine = saved_machine;
-  Machine->game = saved_game;
-  Machine->sample_rate = saved_rate;
   return out;
 }
 

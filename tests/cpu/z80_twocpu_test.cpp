@@ -11,19 +11,9 @@
 #include "driver.h"
 #include "memory.h"
 #include "state.h"
+#include "support/ram_machine.h"
 
-namespace {
-
-MemoryReadRange rmap[] = {
-    MEMORY_READ_START(MEMPORT_WIDTH_8),
-    {0x0000, 0xffff, MRA_RAM},
-    MEMORY_END};
-MemoryWriteRange wmap[] = {
-    MEMORY_WRITE_START(MEMPORT_WIDTH_8),
-    {0x0000, 0xffff, MWA_RAM},
-    MEMORY_END};
-
-}  // namespace
+using namespace zolt_test;
 
 TEST(Z80TwoCpus, ContextsSwapAndEachGoesOn) {
   std::vector<uint8_t> ram0(0x10000, 0), ram1(0x10000, 0);
@@ -35,20 +25,17 @@ TEST(Z80TwoCpus, ContextsSwapAndEachGoesOn) {
   std::memcpy(ram1.data(), p1, sizeof p1);
 
   MachineDefinition machine{};
-  machine.cpu[0] = {CPU_Z80, 6000000, rmap, wmap, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
-  machine.cpu[1] = {CPU_Z80, 4000000, rmap, wmap, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  machine.cpu[0] = {CPU_Z80, 6000000, ram64k_read8, ram64k_write8, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  machine.cpu[1] = {CPU_Z80, 4000000, ram64k_read8, ram64k_write8, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
   GameDefinition game{};
   game.source_file = "tests/z80";
   game.name = "z80pair";
   game.machine = &machine;
-  const MachineDefinition* saved_machine = Machine->machine;
-  const GameDefinition* saved_game = Machine->game;
-  Machine->machine = &machine;
-  Machine->game = &game;
-  Machine->regions[0] = {ram0.data(), 0x10000, REGION_CPU1, 0};
-  Machine->regions[1] = {ram1.data(), 0x10000, REGION_CPU2, 0};
+  MachineInPlace in_place(&machine, &game);
+  in_place.region(0, {ram0.data(), 0x10000, REGION_CPU1, 0});
+  in_place.region(1, {ram1.data(), 0x10000, REGION_CPU2, 0});
 
   state_save_clear_all();
   ASSERT_EQ(cpuintrf_init(), 0);
@@ -85,8 +72,4 @@ TEST(Z80TwoCpus, ContextsSwapAndEachGoesOn) {
   cpuintrf_exit_cpu(1);
   cpuintrf_exit_cpu(0);
   state_save_clear_all();
-  Machine->regions[0] = MemoryRegion{};
-  Machine->regions[1] = MemoryRegion{};
-  Machine->machine = saved_machine;
-  Machine->game = saved_game;
 }

@@ -1,0 +1,63 @@
+#include "support/ram_machine.h"
+
+#include "cpuexec.h"
+
+namespace zolt_test {
+
+const MemoryReadRange ram64k_read8[] = {
+    MEMORY_READ_START(MEMPORT_WIDTH_8),
+    {0x0000, 0xffff, MRA_RAM},
+    MEMORY_END};
+const MemoryWriteRange ram64k_write8[] = {
+    MEMORY_WRITE_START(MEMPORT_WIDTH_8),
+    {0x0000, 0xffff, MWA_RAM},
+    MEMORY_END};
+const MemoryReadRange ram64k_read16[] = {
+    MEMORY_READ_START(MEMPORT_WIDTH_16),
+    {0x000000, 0x00ffff, MRA_RAM},
+    MEMORY_END};
+const MemoryWriteRange ram64k_write16[] = {
+    MEMORY_WRITE_START(MEMPORT_WIDTH_16),
+    {0x000000, 0x00ffff, MWA_RAM},
+    MEMORY_END};
+
+std::vector<uint8_t> host_words(const std::vector<uint8_t>& image, size_t size) {
+  std::vector<uint8_t> ram(size, 0);
+  for (size_t i = 0; i < image.size() && i < ram.size(); ++i) ram[i ^ 1] = image[i];
+  return ram;
+}
+
+MachineInPlace::MachineInPlace(const MachineDefinition* machine, const GameDefinition* game)
+    : saved_machine_(Machine->machine), saved_game_(Machine->game), saved_sample_rate_(Machine->sample_rate) {
+  Machine->machine = machine;
+  Machine->game = game;
+}
+
+MachineInPlace::~MachineInPlace() {
+  for (int n : regions_) Machine->regions[n] = MemoryRegion{};
+  Machine->machine = saved_machine_;
+  Machine->game = saved_game_;
+  Machine->sample_rate = saved_sample_rate_;
+}
+
+void MachineInPlace::region(int n, const MemoryRegion& r) {
+  Machine->regions[n] = r;
+  regions_.push_back(n);
+}
+
+int frames_seen;
+
+namespace {
+int quit_at;
+int count_frame() { return ++frames_seen >= quit_at; }
+void nothing() {}
+void nothing_named(const char*) {}
+}  // namespace
+
+void use_frame_counting_calls(int quit_after) {
+  cpuexec_calls = {count_frame, nothing, nothing_named, nothing, nothing, nothing, nothing, nothing};
+  frames_seen = 0;
+  quit_at = quit_after;
+}
+
+}  // namespace zolt_test
