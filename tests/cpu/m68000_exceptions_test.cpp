@@ -25,22 +25,11 @@ namespace {
 
 constexpr uint16_t NOP = 0x4e71, RTE = 0x4e73, RTS = 0x4e75, HALT = 0x60fe;
 
-struct Program {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0);
+// An image whose reset vectors give SSP 0x1000 and PC 0x400.
+struct Program : zolt_test::M68kImage {
   Program() {
     lng(0, 0x1000);
     lng(4, 0x400);
-  }
-  void word(uint32_t a, uint16_t v) {
-    bytes[a] = uint8_t(v >> 8);
-    bytes[a + 1] = uint8_t(v);
-  }
-  void lng(uint32_t a, uint32_t v) {
-    word(a, uint16_t(v >> 16));
-    word(a + 2, uint16_t(v));
-  }
-  void code(uint32_t a, std::initializer_list<uint16_t> ws) {
-    for (uint16_t w : ws) word(a, w), a += 2;
   }
   void vector(int n, uint32_t target) { lng(4 * n, target); }
 };

@@ -16,21 +16,7 @@ using zolt_test::M68kMachine;
 
 namespace {
 
-// Builds a big-endian image from 16-bit words placed at word addresses.
-struct Image {
-  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0);
-  void word(uint32_t a, uint16_t v) {
-    bytes[a] = uint8_t(v >> 8);
-    bytes[a + 1] = uint8_t(v);
-  }
-  void lng(uint32_t a, uint32_t v) {
-    word(a, uint16_t(v >> 16));
-    word(a + 2, uint16_t(v));
-  }
-  void code(uint32_t a, std::initializer_list<uint16_t> ws) {
-    for (uint16_t w : ws) word(a, w), a += 2;
-  }
-};
+using Image = zolt_test::M68kImage;
 
 uint32_t marker(const M68kMachine& m, uint32_t slot = 0) { return m.lng(0x3f0 + 4 * slot); }
 

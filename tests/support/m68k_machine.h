@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,23 @@
 #include "driver.h"
 
 namespace zolt_test {
+
+// A big-endian program image of 8 KB built from 16-bit words placed at
+// byte addresses, for M68kMachine::load.
+struct M68kImage {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0);
+  void word(uint32_t a, uint16_t v) {
+    bytes[a] = uint8_t(v >> 8);
+    bytes[a + 1] = uint8_t(v);
+  }
+  void lng(uint32_t a, uint32_t v) {
+    word(a, uint16_t(v >> 16));
+    word(a + 2, uint16_t(v));
+  }
+  void code(uint32_t a, std::initializer_list<uint16_t> ws) {
+    for (uint16_t w : ws) word(a, w), a += 2;
+  }
+};
 
 class M68kMachine {
  public:
