@@ -10,6 +10,7 @@
 #include "log.h"
 #include "msdos/input_standin.h"
 #include "options.h"
+#include "support/file_handles.h"
 #include "support/zipbuilder.h"
 #include "unzip.h"
 
@@ -27,22 +28,14 @@ std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; 
 class FileIo : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = {nvdir, hidir, cfgdir, inpdir, stadir, memcarddir, artworkdir, screenshotdir, cheatdir};
+    saved_ = zolt_test::SavedDirectories();
     g_log.clear();
     log_set_sink(capture);
     alternate_name = nullptr;
     zip_cache_clear();
   }
   void TearDown() override {
-    nvdir = saved_[0];
-    hidir = saved_[1];
-    cfgdir = saved_[2];
-    inpdir = saved_[3];
-    stadir = saved_[4];
-    memcarddir = saved_[5];
-    artworkdir = saved_[6];
-    screenshotdir = saved_[7];
-    cheatdir = saved_[8];
+    saved_.restore();
     alternate_name = nullptr;
     options.record = options.playback = nullptr;
     log_set_sink(nullptr);
@@ -60,7 +53,7 @@ class FileIo : public ::testing::Test {
   const char* keep(const std::string& s) { return kept_.emplace_back(s).c_str(); }
 
   TempDir dir;
-  std::vector<const char*> saved_;
+  zolt_test::SavedDirectories saved_;
   std::list<std::string> kept_;
 };
 

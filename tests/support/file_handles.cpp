@@ -22,4 +22,19 @@ FakeFileHandle* temp_handle() {
   return h;
 }
 
+SavedDirectories::SavedDirectories()
+    : dirs_{nvdir, hidir, cfgdir, inpdir, stadir, memcarddir, artworkdir, screenshotdir, cheatdir} {}
+
+void SavedDirectories::restore() const {
+  nvdir = dirs_[0];
+  hidir = dirs_[1];
+  cfgdir = dirs_[2];
+  inpdir = dirs_[3];
+  stadir = dirs_[4];
+  memcarddir = dirs_[5];
+  artworkdir = dirs_[6];
+  screenshotdir = dirs_[7];
+  cheatdir = dirs_[8];
+}
+
 }  // namespace zolt_test

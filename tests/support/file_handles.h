@@ -1,5 +1,6 @@
-// File handles made by hand for code that reads or writes through the
-// fileio layer (state files, NVRAM, palettes); osd_fclose frees them.
+// Helpers for code that works through the fileio layer: file handles made
+// by hand (state files, NVRAM, palettes; osd_fclose frees them) and a saved
+// copy of the directory variables.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +15,17 @@ FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes);
 
 // A plain handle on a fresh temporary file.
 FakeFileHandle* temp_handle();
+
+// The directory variables (nvdir, hidir, cfgdir, inpdir, stadir, memcarddir,
+// artworkdir, screenshotdir, cheatdir) as they were when it was made;
+// restore() puts them back.
+class SavedDirectories {
+ public:
+  SavedDirectories();
+  void restore() const;
+
+ private:
+  const char* dirs_[9];
+};
 
 }  // namespace zolt_test

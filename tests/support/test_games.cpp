@@ -67,7 +67,7 @@ StartupScene::StartupScene() {
   if (chdir(dir_.path().c_str()) != 0) std::abort();
   old_list_ = driver_list;
   driver_list = test_game_list;
-  old_dirs_ = {nvdir, hidir, cfgdir, inpdir, stadir, memcarddir, artworkdir, screenshotdir, cheatdir};
+  old_dirs_ = SavedDirectories();
   old_alternate_ = alternate_name;
   options = GameOptions{};
   ignorecfg = 0;
@@ -82,15 +82,7 @@ StartupScene::~StartupScene() {
   options = GameOptions{};
   ignorecfg = 0;
   driver_list = old_list_;
-  nvdir = old_dirs_[0];
-  hidir = old_dirs_[1];
-  cfgdir = old_dirs_[2];
-  inpdir = old_dirs_[3];
-  stadir = old_dirs_[4];
-  memcarddir = old_dirs_[5];
-  artworkdir = old_dirs_[6];
-  screenshotdir = old_dirs_[7];
-  cheatdir = old_dirs_[8];
+  old_dirs_.restore();
   alternate_name = old_alternate_;
   if (had_display_) setenv("DISPLAY", old_display_.c_str(), 1);
   if (chdir(old_cwd_.c_str()) != 0) std::abort();

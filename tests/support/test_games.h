@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "support/file_handles.h"
 #include "support/zipbuilder.h"
 
 namespace zolt_test {
@@ -53,7 +54,7 @@ class StartupScene {
   std::string old_display_;
   bool had_display_;
   const GameDefinition* const* old_list_;
-  std::vector<const char*> old_dirs_;
+  SavedDirectories old_dirs_;
   const char* old_alternate_;
 };
 
