@@ -35,12 +35,7 @@ SchedRun run_frames(int frames) {
   machine.screen_width = 320;
   machine.screen_height = 224;
   machine.default_visible_area = {0, 319, 0, 223};
-  GameDefinition game{};
-  game.source_file = "tests/m68000";
-  game.name = "m68ksched";
-  game.machine = &machine;
-
-  MachineInPlace in_place(&machine, &game);
+  MachineInPlace in_place(&machine, "tests/m68000", "m68ksched");
   in_place.region(0, {ram.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
   use_frame_counting_calls(frames);
 

@@ -33,11 +33,7 @@ TEST(M68000TwoCpus, ContextsSwapAndEachGoesOn) {
   machine.cpu[1] = {CPU_M68000, 8000000, ram64k_read16, ram64k_write16, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
-  GameDefinition game{};
-  game.source_file = "tests/m68000";
-  game.name = "m68kpair";
-  game.machine = &machine;
-  MachineInPlace in_place(&machine, &game);
+  MachineInPlace in_place(&machine, "tests/m68000", "m68kpair");
   in_place.region(0, {ram0.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
   in_place.region(1, {ram1.data(), 0x10000, REGION_CPU2, ROMREGION_16BIT | ROMREGION_BE});
 

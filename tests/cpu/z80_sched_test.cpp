@@ -36,12 +36,7 @@ SchedRun run_frames(int frames, int sample_rate) {
   machine.screen_width = 320;
   machine.screen_height = 256;
   machine.default_visible_area = {0, 319, 0, 255};
-  GameDefinition game{};
-  game.source_file = "tests/z80";
-  game.name = "z80sched";
-  game.machine = &machine;
-
-  MachineInPlace in_place(&machine, &game);
+  MachineInPlace in_place(&machine, "tests/z80", "z80sched");
   Machine->sample_rate = sample_rate;
   in_place.region(0, {ram.data(), 0x10000, REGION_CPU1, 0});
   use_frame_counting_calls(frames);

@@ -29,11 +29,7 @@ TEST(Z80TwoCpus, ContextsSwapAndEachGoesOn) {
   machine.cpu[1] = {CPU_Z80, 4000000, ram64k_read8, ram64k_write8, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
   machine.fps = 60;
   machine.cpu_slices_per_frame = 1;
-  GameDefinition game{};
-  game.source_file = "tests/z80";
-  game.name = "z80pair";
-  game.machine = &machine;
-  MachineInPlace in_place(&machine, &game);
+  MachineInPlace in_place(&machine, "tests/z80", "z80pair");
   in_place.region(0, {ram0.data(), 0x10000, REGION_CPU1, 0});
   in_place.region(1, {ram1.data(), 0x10000, REGION_CPU2, 0});
 

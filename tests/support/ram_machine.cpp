@@ -27,10 +27,13 @@ std::vector<uint8_t> host_words(const std::vector<uint8_t>& image, size_t size) 
   return ram;
 }
 
-MachineInPlace::MachineInPlace(const MachineDefinition* machine, const GameDefinition* game)
+MachineInPlace::MachineInPlace(const MachineDefinition* machine, const char* source_file, const char* name)
     : saved_machine_(Machine->machine), saved_game_(Machine->game), saved_sample_rate_(Machine->sample_rate) {
+  game_.source_file = source_file;
+  game_.name = name;
+  game_.machine = machine;
   Machine->machine = machine;
-  Machine->game = game;
+  Machine->game = &game_;
 }
 
 MachineInPlace::~MachineInPlace() {

@@ -32,12 +32,13 @@ inline uint32_t host_long(const std::vector<uint8_t>& ram, uint32_t a) {
   return uint32_t(host_word(ram, a)) << 16 | host_word(ram, a + 2);
 }
 
-// Points Machine at a test's machine and game while it lives. On leaving it
-// clears the regions set through region() and puts the machine, the game and
-// the sample rate back (tests may change Machine->sample_rate meanwhile).
+// Points Machine at a test's machine, and at a game record of its own for
+// it (source file and name as given), while it lives. On leaving it clears
+// the regions set through region() and puts the machine, the game and the
+// sample rate back (tests may change Machine->sample_rate meanwhile).
 class MachineInPlace {
  public:
-  MachineInPlace(const MachineDefinition* machine, const GameDefinition* game);
+  MachineInPlace(const MachineDefinition* machine, const char* source_file, const char* name);
   ~MachineInPlace();
   MachineInPlace(const MachineInPlace&) = delete;
   MachineInPlace& operator=(const MachineInPlace&) = delete;
@@ -45,6 +46,7 @@ class MachineInPlace {
   void region(int n, const MemoryRegion& r);
 
  private:
+  GameDefinition game_{};
   const MachineDefinition* saved_machine_;
   const GameDefinition* saved_game_;
   int saved_sample_rate_;
