@@ -36,20 +36,6 @@ std::vector<uint8_t> make_data(size_t n) {
   return v;
 }
 
-std::vector<uint8_t> deflate_with(const std::vector<uint8_t>& data, int window_bits) {
-  z_stream z{};
-  deflateInit2(&z, 9, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
-  std::vector<uint8_t> out(deflateBound(&z, data.size()));
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point t) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -60,8 +46,8 @@ int main() {
   const size_t size = 16u << 20;
   const int rounds = 7;
   std::vector<uint8_t> data = make_data(size);
-  std::vector<uint8_t> raw = deflate_with(data, -15);
-  std::vector<uint8_t> wrapped = deflate_with(data, 15);
+  std::vector<uint8_t> raw = zolt_test::ZipBuilder::deflate_raw(data, 9);
+  std::vector<uint8_t> wrapped = zolt_test::ZipBuilder::deflate_stream(data, 9, 15);
 
   // One deflated member in a zip archive, deflated as zlib's own stream is.
   std::string path = "/tmp/zolt-bench-zip-" + std::to_string(getpid()) + ".zip";

@@ -32,8 +32,12 @@ ZipBuilder::Member& ZipBuilder::member(const std::string& name, const std::vecto
 }
 
 std::vector<uint8_t> ZipBuilder::deflate_raw(const std::vector<uint8_t>& data, int level) {
+  return deflate_stream(data, level, -15);
+}
+
+std::vector<uint8_t> ZipBuilder::deflate_stream(const std::vector<uint8_t>& data, int level, int window_bits) {
   z_stream z{};
-  deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+  deflateInit2(&z, level, Z_DEFLATED, window_bits, 8, Z_DEFAULT_STRATEGY);
   std::vector<uint8_t> out(deflateBound(&z, data.size()) + 16);
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = static_cast<uInt>(data.size());

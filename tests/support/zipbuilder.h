@@ -43,6 +43,9 @@ class ZipBuilder {
 
   // Raw deflate (no zlib header) of data at the given level.
   static std::vector<uint8_t> deflate_raw(const std::vector<uint8_t>& data, int level = 6);
+  // A deflate stream with zlib's window_bits: -15 raw, 15 with the zlib
+  // header and trailer.
+  static std::vector<uint8_t> deflate_stream(const std::vector<uint8_t>& data, int level, int window_bits);
   static uint32_t crc_of(const std::vector<uint8_t>& data);
 
  private:
