@@ -5,7 +5,6 @@
 #include <zlib.h>
 
 #include <cctype>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,6 +14,7 @@
 #include "log.h"
 #include "options.h"
 #include "platform/casefold_path.h"
+#include "strformat.h"
 #include "unzip.h"
 
 const char* nvdir = "NVRAM";
@@ -49,20 +49,6 @@ size_t stat_cache_size = 0;  // 0 until the first split of the search lists
 std::string faccess_name;
 int faccess_kind = 0;
 int faccess_next = 0;
-
-std::string format(const char* fmt, ...) ZOLT_PRINTF(1, 2);
-std::string format(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  va_list copy;
-  va_copy(copy, ap);
-  int n = vsnprintf(nullptr, 0, fmt, copy);
-  va_end(copy);
-  std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-  if (n > 0) vsnprintf(out.data(), out.size() + 1, fmt, ap);
-  va_end(ap);
-  return out;
-}
 
 void split_path(const char* text, std::vector<std::string>& out) {
   out.clear();
@@ -154,26 +140,26 @@ FakeFileHandle* zip_member_handle(const std::string& zip, const char* member, bo
 FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const char* set, const char* file,
                                    bool sample) {
   for (const std::string& e : paths) {
-    std::string dir = format("%s/%s", e.c_str(), set);
+    std::string dir = string_printf("%s/%s", e.c_str(), set);
     if (is_directory(dir)) {
-      std::string path = format("%s/%s", dir.c_str(), file);
+      std::string path = string_printf("%s/%s", dir.c_str(), file);
       FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
       if (h) return h;
     }
-    std::string zip = format("%s/%s.zip", e.c_str(), set);
+    std::string zip = string_printf("%s/%s.zip", e.c_str(), set);
     struct stat st;
     if (cached_stat(zip.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) {
         if (FakeFileHandle* h = zip_member_handle(zip, file, true)) return h;
       } else {
-        std::string path = format("%s/%s", zip.c_str(), file);
+        std::string path = string_printf("%s/%s", zip.c_str(), file);
         FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
         if (h) return h;
       }
     }
-    std::string zif = format("%s/%s.zif", e.c_str(), set);
+    std::string zif = string_printf("%s/%s.zif", e.c_str(), set);
     if (is_directory(zif)) {
-      std::string path = format("%s/%s", zif.c_str(), file);
+      std::string path = string_printf("%s/%s", zif.c_str(), file);
       FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
       if (h) return h;
     }
@@ -185,7 +171,7 @@ FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const 
 FakeFileHandle* open_three_forms(const char* dir, const std::string& name, const char* ext, const char* mode) {
   const char* forms[] = {"%s/%s%s", "%s.zip/%s%s", "%s.zif/%s%s"};
   for (const char* f : forms) {
-    if (FakeFileHandle* h = plain_handle(format(f, dir, name.c_str(), ext), mode)) return h;
+    if (FakeFileHandle* h = plain_handle(string_printf(f, dir, name.c_str(), ext), mode)) return h;
   }
   return nullptr;
 }
@@ -200,7 +186,7 @@ std::string state_file_name(const char* game, const char* position) {
   if (isalnum(c)) {
     out += static_cast<char>(c);
   } else {
-    out += format("%02x", c);
+    out += string_printf("%02x", c);
   }
   return out;
 }
@@ -298,7 +284,7 @@ int osd_faccess(const char* name, int filetype) {
       const char* forms[] = {"%s/%s", "%s/%s.zip", "%s/%s.zif"};
       for (const char* f : forms) {
         struct stat st;
-        if (cached_stat(format(f, e, faccess_name.c_str()).c_str(), &st) == 0) {
+        if (cached_stat(string_printf(f, e, faccess_name.c_str()).c_str(), &st) == 0) {
           faccess_next = i + 1;
           return i + 1;
         }
@@ -308,7 +294,7 @@ int osd_faccess(const char* name, int filetype) {
     return 0;
   }
   if (filetype == FILETYPE_SCREENSHOT && name) {
-    FILE* f = open_plain(format("%s/%s.png", screenshotdir, name), "rb");
+    FILE* f = open_plain(string_printf("%s/%s.png", screenshotdir, name), "rb");
     if (!f) return 0;
     fclose(f);
     return 1;
@@ -362,9 +348,9 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
       // plain form found first.
       FakeFileHandle* h = open_three_forms(inpdir, game, ".inp", mode);
       if (write) return h;
-      std::string zip = format("%s/%s.zip", inpdir, game);
+      std::string zip = string_printf("%s/%s.zip", inpdir, game);
       if (!is_regular_uncached(zip)) return h;
-      FakeFileHandle* member = zip_member_handle(zip, format("%s.inp", game).c_str(), false);
+      FakeFileHandle* member = zip_member_handle(zip, string_printf("%s.inp", game).c_str(), false);
       if (!member) return h;
       if (h) osd_fclose(h);
       return member;
@@ -372,10 +358,10 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
     case FILETYPE_STATE:
       return open_three_forms(stadir, state_file_name(game, file), ".sta", mode);
     case FILETYPE_ARTWORK: {
-      if (FakeFileHandle* h = plain_handle(format("%s/%s", artworkdir, file), "rb")) return h;
-      if (FakeFileHandle* h = plain_handle(format("%s.zip/%s.png", artworkdir, file), "rb")) return h;
-      if (FakeFileHandle* h = plain_handle(format("%s.zif/%s.png", artworkdir, file), "rb")) return h;
-      std::string named = format("%s/%s", artworkdir, file);
+      if (FakeFileHandle* h = plain_handle(string_printf("%s/%s", artworkdir, file), "rb")) return h;
+      if (FakeFileHandle* h = plain_handle(string_printf("%s.zip/%s.png", artworkdir, file), "rb")) return h;
+      if (FakeFileHandle* h = plain_handle(string_printf("%s.zif/%s.png", artworkdir, file), "rb")) return h;
+      std::string named = string_printf("%s/%s", artworkdir, file);
       size_t slash = named.rfind('/');
       size_t dot = named.rfind('.');
       if (dot != std::string::npos && dot > slash) named.erase(dot);
@@ -383,18 +369,18 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
       if (is_regular_uncached(named)) {
         if (FakeFileHandle* h = zip_member_handle(named, file, false)) return h;
       }
-      std::string zip = format("%s/%s.zip", artworkdir, game);
+      std::string zip = string_printf("%s/%s.zip", artworkdir, game);
       if (is_regular_uncached(zip)) return zip_member_handle(zip, file, false);
       return nullptr;
     }
     case FILETYPE_MEMCARD:
-      return plain_handle(format("%s/%s", memcarddir, file), mode);
+      return plain_handle(string_printf("%s/%s", memcarddir, file), mode);
     case FILETYPE_SCREENSHOT:
-      return plain_handle(format("%s/%s.png", screenshotdir, file), "wb");
+      return plain_handle(string_printf("%s/%s.png", screenshotdir, file), "wb");
     case FILETYPE_CHEAT:
-      return plain_handle(format("%s/%s", cheatdir, file), write ? "a" : "r");
+      return plain_handle(string_printf("%s/%s", cheatdir, file), write ? "a" : "r");
     case FILETYPE_LANGUAGE: {
-      std::string path = format("%s.lng", file);
+      std::string path = string_printf("%s.lng", file);
       FakeFileHandle* h = plain_handle(path, "r");
       log_printf("fopen %s = %08x\n", path.c_str(), static_cast<unsigned>(reinterpret_cast<uintptr_t>(h)));
       return h;
@@ -409,20 +395,20 @@ int osd_fchecksum(const char* gamename, const char* filename, unsigned int* leng
   const char* set = alternate_name && *alternate_name ? alternate_name : (gamename ? gamename : "");
   const char* file = filename ? filename : "";
   for (const std::string& e : rompathv) {
-    std::string dir = format("%s/%s", e.c_str(), set);
-    if (is_directory(dir) && read_file_and_crc(format("%s/%s", dir.c_str(), file).c_str(), nullptr, length, sum) == 0)
+    std::string dir = string_printf("%s/%s", e.c_str(), set);
+    if (is_directory(dir) && read_file_and_crc(string_printf("%s/%s", dir.c_str(), file).c_str(), nullptr, length, sum) == 0)
       return 0;
-    std::string zip = format("%s/%s.zip", e.c_str(), set);
+    std::string zip = string_printf("%s/%s.zip", e.c_str(), set);
     struct stat st;
     if (cached_stat(zip.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) {
         if (zip_member_checksum(zip.c_str(), file, length, sum) == 0) return 0;
-      } else if (read_file_and_crc(format("%s/%s", zip.c_str(), file).c_str(), nullptr, length, sum) == 0) {
+      } else if (read_file_and_crc(string_printf("%s/%s", zip.c_str(), file).c_str(), nullptr, length, sum) == 0) {
         return 0;
       }
     }
-    std::string zif = format("%s/%s.zif", e.c_str(), set);
-    if (is_directory(zif) && read_file_and_crc(format("%s/%s", zif.c_str(), file).c_str(), nullptr, length, sum) == 0)
+    std::string zif = string_printf("%s/%s.zif", e.c_str(), set);
+    if (is_directory(zif) && read_file_and_crc(string_printf("%s/%s", zif.c_str(), file).c_str(), nullptr, length, sum) == 0)
       return 0;
   }
   return -1;

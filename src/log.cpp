@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "strformat.h"
+
 namespace {
 FILE* log_file = nullptr;
 LogSink log_sink = nullptr;
@@ -14,21 +16,12 @@ void log_printf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
   if (log_sink) {
-    char small[512];
+    std::string text;
     va_list copy;
     va_copy(copy, ap);
-    int n = vsnprintf(small, sizeof small, format, copy);
+    int n = string_vappendf(text, format, copy);
     va_end(copy);
-    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
-      log_sink(small);
-    } else if (n >= 0) {
-      std::string big(static_cast<size_t>(n) + 1, '\0');
-      va_list again;
-      va_copy(again, ap);
-      vsnprintf(big.data(), big.size(), format, again);
-      va_end(again);
-      log_sink(big.c_str());
-    }
+    if (n >= 0) log_sink(text.c_str());
   }
   if (log_file) vfprintf(log_file, format, ap);
   va_end(ap);

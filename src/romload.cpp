@@ -13,6 +13,7 @@
 #include "input.h"
 #include "log.h"
 #include "options.h"
+#include "strformat.h"
 
 const char rom_entry_kinds[ROMENTRYTYPE_COUNT] = {};
 
@@ -26,18 +27,10 @@ bool sound_off() { return Machine && Machine->sample_rate == 0; }
 
 void append(RomLoadState* state, const char* format, ...) ZOLT_PRINTF(2, 3);
 void append(RomLoadState* state, const char* format, ...) {
-  va_list ap, again;
+  va_list ap;
   va_start(ap, format);
-  va_copy(again, ap);
-  const int need = std::vsnprintf(nullptr, 0, format, ap);
+  string_vappendf(state->errorbuf, format, ap);
   va_end(ap);
-  if (need > 0) {
-    const size_t used = state->errorbuf.size();
-    state->errorbuf.resize(used + static_cast<size_t>(need) + 1);
-    std::vsnprintf(state->errorbuf.data() + used, static_cast<size_t>(need) + 1, format, again);
-    state->errorbuf.resize(used + static_cast<size_t>(need));
-  }
-  va_end(again);
 }
 
 void fill_random(uint8_t* p, uint32_t length) {
