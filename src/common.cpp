@@ -310,23 +310,36 @@ void coin_lockout_set_all(int state) {
 
 namespace {
 
-// Reads the header of the next chunk and checks that its body lies inside
-// the file; the position is then at the body.
-bool next_chunk(FakeFileHandle* file, uint32_t file_length, uint32_t& pos, char tag[4], uint32_t& length) {
-  uint8_t head[8];
-  if (osd_fread(file, head, 8) != 8) return false;
-  pos += 8;
-  std::memcpy(tag, head, 4);
-  length = get_le32(head + 4);
-  return pos <= file_length && length <= file_length - pos;
-}
-
 bool skip(FakeFileHandle* file, uint32_t& pos, uint32_t length) {
   if (length == 0) return true;
   if (osd_fseek(file, static_cast<int>(length), SEEK_CUR) != 0) return false;
   pos += length;
   return true;
 }
+
+// The RIFF body's walk: pos is the file position, offset the position inside
+// the RIFF body of riff_length bytes.
+struct RiffWalk {
+  FakeFileHandle* file;
+  uint32_t file_length, riff_length;
+  uint32_t pos, offset;
+
+  // Skips to the chunk named tag, checking that every chunk's body lies
+  // inside the file; the position is then at its body of length bytes.
+  bool find(const char* tag, uint32_t& length) {
+    for (;;) {
+      if (offset >= riff_length) return false;
+      uint8_t head[8];
+      if (osd_fread(file, head, 8) != 8) return false;
+      pos += 8;
+      length = get_le32(head + 4);
+      if (pos > file_length || length > file_length - pos) return false;
+      offset += 8 + length;
+      if (std::memcmp(head, tag, 4) == 0) return true;
+      if (!skip(file, pos, length)) return false;
+    }
+  }
+};
 
 }  // namespace
 
@@ -338,36 +351,19 @@ Sample* wav_sample_read(FakeFileHandle* file) {
   uint8_t head[12];
   if (osd_fread(file, head, 12) != 12) return nullptr;
   if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) return nullptr;
-  const uint32_t riff_length = get_le32(head + 4);
-  uint32_t pos = 12;
-  uint32_t offset = 4;  // within the RIFF body
+  RiffWalk riff{file, file_length, get_le32(head + 4), 12, 4};
 
-  char tag[4];
   uint32_t length = 0;
-  for (;;) {
-    if (offset >= riff_length) return nullptr;
-    if (!next_chunk(file, file_length, pos, tag, length)) return nullptr;
-    offset += 8 + length;
-    if (std::memcmp(tag, "fmt ", 4) == 0) break;
-    if (!skip(file, pos, length)) return nullptr;
-  }
-  if (length < 16) return nullptr;
+  if (!riff.find("fmt ", length) || length < 16) return nullptr;
   uint8_t fmt[16];
   if (osd_fread(file, fmt, 16) != 16) return nullptr;
-  pos += 16;
+  riff.pos += 16;
   if (get_le16(fmt) != 1 || get_le16(fmt + 2) != 1) return nullptr;
   const uint32_t rate = get_le32(fmt + 4);
   const uint16_t bits = get_le16(fmt + 14);
   if (bits != 8 && bits != 16) return nullptr;
-  if (!skip(file, pos, length - 16)) return nullptr;
-
-  for (;;) {
-    if (offset >= riff_length) return nullptr;
-    if (!next_chunk(file, file_length, pos, tag, length)) return nullptr;
-    offset += 8 + length;
-    if (std::memcmp(tag, "data", 4) == 0) break;
-    if (!skip(file, pos, length)) return nullptr;
-  }
+  if (!skip(file, riff.pos, length - 16)) return nullptr;
+  if (!riff.find("data", length)) return nullptr;
 
   auto* sample = static_cast<Sample*>(std::malloc(sizeof(Sample) + length + 1));
   if (!sample) return nullptr;
