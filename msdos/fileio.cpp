@@ -135,36 +135,46 @@ FakeFileHandle* zip_member_handle(const std::string& zip, const char* member, bo
   return memory_handle(FAKEFILE_ZIP, data, length, crc);
 }
 
-// Kinds 1 and 2: per search-list entry the set's directory, its archive, and
-// the directories named like the archive (".zip", ".zif").
-FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const char* set, const char* file,
-                                   bool sample) {
+// The places of a set's file, per search-list entry in turn: the set's
+// directory, its archive (or a directory named like it), and the directory
+// named "<set>.zif". at_file(path) is asked for a plain file, at_member(zip)
+// for the member of an archive, each until one answers true.
+template <typename AtFile, typename AtMember>
+bool search_set(const std::vector<std::string>& paths, const char* set, const char* file, AtFile at_file,
+                AtMember at_member) {
   for (const std::string& e : paths) {
     std::string dir = string_printf("%s/%s", e.c_str(), set);
-    if (is_directory(dir)) {
-      std::string path = string_printf("%s/%s", dir.c_str(), file);
-      FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
-      if (h) return h;
-    }
+    if (is_directory(dir) && at_file(string_printf("%s/%s", dir.c_str(), file))) return true;
     std::string zip = string_printf("%s/%s.zip", e.c_str(), set);
     struct stat st;
     if (cached_stat(zip.c_str(), &st) == 0) {
       if (!S_ISDIR(st.st_mode)) {
-        if (FakeFileHandle* h = zip_member_handle(zip, file, true)) return h;
-      } else {
-        std::string path = string_printf("%s/%s", zip.c_str(), file);
-        FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
-        if (h) return h;
+        if (at_member(zip)) return true;
+      } else if (at_file(string_printf("%s/%s", zip.c_str(), file))) {
+        return true;
       }
     }
     std::string zif = string_printf("%s/%s.zif", e.c_str(), set);
-    if (is_directory(zif)) {
-      std::string path = string_printf("%s/%s", zif.c_str(), file);
-      FakeFileHandle* h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
-      if (h) return h;
-    }
+    if (is_directory(zif) && at_file(string_printf("%s/%s", zif.c_str(), file))) return true;
   }
-  return nullptr;
+  return false;
+}
+
+// Kinds 1 and 2: a sample file opens as it is, a ROM image is read whole.
+FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const char* set, const char* file,
+                                   bool sample) {
+  FakeFileHandle* h = nullptr;
+  search_set(
+      paths, set, file,
+      [&](const std::string& path) {
+        h = sample ? plain_handle(path, "rb") : whole_file_handle(path);
+        return h != nullptr;
+      },
+      [&](const std::string& zip) {
+        h = zip_member_handle(zip, file, true);
+        return h != nullptr;
+      });
+  return h;
 }
 
 // Kinds 3 to 8: "%s/%s<ext>", "%s.zip/%s<ext>", "%s.zif/%s<ext>".
@@ -394,24 +404,11 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
 int osd_fchecksum(const char* gamename, const char* filename, unsigned int* length, unsigned int* sum) {
   const char* set = alternate_name && *alternate_name ? alternate_name : (gamename ? gamename : "");
   const char* file = filename ? filename : "";
-  for (const std::string& e : rompathv) {
-    std::string dir = string_printf("%s/%s", e.c_str(), set);
-    if (is_directory(dir) && read_file_and_crc(string_printf("%s/%s", dir.c_str(), file).c_str(), nullptr, length, sum) == 0)
-      return 0;
-    std::string zip = string_printf("%s/%s.zip", e.c_str(), set);
-    struct stat st;
-    if (cached_stat(zip.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) {
-        if (zip_member_checksum(zip.c_str(), file, length, sum) == 0) return 0;
-      } else if (read_file_and_crc(string_printf("%s/%s", zip.c_str(), file).c_str(), nullptr, length, sum) == 0) {
-        return 0;
-      }
-    }
-    std::string zif = string_printf("%s/%s.zif", e.c_str(), set);
-    if (is_directory(zif) && read_file_and_crc(string_printf("%s/%s", zif.c_str(), file).c_str(), nullptr, length, sum) == 0)
-      return 0;
-  }
-  return -1;
+  bool found = search_set(
+      rompathv, set, file,
+      [&](const std::string& path) { return read_file_and_crc(path.c_str(), nullptr, length, sum) == 0; },
+      [&](const std::string& zip) { return zip_member_checksum(zip.c_str(), file, length, sum) == 0; });
+  return found ? 0 : -1;
 }
 
 int osd_fread(FakeFileHandle* h, void* buffer, int length) {
