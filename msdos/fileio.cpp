@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "input.h"
@@ -202,6 +203,11 @@ std::string state_file_name(const char* game, const char* position) {
 }
 
 const std::vector<std::string>& list_for(int kind) { return kind == FILETYPE_SAMPLE ? samplepathv : rompathv; }
+
+// Swaps the bytes of every pair; an odd last byte stays.
+void swap_byte_pairs(uint8_t* p, int length) {
+  for (int i = 0; i + 1 < length; i += 2) std::swap(p[i], p[i + 1]);
+}
 
 // Memory forms and unknown kinds share the results of the memory column.
 bool is_memory(const FakeFileHandle* h) { return h->kind != FAKEFILE_PLAIN; }
@@ -430,12 +436,7 @@ int osd_fwrite(FakeFileHandle* h, const void* buffer, int length) {
 int osd_fread_swap(FakeFileHandle* h, void* buffer, int length) {
   int r = osd_fread(h, buffer, length);
   if (!h || h->kind > FAKEFILE_ZIP) return r;
-  auto* p = static_cast<uint8_t*>(buffer);
-  for (int i = 0; i + 1 < length; i += 2) {
-    uint8_t t = p[i];
-    p[i] = p[i + 1];
-    p[i + 1] = t;
-  }
+  swap_byte_pairs(static_cast<uint8_t*>(buffer), length);
   return r;
 }
 
@@ -448,11 +449,7 @@ int osd_fwrite_swap(FakeFileHandle* h, const void* buffer, int length) {
   for (int done = 0; done < length;) {
     int n = length - done < SCATTER_STAGING ? length - done : SCATTER_STAGING;
     memcpy(stage, src + done, static_cast<size_t>(n));
-    for (int i = 0; i + 1 < n; i += 2) {
-      uint8_t t = stage[i];
-      stage[i] = stage[i + 1];
-      stage[i + 1] = t;
-    }
+    swap_byte_pairs(stage, n);
     int w = static_cast<int>(fwrite(stage, 1, static_cast<size_t>(n), h->file));
     total += w;
     if (w != n) break;
