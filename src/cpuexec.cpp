@@ -262,7 +262,6 @@ void cpu_setup_timers() {
   }
 
   vblank_slot_period = 1.0 / (multiplier * fps);
-  vblank_timer = timer_start_periodic(vblank_slot_period, 0, cpu_vblank_callback);
   vblank_slots_left = multiplier;
 
   for (int cpu = 0; cpu < cpus; cpu++) {
@@ -283,8 +282,7 @@ void cpu_setup_timers() {
 
   // The first vblank slot comes a vblank duration before the end of the
   // first slot period; a vblank longer than a slot is caught up at once.
-  timer_release(vblank_timer);
-  vblank_timer = nullptr;
+  // From that slot on, a periodic timer serves the slots.
   double first = vblank_slot_period - m->vblank_duration * 1e-6;
   while (first < 0) {
     cpu_vblank_callback(-1);
