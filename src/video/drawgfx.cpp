@@ -33,6 +33,30 @@ void mirror(int32_t* lo, int32_t* hi, int size) {
   *lo = nlo, *hi = nhi;
 }
 
+// Places a width x height block at (sx, sy) on dest in the machine's
+// orientation: the axes swap, then a mirrored axis moves the position and the
+// clip; flip_with_mirror also turns the block's own flips with a mirror.
+void orient(const Bitmap* dest, int width, int height, int& sx, int& sy, int& flipx, int& flipy, ClipRect& c,
+            bool flip_with_mirror) {
+  const int orientation = Machine->orientation;
+  if (orientation & ORIENTATION_SWAP_XY) {
+    std::swap(sx, sy);
+    std::swap(flipx, flipy);
+    std::swap(c.min_x, c.min_y);
+    std::swap(c.max_x, c.max_y);
+  }
+  if (orientation & ORIENTATION_FLIP_X) {
+    sx = dest->width - width - sx;
+    mirror(&c.min_x, &c.max_x, dest->width);
+    if (flip_with_mirror) flipx = !flipx;
+  }
+  if (orientation & ORIENTATION_FLIP_Y) {
+    sy = dest->height - height - sy;
+    mirror(&c.min_y, &c.max_y, dest->height);
+    if (flip_with_mirror) flipy = !flipy;
+  }
+}
+
 void unsupported_depth(const char* call, const Bitmap* dest) {
   log_printf("%s: destination depth %d not supported\n", call, dest->depth);
 }
@@ -77,23 +101,7 @@ void common_drawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t col
   }
   ClipRect c{};
   if (clip) c = *clip;
-  const int orientation = Machine->orientation;
-  if (orientation & ORIENTATION_SWAP_XY) {
-    std::swap(sx, sy);
-    std::swap(flipx, flipy);
-    std::swap(c.min_x, c.min_y);
-    std::swap(c.max_x, c.max_y);
-  }
-  if (orientation & ORIENTATION_FLIP_X) {
-    sx = dest->width - gfx->width - sx;
-    mirror(&c.min_x, &c.max_x, dest->width);
-    flipx = !flipx;
-  }
-  if (orientation & ORIENTATION_FLIP_Y) {
-    sy = dest->height - gfx->height - sy;
-    mirror(&c.min_y, &c.max_y, dest->height);
-    flipy = !flipy;
-  }
+  orient(dest, gfx->width, gfx->height, sx, sy, flipx, flipy, c, true);
   const ClipRect* cp = clip ? &c : nullptr;
   switch (dest->depth) {
     case 15:
@@ -136,21 +144,7 @@ void copybitmap_transformed(Bitmap* dest, Bitmap* source, int flipx, int flipy, 
                             int pen_mode, uint32_t transparent_value) {
   ClipRect c{};
   if (clip) c = *clip;
-  const int orientation = Machine->orientation;
-  if (orientation & ORIENTATION_SWAP_XY) {
-    std::swap(flipx, flipy);
-    std::swap(sx, sy);
-    std::swap(c.min_x, c.min_y);
-    std::swap(c.max_x, c.max_y);
-  }
-  if (orientation & ORIENTATION_FLIP_X) {
-    sx = dest->width - source->width - sx;
-    mirror(&c.min_x, &c.max_x, dest->width);
-  }
-  if (orientation & ORIENTATION_FLIP_Y) {
-    sy = dest->height - source->height - sy;
-    mirror(&c.min_y, &c.max_y, dest->height);
-  }
+  orient(dest, source->width, source->height, sx, sy, flipx, flipy, c, false);
   const ClipRect* cp = clip ? &c : nullptr;
   switch (dest->depth) {
     case 15:
