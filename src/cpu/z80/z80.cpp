@@ -786,6 +786,14 @@ static Z80_NOINLINE void op_reti() {
 }
 
 // Block instructions: D = +1 or -1, REP = the repeating form.
+// The repeating forms go round again: PC back to the instruction and the
+// extra cycles of a repeat.
+template <unsigned OP>
+Z80_INLINE void block_repeat() {
+  rPC -= 2;
+  z80_icount -= CYC(ex, OP);
+}
+
 template <int D, bool REP, unsigned OP>
 Z80_INLINE void block_ld() {
   uint8_t v = RM(rHL);
@@ -797,10 +805,7 @@ Z80_INLINE void block_ld() {
   rBC--;
   if (rBC) {
     rF |= VF;
-    if constexpr (REP) {
-      rPC -= 2;
-      z80_icount -= CYC(ex, OP);
-    }
+    if constexpr (REP) block_repeat<OP>();
   }
 }
 
@@ -816,16 +821,16 @@ Z80_INLINE void block_cp() {
   if (rBC) {
     rF |= VF;
     if constexpr (REP) {
-      if (!(rF & ZF)) {
-        rPC -= 2;
-        z80_icount -= CYC(ex, OP);
-      }
+      if (!(rF & ZF)) block_repeat<OP>();
     }
   }
 }
 
-template <int D>
-Z80_INLINE void block_io_flags(uint8_t v) {
+// INI/IND/OUTI/OUTD and their repeats, after the byte v moved and B counted
+// down: HL steps, the flags, and the repeat while B is not zero.
+template <int D, bool REP, unsigned OP>
+Z80_INLINE void block_io_end(uint8_t v) {
+  rHL = static_cast<uint16_t>(rHL + D);
   rF = z80_flags_sz[rB];
   if (v & 0x80) rF |= NF;
   unsigned k = ((rC + D) & 0xff) + v;
@@ -833,6 +838,9 @@ Z80_INLINE void block_io_flags(uint8_t v) {
   const uint8_t* t = D > 0 ? z80tables::block_io_pv_inc : z80tables::block_io_pv_dec;
   unsigned p = t[(rC & 3) * 4 + (v & 3)] ^ z80tables::block_io_pv_b[rB] ^ (rC >> 2) ^ (v >> 2);
   if (p & 1) rF |= VF;
+  if constexpr (REP) {
+    if (rB) block_repeat<OP>();
+  }
 }
 
 template <int D, bool REP, unsigned OP>
@@ -840,14 +848,7 @@ Z80_INLINE void block_in() {
   uint8_t v = IN(rBC);
   rB--;
   WM(rHL, v);
-  rHL = static_cast<uint16_t>(rHL + D);
-  block_io_flags<D>(v);
-  if constexpr (REP) {
-    if (rB) {
-      rPC -= 2;
-      z80_icount -= CYC(ex, OP);
-    }
-  }
+  block_io_end<D, REP, OP>(v);
 }
 
 template <int D, bool REP, unsigned OP>
@@ -855,14 +856,7 @@ Z80_INLINE void block_out() {
   uint8_t v = RM(rHL);
   rB--;
   OUT(rBC, v);
-  rHL = static_cast<uint16_t>(rHL + D);
-  block_io_flags<D>(v);
-  if constexpr (REP) {
-    if (rB) {
-      rPC -= 2;
-      z80_icount -= CYC(ex, OP);
-    }
-  }
+  block_io_end<D, REP, OP>(v);
 }
 
 template <unsigned OP>
