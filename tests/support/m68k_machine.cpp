@@ -6,6 +6,7 @@
 #include "memory.h"
 #include "state.h"
 #include "support/fixtures.h"
+#include "support/ram_machine.h"
 
 namespace zolt_test {
 
@@ -63,9 +64,7 @@ bool M68kMachine::load_fixture(const std::string& name) {
 
 bool M68kMachine::load(const std::vector<uint8_t>& image) {
   if (image.size() > kRamSize) return false;
-  ram_.assign(kRamSize, 0);
-  // Big-endian bytes become host words, as ROM loading swaps 16-bit regions.
-  for (size_t i = 0; i < image.size(); ++i) ram_[i ^ 1] = image[i];
+  ram_ = host_words(image, kRamSize);
 
   def_ = MachineDefinition{};
   def_.cpu[0].cpu_type = CPU_M68000;
