@@ -28,11 +28,18 @@ T ram_load(uint32_t byte_offset) {
   std::memcpy(&v, active_ram + byte_offset, sizeof v);
   return v;
 }
+// Stores the lanes of data that mem_mask leaves clear; the others keep their
+// bytes.
+template <typename T>
+void merge_at(uint8_t* p, T data, T mem_mask) {
+  T old;
+  std::memcpy(&old, p, sizeof old);
+  T v = static_cast<T>((old & mem_mask) | (data & ~mem_mask));
+  std::memcpy(p, &v, sizeof v);
+}
 template <typename T>
 void ram_merge(uint32_t byte_offset, T data, T mem_mask) {
-  T old = ram_load<T>(byte_offset);
-  T v = static_cast<T>((old & mem_mask) | (data & ~mem_mask));
-  std::memcpy(active_ram + byte_offset, &v, sizeof v);
+  merge_at<T>(active_ram + byte_offset, data, mem_mask);
 }
 
 // The same byte of op-code memory, when it is set apart from the data.
@@ -125,29 +132,16 @@ void ramrom_write8(uint32_t offset, uint8_t data) {
 }
 void ramrom_write16(uint32_t offset, uint16_t data, uint32_t mem_mask) {
   uint8_t* p = bank_base[STATIC_RAM] + offset * 2;
-  uint16_t old, v;
-  std::memcpy(&old, p, 2);
-  v = static_cast<uint16_t>((old & mem_mask) | (data & ~mem_mask));
-  std::memcpy(p, &v, 2);
+  const auto mask = static_cast<uint16_t>(mem_mask);
+  merge_at<uint16_t>(p, data, mask);
   uint8_t* q = opcode_twin(p);
-  if (q && opcode_twin(p + 1)) {
-    std::memcpy(&old, q, 2);
-    v = static_cast<uint16_t>((old & mem_mask) | (data & ~mem_mask));
-    std::memcpy(q, &v, 2);
-  }
+  if (q && opcode_twin(p + 1)) merge_at<uint16_t>(q, data, mask);
 }
 void ramrom_write32(uint32_t offset, uint32_t data, uint32_t mem_mask) {
   uint8_t* p = bank_base[STATIC_RAM] + offset * 4;
-  uint32_t old, v;
-  std::memcpy(&old, p, 4);
-  v = (old & mem_mask) | (data & ~mem_mask);
-  std::memcpy(p, &v, 4);
+  merge_at<uint32_t>(p, data, mem_mask);
   uint8_t* q = opcode_twin(p);
-  if (q && opcode_twin(p + 3)) {
-    std::memcpy(&old, q, 4);
-    v = (old & mem_mask) | (data & ~mem_mask);
-    std::memcpy(q, &v, 4);
-  }
+  if (q && opcode_twin(p + 3)) merge_at<uint32_t>(q, data, mem_mask);
 }
 
 uint8_t nop_read8(uint32_t) { return 0; }
