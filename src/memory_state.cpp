@@ -65,6 +65,22 @@ void note_bank(const MemHandler& h, int cpu, uint32_t start, uint32_t end) {
   if (size > b.size) b.size = size;
 }
 
+// Registers bytes of memory as elements of the bus width.
+void register_block(const char* module, int instance, const char* name, int width, uint8_t* data, uint64_t bytes) {
+  switch (width) {
+    case 8: memory_state_registrar.add_u8(module, instance, name, data, static_cast<unsigned>(bytes)); break;
+    case 16:
+      memory_state_registrar.add_u16(module, instance, name, reinterpret_cast<uint16_t*>(data),
+                                     static_cast<unsigned>(bytes / 2));
+      break;
+    case 32:
+      memory_state_registrar.add_u32(module, instance, name, reinterpret_cast<uint32_t*>(data),
+                                     static_cast<unsigned>(bytes / 4));
+      break;
+    default: break;
+  }
+}
+
 }  // namespace
 
 void memory_state_add_range(uint32_t start, uint32_t end, uint32_t flags) {
@@ -103,14 +119,8 @@ void memory_state_add_range(uint32_t start, uint32_t end, uint32_t flags) {
 void memory_state_register_range(int cpu, uint32_t start, uint32_t end) {
   char name[32];
   std::snprintf(name, sizeof name, "%08x-%08x", start, end);
-  uint8_t* data = memory_find_base(cpu, start);
-  uint64_t bytes = uint64_t(end) - start + 1;
-  switch (cpudata[cpu].mem.data_width) {
-    case 8: memory_state_registrar.add_u8("memory", cpu, name, data, static_cast<unsigned>(bytes)); break;
-    case 16: memory_state_registrar.add_u16("memory", cpu, name, reinterpret_cast<uint16_t*>(data), static_cast<unsigned>(bytes / 2)); break;
-    case 32: memory_state_registrar.add_u32("memory", cpu, name, reinterpret_cast<uint32_t*>(data), static_cast<unsigned>(bytes / 4)); break;
-    default: break;
-  }
+  register_block("memory", cpu, name, cpudata[cpu].mem.data_width, memory_find_base(cpu, start),
+                 uint64_t(end) - start + 1);
 }
 
 void memory_register_state() {
@@ -159,11 +169,6 @@ void memory_register_state() {
   for (int b = 1; b <= MAX_BANKS; b++) {
     const BankUse& u = bank_use[b];
     if (!u.size || u.cpu < 0) continue;
-    switch (cpudata[u.cpu].mem.data_width) {
-      case 8: memory_state_registrar.add_u8("bank", b, "ram", bank_base[b], u.size); break;
-      case 16: memory_state_registrar.add_u16("bank", b, "ram", reinterpret_cast<uint16_t*>(bank_base[b]), u.size / 2); break;
-      case 32: memory_state_registrar.add_u32("bank", b, "ram", reinterpret_cast<uint32_t*>(bank_base[b]), u.size / 4); break;
-      default: break;
-    }
+    register_block("bank", b, "ram", cpudata[u.cpu].mem.data_width, bank_base[b], u.size);
   }
 }
