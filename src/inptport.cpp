@@ -106,6 +106,23 @@ int round_div(double a, double b) { return static_cast<int>(std::lround(a / b));
 
 bool is_joystick_type(uint32_t t) { return t >= IPT_JOYSTICK_UP && t <= IPT_JOYSTICKLEFT_RIGHT; }
 
+// The entry an extension belongs to (an entry is its own owner).
+const InputPort* port_owner(const InputPort* in) {
+  return ip_base_type(in->type) == IPT_EXTENSION ? in - 1 : in;
+}
+
+// The default-table row of an entry: the row of its owner's type and player;
+// an extension takes the row after it (the other direction of an analog
+// control). The end row when the type has none.
+const InputPortDefault& default_row(const InputPort* in) {
+  const InputPort* owner = port_owner(in);
+  uint32_t type = owner->type & (IPT_TYPE_MASK | IPF_PLAYERMASK);
+  int i = 0;
+  while (inputport_defaults[i].type != IPT_END && inputport_defaults[i].type != type) i++;
+  if (owner != in && inputport_defaults[i].type != IPT_END) i++;
+  return inputport_defaults[i];
+}
+
 }  // namespace
 
 void input_ports_reset_state() {
@@ -224,26 +241,15 @@ const InputSeq* port_effective_seq(const InputPort* in) {
     if (Machine && (in == Machine->input_ports || in == Machine->input_ports_default)) return &empty_seq;
     in--;
   }
-  bool extension = ip_base_type(in->type) == IPT_EXTENSION;
-  const InputPort* owner = extension ? in - 1 : in;
+  const InputPort* owner = port_owner(in);
   if ((owner->type & IPF_UNUSED) || (!cheats_on() && (owner->type & IPF_CHEAT))) return &empty_seq;
   if (in->seq[0] != CODE_DEFAULT) return &in->seq;
-  uint32_t type = owner->type & (IPT_TYPE_MASK | IPF_PLAYERMASK);
-  int i = 0;
-  while (inputport_defaults[i].type != IPT_END && inputport_defaults[i].type != type) i++;
-  if (extension && inputport_defaults[i].type != IPT_END) i++;
-  return &inputport_defaults[i].seq;
+  return &default_row(in).seq;
 }
 
 const char* port_display_name(const InputPort* in) {
   if (in->name != IP_NAME_DEFAULT) return in->name;
-  bool extension = ip_base_type(in->type) == IPT_EXTENSION;
-  const InputPort* owner = extension ? in - 1 : in;
-  uint32_t type = owner->type & (IPT_TYPE_MASK | IPF_PLAYERMASK);
-  int i = 0;
-  while (inputport_defaults[i].type != IPT_END && inputport_defaults[i].type != type) i++;
-  if (extension && inputport_defaults[i].type != IPT_END) i++;
-  return inputport_defaults[i].name;
+  return default_row(in).name;
 }
 
 // ---------------------------------------------------------------------------
