@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "byteorder.h"
 #include "input.h"
 #include "log.h"
 #include "options.h"
@@ -206,7 +206,7 @@ const std::vector<std::string>& list_for(int kind) { return kind == FILETYPE_SAM
 
 // Swaps the bytes of every pair; an odd last byte stays.
 void swap_byte_pairs(uint8_t* p, int length) {
-  for (int i = 0; i + 1 < length; i += 2) std::swap(p[i], p[i + 1]);
+  if (length > 0) reverse_element_bytes(p, 2, static_cast<uint32_t>(length) / 2);
 }
 
 // Memory forms and unknown kinds share the results of the memory column.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 inline uint16_t get_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t get_le32(const uint8_t* p) {
@@ -20,4 +21,10 @@ inline void put_be32(uint8_t* p, uint32_t v) {
   p[1] = static_cast<uint8_t>(v >> 16);
   p[2] = static_cast<uint8_t>(v >> 8);
   p[3] = static_cast<uint8_t>(v);
+}
+
+// Reverses the byte order of each of count elements of size bytes.
+inline void reverse_element_bytes(uint8_t* p, uint32_t size, uint32_t count) {
+  for (uint32_t i = 0; i < count; i++, p += size)
+    for (uint32_t a = 0, b = size - 1; a < b; a++, b--) std::swap(p[a], p[b]);
 }

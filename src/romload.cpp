@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "byteorder.h"
 #include "cpuintrf.h"
 #include "driver.h"
 #include "fileio.h"
@@ -323,14 +324,7 @@ void region_post_process(RomLoadState*, const RomModule* region_header) {
   }
   if (flags & ROMREGION_INVERTMASK)
     for (uint32_t i = 0; i < length; i++) base[i] = static_cast<uint8_t>(~base[i]);
-  if (width >= 2 && big_endian) {
-    for (uint32_t i = 0; i + width <= length; i += width)
-      for (uint32_t a = i, b = i + width - 1; a < b; a++, b--) {
-        uint8_t t = base[a];
-        base[a] = base[b];
-        base[b] = t;
-      }
-  }
+  if (width >= 2 && big_endian) reverse_element_bytes(base, width, length / width);
 }
 
 int rom_load_report(RomLoadState* state) {
@@ -400,9 +394,7 @@ int rom_load_table(const RomModule* table) {
       if (!rom_process_entries(state, region)) return 1;
       if (number >= 0 && number < MAX_POSTPROCESS_REGION) remembered[number] = region;
     }
-    const RomModule* next = region + 1;
-    while (!romentry_is_regionend(next)) next++;
-    region = next;
+    region = rom_region_next(region);
   }
   for (int n = 0; n < MAX_POSTPROCESS_REGION; n++)
     if (remembered[n]) region_post_process(state, remembered[n]);

@@ -161,15 +161,6 @@ void run_functions(const StateFunction* list) {
     if (f->tag == current_tag) f->func();
 }
 
-void swap_elements(uint8_t* p, uint32_t size, unsigned count) {
-  for (unsigned i = 0; i < count; i++, p += size)
-    for (uint32_t a = 0, b = size - 1; a < b; a++, b--) {
-      uint8_t t = p[a];
-      p[a] = p[b];
-      p[b] = t;
-    }
-}
-
 bool sound_off() { return Machine && Machine->sample_rate == 0; }
 
 void free_functions(StateFunction*& list) {
@@ -350,7 +341,7 @@ void state_save_load_entries() {
       return;
     }
     std::memcpy(e.data, src, entry_bytes(e));
-    if (swap && element_size[e.type] > 1) swap_elements(static_cast<uint8_t*>(e.data), element_size[e.type], e.count);
+    if (swap && element_size[e.type] > 1) reverse_element_bytes(static_cast<uint8_t*>(e.data), element_size[e.type], e.count);
   });
   run_functions(postload_list);
 }
