@@ -22,7 +22,6 @@ int (*zolt_game_runner)(int game) = play_game;
 namespace {
 
 constexpr int INPUT_LOG_HEADER_SIZE = 32;
-constexpr int FRONTEND_GO_ON = 1234;
 
 const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGTERM, SIGINT, SIGKILL, SIGQUIT};
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int FRONTEND_GO_ON = 1234;
-
 enum Listing : int {
   LIST_NONE = 0,
   LIST_SHORT = 1,
