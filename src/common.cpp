@@ -154,18 +154,8 @@ void visible_area_set(int min_x, int max_x, int min_y, int max_y) {
     if (Machine->orientation & ORIENTATION_SWAP_XY) {
       abs = {abs.min_y, abs.max_y, abs.min_x, abs.max_x};
     }
-    if ((Machine->orientation & ORIENTATION_FLIP_X) && screen) {
-      int lo = screen->width - abs.max_x - 1;
-      int hi = screen->width - abs.min_x - 1;
-      abs.min_x = lo;
-      abs.max_x = hi;
-    }
-    if ((Machine->orientation & ORIENTATION_FLIP_Y) && screen) {
-      int lo = screen->height - abs.max_y - 1;
-      int hi = screen->height - abs.min_y - 1;
-      abs.min_y = lo;
-      abs.max_y = hi;
-    }
+    if ((Machine->orientation & ORIENTATION_FLIP_X) && screen) mirror_range(abs.min_x, abs.max_x, screen->width);
+    if ((Machine->orientation & ORIENTATION_FLIP_Y) && screen) mirror_range(abs.min_y, abs.max_y, screen->height);
   }
   osd_set_display_area(abs.min_x, abs.max_x, abs.min_y, abs.max_y);
   Machine->absolute_visible_area = abs;
@@ -179,18 +169,8 @@ void apply_flip() {
   if (!Machine || !Machine->machine) return;
   const MachineDefinition* m = Machine->machine;
   ClipRect area = m->default_visible_area;
-  if (flip_screen_x) {
-    int lo = m->screen_width - area.max_x - 1;
-    int hi = m->screen_width - area.min_x - 1;
-    area.min_x = lo;
-    area.max_x = hi;
-  }
-  if (flip_screen_y) {
-    int lo = m->screen_height - area.max_y - 1;
-    int hi = m->screen_height - area.min_y - 1;
-    area.min_y = lo;
-    area.max_y = hi;
-  }
+  if (flip_screen_x) mirror_range(area.min_x, area.max_x, m->screen_width);
+  if (flip_screen_y) mirror_range(area.min_y, area.max_y, m->screen_height);
   visible_area_set(area.min_x, area.max_x, area.min_y, area.max_y);
 }
 

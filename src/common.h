@@ -66,6 +66,13 @@ struct ClipRect {
   int32_t min_x, max_x, min_y, max_y;
 };
 
+// Mirrors the range [lo, hi] of an axis of size positions.
+inline void mirror_range(int32_t& lo, int32_t& hi, int size) {
+  const int32_t mirrored_lo = size - 1 - hi;
+  hi = size - 1 - lo;
+  lo = mirrored_lo;
+}
+
 // Pixel bitmap. Rows hold the width rounded up to a multiple of 8 plus 32
 // pixels; row 0 starts 16 pixels into its storage and 16 margin rows lie
 // above and below. `line` can be indexed from -16 to height + 15.

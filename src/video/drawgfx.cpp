@@ -28,11 +28,6 @@ void alpha_tables_init() {
 
 namespace {
 
-void mirror(int32_t* lo, int32_t* hi, int size) {
-  const int32_t nlo = size - 1 - *hi, nhi = size - 1 - *lo;
-  *lo = nlo, *hi = nhi;
-}
-
 // Places a width x height block at (sx, sy) on dest in the machine's
 // orientation: the axes swap, then a mirrored axis moves the position and the
 // clip; flip_with_mirror also turns the block's own flips with a mirror.
@@ -47,12 +42,12 @@ void orient(const Bitmap* dest, int width, int height, int& sx, int& sy, int& fl
   }
   if (orientation & ORIENTATION_FLIP_X) {
     sx = dest->width - width - sx;
-    mirror(&c.min_x, &c.max_x, dest->width);
+    mirror_range(c.min_x, c.max_x, dest->width);
     if (flip_with_mirror) flipx = !flipx;
   }
   if (orientation & ORIENTATION_FLIP_Y) {
     sy = dest->height - height - sy;
-    mirror(&c.min_y, &c.max_y, dest->height);
+    mirror_range(c.min_y, c.max_y, dest->height);
     if (flip_with_mirror) flipy = !flipy;
   }
 }
