@@ -3,10 +3,9 @@
 // direct-colour screen pens stay 0 until a real palette sets them.
 #include <cstdlib>
 
+#include "common.h"
 #include "driver.h"
 #include "video/video_standin.h"
-
-uint8_t* memory_region_base(int num);
 
 int palette_create() {
   palette_destroy();

@@ -377,7 +377,6 @@ Z80_INLINE void dec_pair() {
 // Unprefixed instructions
 
 static void op_ei();
-void z80_burn(int cycles);
 
 template <unsigned OP>
 Z80_INLINE void main_op() {
