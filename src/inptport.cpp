@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "byteorder.h"
 #include "common.h"
 #include "cpuexec.h"
 #include "cpuintrf.h"
@@ -81,7 +82,7 @@ bool playback_read(uint16_t* values, int count) {
     playback_ended(f);
     return false;
   }
-  for (int i = 0; i < count; i++) values[i] = static_cast<uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+  for (int i = 0; i < count; i++) values[i] = get_be16(bytes + 2 * i);
   return true;
 }
 
@@ -89,10 +90,7 @@ void record_write(const uint16_t* values, int count) {
   FakeFileHandle* f = options.record;
   if (!f) return;
   uint8_t bytes[MAX_INPUT_PORTS * 2];
-  for (int i = 0; i < count; i++) {
-    bytes[2 * i] = static_cast<uint8_t>(values[i] >> 8);
-    bytes[2 * i + 1] = static_cast<uint8_t>(values[i]);
-  }
+  for (int i = 0; i < count; i++) put_be16(bytes + 2 * i, values[i]);
   osd_fwrite(f, bytes, count * 2);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/mixer_levels.h"
+#include "byteorder.h"
 #include "common.h"
 #include "driver.h"
 #include "fileio.h"
@@ -34,12 +35,12 @@ struct Reader {
   uint16_t u16() {
     uint8_t b[2] = {};
     bytes(b, 2);
-    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+    return get_be16(b);
   }
   uint32_t u32() {
     uint8_t b[4] = {};
     bytes(b, 4);
-    return static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+    return get_be32(b);
   }
 };
 
@@ -47,12 +48,13 @@ struct Writer {
   FakeFileHandle* f;
   void bytes(const void* p, int n) { osd_fwrite(f, p, n); }
   void u16(uint16_t v) {
-    uint8_t b[2] = {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    uint8_t b[2];
+    put_be16(b, v);
     bytes(b, 2);
   }
   void u32(uint32_t v) {
-    uint8_t b[4] = {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
-                    static_cast<uint8_t>(v)};
+    uint8_t b[4];
+    put_be32(b, v);
     bytes(b, 4);
   }
 };
@@ -181,7 +183,7 @@ void load_defaults_file(FakeFileHandle* f) {
     int n = osd_fread(f, b, 4);
     if (n == 0) break;  // the records end with the file
     DefaultsRecord rec;
-    rec.type = static_cast<uint32_t>(b[0]) << 24 | static_cast<uint32_t>(b[1]) << 16 | static_cast<uint32_t>(b[2]) << 8 | b[3];
+    rec.type = get_be32(b);
     if (n != 4 || !read_seq(r, &rec.stored_default, form) || !read_seq(r, &rec.user, form)) {
       log_printf("default.cfg is damaged: ignored\n");
       return;
