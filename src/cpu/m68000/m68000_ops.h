@@ -372,4 +372,13 @@ template <template <int, int, int> class F, int A, int B> inline M68000Handler p
   return pick2_impl<F, A, B>(k, std::make_integer_sequence<int, EA_KINDS>{});
 }
 
+// Adds F<A, SZ, K> for the byte, word and long sizes, whose opcodes carry
+// the size in bits 6-7 (0, 1, 2) above pattern.
+template <template <int, int, int> class F, int A>
+inline void add_ea_sizes(DecodeList& out, uint32_t pattern, uint32_t fixed_mask, uint32_t kinds) {
+  add_ea(out, pattern | 0x00, fixed_mask, kinds, [](int k) { return pick2<F, A, 1>(k); });
+  add_ea(out, pattern | 0x40, fixed_mask, kinds, [](int k) { return pick2<F, A, 2>(k); });
+  add_ea(out, pattern | 0x80, fixed_mask, kinds, [](int k) { return pick2<F, A, 4>(k); });
+}
+
 }  // namespace m68k

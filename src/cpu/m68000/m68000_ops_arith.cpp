@@ -315,9 +315,7 @@ template <int OP> void add_family(DecodeList& out, uint32_t base) {
   add_ea(out, base | 0x1c0, 0xf1c0, EA_ALL, [](int k) { return pick2<ArithToAddr, OP, 4>(k); });
   if constexpr (OP != CMP) {
     // Dn,<ea>
-    add_ea(out, base | 0x100, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<ArithToMem, OP, 1>(k); });
-    add_ea(out, base | 0x140, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<ArithToMem, OP, 2>(k); });
-    add_ea(out, base | 0x180, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<ArithToMem, OP, 4>(k); });
+    add_ea_sizes<ArithToMem, OP>(out, base | 0x100, 0xf1c0, EA_MEM_ALT);
     // ADDX, SUBX
     out.push_back({uint16_t(base | 0x100), 0xf1f8, TH(ArithExtended<OP, 1, false>::run)});
     out.push_back({uint16_t(base | 0x140), 0xf1f8, TH(ArithExtended<OP, 2, false>::run)});
@@ -333,21 +331,15 @@ template <int OP> void add_family(DecodeList& out, uint32_t base) {
 }
 
 template <int OP> void add_imm(DecodeList& out, uint32_t base) {
-  add_ea(out, base | 0x00, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithImm, OP, 1>(k); });
-  add_ea(out, base | 0x40, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithImm, OP, 2>(k); });
-  add_ea(out, base | 0x80, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithImm, OP, 4>(k); });
+  add_ea_sizes<ArithImm, OP>(out, base, 0xffc0, EA_DATA_ALT);
 }
 
 template <int OP> void add_quick(DecodeList& out, uint32_t base) {
-  add_ea(out, base | 0x00, 0xf1c0, EA_ALT, [](int k) { return pick2<ArithQuick, OP, 1>(k); });
-  add_ea(out, base | 0x40, 0xf1c0, EA_ALT, [](int k) { return pick2<ArithQuick, OP, 2>(k); });
-  add_ea(out, base | 0x80, 0xf1c0, EA_ALT, [](int k) { return pick2<ArithQuick, OP, 4>(k); });
+  add_ea_sizes<ArithQuick, OP>(out, base, 0xf1c0, EA_ALT);
 }
 
 template <int WITH_X> void add_neg(DecodeList& out, uint32_t base) {
-  add_ea(out, base | 0x00, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithNeg, WITH_X, 1>(k); });
-  add_ea(out, base | 0x40, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithNeg, WITH_X, 2>(k); });
-  add_ea(out, base | 0x80, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<ArithNeg, WITH_X, 4>(k); });
+  add_ea_sizes<ArithNeg, WITH_X>(out, base, 0xffc0, EA_DATA_ALT);
 }
 
 }  // namespace

@@ -133,18 +133,12 @@ template <int EA> struct LogicTas {
 };
 
 template <int OP> void add_family(DecodeList& out, uint32_t base) {
-  add_ea(out, base | 0x000, 0xf1c0, EA_DATA, [](int k) { return pick2<LogicToReg, OP, 1>(k); });
-  add_ea(out, base | 0x040, 0xf1c0, EA_DATA, [](int k) { return pick2<LogicToReg, OP, 2>(k); });
-  add_ea(out, base | 0x080, 0xf1c0, EA_DATA, [](int k) { return pick2<LogicToReg, OP, 4>(k); });
-  add_ea(out, base | 0x100, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<LogicToEa, OP, 1>(k); });
-  add_ea(out, base | 0x140, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<LogicToEa, OP, 2>(k); });
-  add_ea(out, base | 0x180, 0xf1c0, EA_MEM_ALT, [](int k) { return pick2<LogicToEa, OP, 4>(k); });
+  add_ea_sizes<LogicToReg, OP>(out, base, 0xf1c0, EA_DATA);
+  add_ea_sizes<LogicToEa, OP>(out, base | 0x100, 0xf1c0, EA_MEM_ALT);
 }
 
 template <int OP> void add_imm(DecodeList& out, uint32_t base) {
-  add_ea(out, base | 0x00, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 1>(k); });
-  add_ea(out, base | 0x40, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 2>(k); });
-  add_ea(out, base | 0x80, 0xffc0, EA_DATA_ALT, [](int k) { return pick2<LogicImm, OP, 4>(k); });
+  add_ea_sizes<LogicImm, OP>(out, base, 0xffc0, EA_DATA_ALT);
   out.push_back({uint16_t(base | 0x3c), 0xffff, TH(to_ccr<OP>)});
   out.push_back({uint16_t(base | 0x7c), 0xffff, TH(to_sr<OP>)});
 }
@@ -154,9 +148,7 @@ template <int OP> void add_imm(DecodeList& out, uint32_t base) {
 void decode_logic(DecodeList& out) {
   add_family<OR>(out, 0x8000);
   add_family<AND>(out, 0xc000);
-  add_ea(out, 0xb100, 0xf1c0, EA_DATA_ALT, [](int k) { return pick2<LogicToEa, EOR, 1>(k); });
-  add_ea(out, 0xb140, 0xf1c0, EA_DATA_ALT, [](int k) { return pick2<LogicToEa, EOR, 2>(k); });
-  add_ea(out, 0xb180, 0xf1c0, EA_DATA_ALT, [](int k) { return pick2<LogicToEa, EOR, 4>(k); });
+  add_ea_sizes<LogicToEa, EOR>(out, 0xb100, 0xf1c0, EA_DATA_ALT);
   add_imm<OR>(out, 0x0000);
   add_imm<AND>(out, 0x0200);
   add_imm<EOR>(out, 0x0a00);
