@@ -51,6 +51,14 @@ void free_input_ports() {
   Machine->input_ports_default = nullptr;
 }
 
+// A zeroed copy of sprite RAM of size bytes, saved with the state; null
+// when there is no memory for it.
+uint8_t* alloc_sprite_buffer(int size, const char* name) {
+  auto* buffer = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1));
+  if (buffer) state_save_add_u8("generic_video", 0, name, buffer, static_cast<unsigned>(size));
+  return buffer;
+}
+
 void free_sprite_buffers() {
   std::free(buffered_spriteram);
   std::free(buffered_spriteram_2);
@@ -285,21 +293,17 @@ int vh_open() {
 
   if (drv->video_attributes & VIDEO_BUFFERS_SPRITERAM) {
     if (spriteram_size != 0) {
-      buffered_spriteram = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(spriteram_size), 1));
+      buffered_spriteram = alloc_sprite_buffer(spriteram_size, "buffered_spriteram");
       if (!buffered_spriteram) {
         vh_close();
         return 1;
       }
-      state_save_add_u8("generic_video", 0, "buffered_spriteram", buffered_spriteram,
-                        static_cast<unsigned>(spriteram_size));
       if (spriteram_2_size != 0) {
-        buffered_spriteram_2 = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(spriteram_2_size), 1));
+        buffered_spriteram_2 = alloc_sprite_buffer(spriteram_2_size, "buffered_spriteram_2");
         if (!buffered_spriteram_2) {
           vh_close();
           return 1;
         }
-        state_save_add_u8("generic_video", 0, "buffered_spriteram_2", buffered_spriteram_2,
-                          static_cast<unsigned>(spriteram_2_size));
       }
       buffered_spriteram16 = reinterpret_cast<uint16_t*>(buffered_spriteram);
       buffered_spriteram32 = reinterpret_cast<uint32_t*>(buffered_spriteram);
