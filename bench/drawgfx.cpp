@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "driver.h"
-#include "tests/support/bitmap_helper.h"
+#include "support/bitmap_helper.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
-
-// Until the display layer and the CPU interface exist, these keep the bench
-// linkable without the scheduler.
-__attribute__((weak)) void osd_mark_dirty_area(int, int, int, int) {}
-__attribute__((weak)) int cpu_frame_number() { return 0; }
 
 namespace {
 
