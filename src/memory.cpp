@@ -555,12 +555,12 @@ bool install_port_maps() {
     MemoryCpuRecord& r = cpudata[cpu];
     apply_mask_markers(slot->port_read, r.port);
     apply_mask_markers(slot->port_write, r.port);
-    for (int i = map_length(slot->port_read) - 1; i >= 1; i--) {
+    for (int i = map_length(slot->port_read) - 1; i >= 0; i--) {
       const PortRange& p = slot->port_read[i];
       if (is_marker(p.start, p.end)) continue;
       if (!assign_port_handler(cpu, MEMDIR_READ, p.start, p.end, p.handler)) return false;
     }
-    for (int i = map_length(slot->port_write) - 1; i >= 1; i--) {
+    for (int i = map_length(slot->port_write) - 1; i >= 0; i--) {
       const PortRange& p = slot->port_write[i];
       if (is_marker(p.start, p.end)) continue;
       if (!assign_port_handler(cpu, MEMDIR_WRITE, p.start, p.end, p.handler)) return false;

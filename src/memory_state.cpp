@@ -134,7 +134,7 @@ void memory_register_state() {
       if (size) memory_state_add_range(0, static_cast<uint32_t>(size - 1), 0x101);
     }
     const MemoryReadRange* rmap = slot->memory_read;
-    for (int i = map_length(rmap) - 1; i >= 1; i--) {
+    for (int i = map_length(rmap) - 1; i >= 0; i--) {
       const MemoryReadRange& e = rmap[i];
       if (is_marker(e.start, e.end)) continue;
       check_code(e.handler);
@@ -142,7 +142,7 @@ void memory_register_state() {
       note_bank(e.handler, cpu, e.start, e.end);
     }
     const MemoryWriteRange* wmap = slot->memory_write;
-    for (int i = map_length(wmap) - 1; i >= 1; i--) {
+    for (int i = map_length(wmap) - 1; i >= 0; i--) {
       const MemoryWriteRange& e = wmap[i];
       if (is_marker(e.start, e.end)) continue;
       check_code(e.handler);

@@ -211,6 +211,24 @@ TEST_F(MemoryMachine, EmptyAndNullMapsInstallNothing) {
   EXPECT_TRUE(registrations.size() == 1u);  // the region of a small CPU only
 }
 
+// Maps that begin without a start marker pass the checks; their first entry
+// still counts, in the port tables and in the state registration.
+TEST_F(MemoryMachine, MapsWithoutStartMarkerKeepTheirFirstEntry) {
+  // 24 address bits: no whole-region entry, so only the maps are saved.
+  cpuintrf[CPU_Z80] = make_cpu<CPU_Z80>(8, memory_readbyte_d8_a24, memory_writebyte_d8_a24, memory_set_opbase_d8_a24, 24);
+  const MemoryReadRange r[] = {{0x1000, 0x1fff, MRA_RAM}, MEMORY_END};
+  const MemoryWriteRange w[] = {{0x3000, 0x3fff, MWA_RAM}, MEMORY_END};
+  const PortRange pr[] = {{0x04, 0x04, first_r}, MEMORY_END};
+  const PortRange pw[] = {{0x05, 0x05, first_w}, MEMORY_END};
+  machine.cpu[0] = CpuSlot{CPU_Z80, 1, r, w, pr, pw, nullptr, 1, nullptr, 0, 0};
+  add_region(REGION_CPU1, 0x10000);
+  ASSERT_EQ(start(), 1);
+  EXPECT_GE(index_of(0, 0x04, false, true), DYNAMIC_FIRST);
+  EXPECT_GE(index_of(0, 0x05, true, true), DYNAMIC_FIRST);
+  const std::vector<std::string> expected = {"memory/0/00001000-00001fff/4096", "memory/0/00003000-00003fff/4096"};
+  EXPECT_EQ(registrations, expected);
+}
+
 // Mask markers and the 16-bit port flag.
 const PortRange masked_ports[] = {
     PORT_READ_START(MEMPORT_WIDTH_8),
