@@ -436,7 +436,9 @@ int osd_fwrite(FakeFileHandle* h, const void* buffer, int length) {
 int osd_fread_swap(FakeFileHandle* h, void* buffer, int length) {
   int r = osd_fread(h, buffer, length);
   if (!h || h->kind > FAKEFILE_ZIP) return r;
-  swap_byte_pairs(static_cast<uint8_t*>(buffer), length);
+  // Only the pairs that were read: a short read leaves the rest of the
+  // buffer alone.
+  swap_byte_pairs(static_cast<uint8_t*>(buffer), r);
   return r;
 }
 

@@ -207,6 +207,12 @@ TEST_F(FileIo, MemoryFormOperations) {
   EXPECT_EQ(buf[3], 7);
   EXPECT_EQ(buf[12], 10);
   EXPECT_EQ(buf[1], 0);
+  // A short swapped read swaps only the pairs it read; the odd last byte
+  // and the bytes behind it stay as they were.
+  osd_fseek(h, 7, SEEK_SET);
+  memset(buf, 0xee, sizeof buf);
+  EXPECT_EQ(osd_fread_swap(h, buf, 6), 3);
+  EXPECT_EQ((std::vector<uint8_t>(buf, buf + 6)), (std::vector<uint8_t>{9, 8, 10, 0xee, 0xee, 0xee}));
 
   const uint8_t out[4] = {1, 2, 3, 4};
   EXPECT_EQ(osd_fwrite(h, out, 4), 0);
