@@ -43,6 +43,10 @@ void install_memory_interface() {
 
 uint32_t read_long(uint32_t address) { return memory_readdword_d32be_a32(address); }
 
+// Address of a stack-slot register: REG_SP_CONTENTS is the long at SP, each
+// lower number the next long up the stack.
+uint32_t stack_slot(int regnum) { return state.dar[15] + 4u * static_cast<uint32_t>(REG_SP_CONTENTS - regnum); }
+
 const M68020State& view(void* context) {
   return context ? *static_cast<const M68020State*>(context) : state;
 }
@@ -142,7 +146,7 @@ uint32_t m68020_get_reg(int regnum) {
     case M68K_PREF_DATA: return state.pref_data;
     default:
       if (regnum >= M68K_D0 && regnum <= M68K_A7) return state.dar[regnum - M68K_D0];
-      if (regnum <= -5) return read_long(state.dar[15] + 4u * static_cast<uint32_t>(-4 - regnum));
+      if (regnum <= REG_SP_CONTENTS) return read_long(stack_slot(regnum));
       return 0;
   }
 }
@@ -165,9 +169,8 @@ void m68020_set_reg(int regnum, uint32_t value) {
     default:
       if (regnum >= M68K_D0 && regnum <= M68K_A7) {
         state.dar[regnum - M68K_D0] = value;
-      } else if (regnum <= -5) {
-        uint32_t address = state.dar[15] + 4u * static_cast<uint32_t>(-4 - regnum);
-        memory_writeword_d32be_a32(address, static_cast<uint16_t>(value & 0xffff));
+      } else if (regnum <= REG_SP_CONTENTS) {
+        memory_writedword_d32be_a32(stack_slot(regnum), value);
       }
       break;
   }
