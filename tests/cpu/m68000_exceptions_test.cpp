@@ -206,6 +206,35 @@ TEST(M68000Flow, StackBytesAndMovemOrder) {
   EXPECT_EQ(m.lng(sp + 56), m68000_context.dar[14]);  // A6 first, highest
 }
 
+// The SR register number reaches the running SR: current after reset and
+// after each instruction without a state save, and a write takes effect in
+// the CPU (stack swap included).
+TEST(M68000Glue, SrRegisterIsTheLiveSr) {
+  Program p;
+  p.code(0x400, {0x70ff, 0x40c1, HALT});  // MOVEQ #-1,D0; MOVE SR,D1
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  EXPECT_EQ(m68000_get_reg(M68K_SR), 0x2700u);
+  EXPECT_STREQ(m68000_info(nullptr, M68K_SR), "SR:00002700");
+  EXPECT_STREQ(m68000_info(nullptr, CPU_INFO_FLAGS), "..S..III........");
+  m.step();
+  EXPECT_EQ(m68000_get_reg(M68K_SR), 0x2708u);  // N from MOVEQ
+  M68000Context copy;
+  m68000_get_context(&copy);
+  EXPECT_STREQ(m68000_info(&copy, CPU_INFO_FLAGS), "..S..III....N...");
+
+  m68000_set_reg(M68K_USP, 0x800);
+  m68000_set_reg(M68K_SR, 0x0015);  // user mode, mask 0, X Z C
+  EXPECT_EQ(m.sr(), 0x0015);
+  EXPECT_EQ(m.a(7), 0x800u);
+  EXPECT_EQ(m68000_get_reg(M68K_ISP), 0x1000u);
+  m.step();
+  EXPECT_EQ(m.d(1) & 0xffff, 0x0015u);  // the instruction saw the SR written
+  m68000_set_reg(M68K_SR, 0x2700);
+  EXPECT_EQ(m.a(7), 0x1000u);
+  EXPECT_EQ(m68000_get_reg(M68K_USP), 0x800u);
+}
+
 TEST(M68000Glue, RegistersAndInfoTexts) {
   M68kMachine m;
   ASSERT_TRUE(m.load_fixture("m68k_glue"));

@@ -285,7 +285,7 @@ uint32_t m68000_get_reg(int regnum) {
     case M68K_PC: case REG_PC: return PC;
     case M68K_ISP: case REG_SP: return CTX.ssp;
     case M68K_USP: return CTX.usp;
-    case M68K_SR: return CTX.sr;
+    case M68K_SR: return compose_sr();
     case M68K_VBR: return CTX.vbr;
     case M68K_SFC: return CTX.sfc;
     case M68K_DFC: return CTX.dfc;
@@ -306,7 +306,7 @@ void m68000_set_reg(int regnum, uint32_t value) {
     case M68K_PC: case REG_PC: PC = value; break;
     case M68K_ISP: case REG_SP: CTX.ssp = value; break;
     case M68K_USP: CTX.usp = value; break;
-    case M68K_SR: CTX.sr = uint16_t(value); break;
+    case M68K_SR: set_sr(value & 0xffff); break;
     case M68K_VBR: CTX.vbr = value; break;
     case M68K_SFC: CTX.sfc = value; break;
     case M68K_DFC: CTX.dfc = value; break;
@@ -373,13 +373,13 @@ const char* m68000_info(void* context, int regnum) {
     case M68K_PC: std::snprintf(buf, 48, "PC:%06X", c.pc); break;
     case M68K_ISP: std::snprintf(buf, 48, "ISP:%08X", c.ssp); break;
     case M68K_USP: std::snprintf(buf, 48, "USP:%08X", c.usp); break;
-    case M68K_SR: std::snprintf(buf, 48, "SR:%08X", unsigned(c.sr)); break;
+    case M68K_SR: std::snprintf(buf, 48, "SR:%08X", compose_sr(c)); break;
     case M68K_VBR: std::snprintf(buf, 48, "VBR:%08X", c.vbr); break;
     case M68K_SFC: std::snprintf(buf, 48, "SFC:%08X", c.sfc); break;
     case M68K_DFC: std::snprintf(buf, 48, "DFC:%08X", c.dfc); break;
     case CPU_INFO_FLAGS: {
       static const char names[] = "T?S??III???XNZVC";
-      uint32_t sr = c.sr;
+      uint32_t sr = compose_sr(c);
       char f[16];
       for (int i = 0; i < 16; ++i) f[i] = (sr & (0x8000u >> i)) ? names[i] : '.';
       std::snprintf(buf, 48, "%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c%c", f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7],

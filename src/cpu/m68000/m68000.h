@@ -35,7 +35,7 @@ struct M68000Context {
   uint32_t x;            // extend flag in bit 0
   uint32_t pc;           // masked to the bus's address width
   uint32_t level;        // bits 0-2 pending level, bit 7 stopped
-  uint16_t sr;           // SR image for state saving and get_reg
+  uint16_t sr;           // SR image for state saving (filled just before a save)
   IrqCallback irq_callback;
   uint32_t ppc;          // opcode address of the last instruction that accessed memory
   M68000ResetCallback* reset_callback;

@@ -151,10 +151,10 @@ template <int SZ> inline void set_logic(uint32_t res) {
   CTX.flag_v = 0;
   CTX.flag_c = 0;
 }
-inline uint32_t compose_ccr() {
-  return (CTX.x & 1) << 4 | CTX.flag_n << 3 | (CTX.notz == 0) << 2 | CTX.flag_v << 1 | CTX.flag_c;
+inline uint32_t compose_ccr(const M68000Context& c = CTX) {
+  return (c.x & 1) << 4 | c.flag_n << 3 | (c.notz == 0) << 2 | c.flag_v << 1 | c.flag_c;
 }
-inline uint32_t compose_sr() { return CTX.sr_high << 8 | compose_ccr(); }
+inline uint32_t compose_sr(const M68000Context& c = CTX) { return c.sr_high << 8 | compose_ccr(c); }
 inline void set_ccr(uint32_t v) {
   CTX.x = (v >> 4) & 1;
   CTX.flag_n = (v >> 3) & 1;
