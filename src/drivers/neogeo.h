@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 #include "driver.h"
 #include "memory.h"
@@ -29,6 +30,9 @@ extern const MachineDefinition neo_machine_raster_polled;
 void neo_driver_init();
 // The machine definitions' init: runs at every reset.
 void neo_machine_init();
+// Frees the work RAM, the card buffer and the banks' padding (the video stop
+// calls it); every pointer is cleared.
+void neo_driver_free();
 
 // The board's YM2610 set-up; its Delta-T region is chosen by neo_driver_init.
 extern Ym2610Interface neo_ym2610_setup;
@@ -197,8 +201,11 @@ uint32_t calendar_data_bit_r();
 void calendar_frame_tick();
 void calendar_next_day();
 void calendar_next_month();
-// Sets the clock from the host's local time.
+// Sets the clock from the host's local time, or from what
+// calendar_host_time gives when it is set (tests use it for a fixed time).
 void calendar_set_from_host();
+extern void (*calendar_host_time)(std::tm* out);
+void calendar_register_state();
 
 // --- Memory card, backup SRAM and NVRAM ---------------------------------------
 
@@ -224,8 +231,9 @@ struct MemcardState {
 };
 extern MemcardState neo_memcard;
 
-// The backup SRAM (host-order words), given by the memory system.
-extern uint16_t* neo_sram;
+// The backup SRAM (host-order 16-bit words), given by the memory system
+// through the write map's base pointer.
+extern uint8_t* neo_sram;
 extern int neo_sram_locked;
 
 uint16_t neo_memcard_16_r(uint32_t offset, uint32_t mem_mask);
