@@ -27,7 +27,7 @@ uint16_t* neo_ram = nullptr;
 int neo_bios_revision = 0;
 NeoBankState neo_banks;
 
-NeoIrqState neo_irq = {
+const NeoIrqState neo_irq_power_on = {
     0,     // display control
     4,     // auto-animation speed
     0,     // irq2pos
@@ -39,6 +39,7 @@ NeoIrqState neo_irq = {
     0, 0, 0,
     0, 0, 0,
 };
+NeoIrqState neo_irq = neo_irq_power_on;
 
 Ym2610Interface neo_ym2610_setup = {
     1,

@@ -98,6 +98,8 @@ struct NeoIrqState {
   int32_t controller_select;
 };
 extern NeoIrqState neo_irq;
+// The values at program start.
+extern const NeoIrqState neo_irq_power_on;
 
 // Display control bits.
 enum : uint32_t {
