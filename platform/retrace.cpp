@@ -54,8 +54,9 @@ const BeamTiming& current() {
 
 uint64_t frame_dots(const BeamTiming& t) { return uint64_t(t.dots_per_line) * t.lines; }
 
+// Rounded up, so that the beam has reached the dot at the time answered.
 uint64_t dots_to_ns(unsigned __int128 dots, uint64_t dot_hz) {
-  return uint64_t(dots * 1000000000u / dot_hz);
+  return uint64_t((dots * 1000000000u + dot_hz - 1) / dot_hz);
 }
 
 }  // namespace
