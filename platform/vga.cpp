@@ -47,6 +47,7 @@ void VgaDevice::set_mode13h() {
   dac_write_index = dac_read_index = 0;
   dac_write_component = dac_read_component = 0;
   memory.assign(4 * PLANE_SIZE, 0);
+  shown_start = 0;
   timing_generation++;
 }
 
@@ -162,10 +163,16 @@ void VgaDevice::out8(uint16_t port, uint8_t value) {
         if (i == 7) crtc[7] = uint8_t((crtc[7] & ~0x10) | (value & 0x10));
         return;
       }
-      uint32_t old_start = uint32_t(crtc[0x0C]) << 8 | crtc[0x0D];
       crtc[i] = value;
       timing_generation++;
-      if (i == 0x0D && (uint32_t(crtc[0x0C]) << 8 | crtc[0x0D]) != old_start) presenter_start_changed();
+      // A flip writes the start's high byte, then its low byte.
+      if (i == 0x0D) {
+        uint32_t start = uint32_t(crtc[0x0C]) << 8 | crtc[0x0D];
+        if (start != shown_start) {
+          shown_start = start;
+          presenter_start_changed();
+        }
+      }
       return;
     }
     default:

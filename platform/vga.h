@@ -98,6 +98,7 @@ class VgaDevice : public PortDevice {
 
  private:
   void log_write(uint16_t port, int index, uint8_t value);
+  uint32_t shown_start = 0;  // the start address when the low byte was last written
   uint8_t dac_write_index = 0, dac_read_index = 0;
   int dac_write_component = 0, dac_read_component = 0;
 };
