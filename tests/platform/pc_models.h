@@ -21,9 +21,11 @@ class PcModels : public ::testing::Test {
     pcmodel::reset_display_models();
     pcmodel::presenter_setup(pcmodel::Sink::none);
     saved_settings_ = dos_settings;
+    set_up_ = true;
     dos_settings.centerx = dos_settings.centery = 0;
   }
   void TearDown() override {
+    if (!set_up_) return;  // skipped before set-up
     pcmodel::presenter_setup(pcmodel::Sink::none);
     pcmodel::reset_display_models();
     pcmodel::use_real_time();
@@ -33,6 +35,7 @@ class PcModels : public ::testing::Test {
 
  private:
   DosSettings saved_settings_{};
+  bool set_up_ = false;
 };
 
 }  // namespace zolt_test
