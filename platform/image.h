@@ -13,7 +13,10 @@ struct Image {
   int height = 0;
   std::vector<uint32_t> pixels;
 
+  // A new size is cleared to black; the same size keeps its pixels (the
+  // presenter overwrites every one each frame).
   void resize(int w, int h) {
+    if (w == width && h == height && pixels.size() == size_t(w) * size_t(h)) return;
     width = w;
     height = h;
     pixels.assign(size_t(w) * size_t(h), 0);
