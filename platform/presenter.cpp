@@ -112,7 +112,7 @@ bool window_for(const Image& image) {
   int w = image.width * scale, h = image.height * scale;
   if (p.window_open && p.window_w == w && p.window_h == h) return true;
   close_window();
-  if (platform_allegro_headless() || !x_display_set()) return false;
+  if (!platform_allegro_running() || platform_allegro_headless() || !x_display_set()) return false;
   ::set_color_depth(desktop_color_depth());
   if (::set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) return false;
   set_window_title("zolt");
@@ -207,6 +207,8 @@ void present() {
 }
 
 void presenter_start_changed() { present(); }
+
+void presenter_release_window() { close_window(); }
 
 void presenter_mode_changed() {
   if (!dos::screen) close_window();

@@ -39,6 +39,10 @@ void present();
 void presenter_start_changed();
 void presenter_mode_changed();
 
+// Closes the window before Allegro stops (the sink stays the window and
+// opens it again at the next present once Allegro runs again).
+void presenter_release_window();
+
 // The displayed surface as a 32-bit picture; false in text mode.
 bool capture_surface(Image& out);
 

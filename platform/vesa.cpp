@@ -12,25 +12,6 @@ namespace {
 
 constexpr int SLACK = 16;
 
-struct Card {
-  int depth = 8;
-  int driver = dos::GFX_DRIVER_TEXT;
-  dos::Screen screen{};
-  std::vector<uint8_t> framebuffer;
-  int pitch = 0;  // host bytes a line
-  int start_x = 0, start_y = 0;
-  size_t video_memory = 8u << 20;
-  std::vector<pcmodel::CardMode> caps;
-};
-
-Card& card() {
-  static Card c = [] {
-    Card init;
-    return init;
-  }();
-  return c;
-}
-
 std::vector<pcmodel::CardMode> default_caps() {
   std::vector<pcmodel::CardMode> caps;
   const int drivers[] = {dos::GFX_DRIVER_VBE3, dos::GFX_DRIVER_VB2L, dos::GFX_DRIVER_VB2B, dos::GFX_DRIVER_VBE1};
@@ -41,14 +22,23 @@ std::vector<pcmodel::CardMode> default_caps() {
   return caps;
 }
 
-bool caps_ready = false;
-std::vector<pcmodel::CardMode>& caps() {
-  if (!caps_ready) {
-    card().caps = default_caps();
-    caps_ready = true;
-  }
-  return card().caps;
+struct Card {
+  int depth = 8;
+  int driver = dos::GFX_DRIVER_TEXT;
+  dos::Screen screen{};
+  std::vector<uint8_t> framebuffer;
+  int pitch = 0;  // host bytes a line
+  int start_x = 0, start_y = 0;
+  size_t video_memory = 8u << 20;
+  std::vector<pcmodel::CardMode> caps = default_caps();
+};
+
+Card& card() {
+  static Card c;
+  return c;
 }
+
+std::vector<pcmodel::CardMode>& caps() { return card().caps; }
 
 uint8_t* vesa_line(dos::Screen*, int line) {
   Card& c = card();
