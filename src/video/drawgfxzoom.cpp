@@ -181,15 +181,17 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
     std::swap(c.max_x, c.max_y);
     std::swap(scalex, scaley);
   }
-  const long long scaled_w = static_cast<long long>(scalex) * gfx->width;
-  const long long scaled_h = static_cast<long long>(scaley) * gfx->height;
+  // The drawn size; a flip mirrors the element by it, so that it covers the
+  // mirror image of the pixels it covers unflipped.
+  const int w = static_cast<int>((static_cast<long long>(scalex) * gfx->width + 0x8000) >> 16);
+  const int h = static_cast<int>((static_cast<long long>(scaley) * gfx->height + 0x8000) >> 16);
   if (orientation & ORIENTATION_FLIP_X) {
-    sx = dest->width - static_cast<int>((scaled_w + 0x7fff) >> 16) - sx;
+    sx = dest->width - w - sx;
     mirror_range(c.min_x, c.max_x, dest->width);
     flipx = !flipx;
   }
   if (orientation & ORIENTATION_FLIP_Y) {
-    sy = dest->height - static_cast<int>((scaled_h + 0x7fff) >> 16) - sy;
+    sy = dest->height - h - sy;
     mirror_range(c.min_y, c.max_y, dest->height);
     flipy = !flipy;
   }
@@ -202,8 +204,6 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
     c.max_y = std::min(c.max_y, pri_bitmap->height - 1);
   }
 
-  const int w = static_cast<int>((scaled_w + 0x8000) >> 16);
-  const int h = static_cast<int>((scaled_h + 0x8000) >> 16);
   if (w <= 0 || h <= 0) return;
 
   switch (dest->depth) {
