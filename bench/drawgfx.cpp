@@ -41,7 +41,7 @@ int main() {
     const unsigned hi = (seed >> 12) & 15, lo = (seed >> 20) & 15;
     b = static_cast<uint8_t>((hi < 5 ? 0 : hi) << 4 | (lo < 5 ? 0 : lo));  // about a third transparent
   }
-  GfxSet* set = gfxset_create(rom.data(), &layout);
+  GfxSet* set = gfxset_create(rom.data(), rom.size(), &layout);
   if (!set) return 1;
   std::vector<uint32_t> colortable(16 * 16);
   for (size_t i = 0; i < colortable.size(); i++) colortable[i] = static_cast<uint32_t>(i * 13 + 1);
