@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 // Callgrind counts only while this function runs (--toggle-collect) and
 // writes one dump as it returns (--dump-after); the script pairs the k-th
@@ -24,7 +25,8 @@ inline bool counting() {
 
 template <class F>
 void measured(F&& body) {
-  zolt_bench_measured([](void* p) { (*static_cast<F*>(p))(); }, &body);
+  using Body = std::remove_reference_t<F>;
+  zolt_bench_measured([](void* p) { (*static_cast<Body*>(p))(); }, &body);
 }
 
 // One counted figure: `units` of `unit` were done by the last measured().
