@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "platform/presenter.h"
+
 namespace {
 bool running = false;
 bool headless = false;
@@ -24,6 +26,7 @@ int platform_allegro_start() {
 
 void platform_allegro_stop() {
   if (!running) return;
+  pcmodel::presenter_release_window();
   allegro_exit();
   running = false;
   headless = false;
@@ -32,6 +35,7 @@ void platform_allegro_stop() {
 void platform_set_config_file(const char* name) { set_config_file(name); }
 
 bool platform_allegro_headless() { return running && headless; }
+bool platform_allegro_running() { return running; }
 
 void platform_clear_text_screen() {
   if (!isatty(STDOUT_FILENO)) return;
