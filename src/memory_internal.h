@@ -102,6 +102,10 @@ struct MemoryStateRegistrar {
   void (*add_u8)(const char* module, int instance, const char* name, uint8_t* data, unsigned count);
   void (*add_u16)(const char* module, int instance, const char* name, uint16_t* data, unsigned count);
   void (*add_u32)(const char* module, int instance, const char* name, uint32_t* data, unsigned count);
+  // An entry whose memory is wherever *base points when it is saved or
+  // loaded, count elements of width bits.
+  void (*add_through)(const char* module, int instance, const char* name, uint8_t* const* base, int width,
+                      unsigned count);
 };
 extern MemoryStateRegistrar memory_state_registrar;
 
