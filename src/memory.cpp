@@ -342,10 +342,10 @@ uint8_t* ensure_subtable(MemoryTableSet& set, MemoryTablePart& part, uint32_t l1
   size_t l1size = size_t(1) << set.l1, l2size = size_t(1) << set.l2;
   uint8_t e = part.table[l1index];
   if (e >= SUBTABLE_FIRST) return part.table + l1size + (e - SUBTABLE_FIRST) * l2size;
-  if (part.subtables_in_use >= MAX_SUBTABLES) {
-    std::printf("error: ran out of memory subtables\n");
-    return nullptr;
-  }
+  // The 64th is the last a selector can name: it is still made, with the
+  // warning; a 65th cannot be.
+  if (part.subtables_in_use >= MAX_SUBTABLES - 1) std::printf("error: ran out of memory subtables\n");
+  if (part.subtables_in_use >= MAX_SUBTABLES) return nullptr;
   if (part.subtables_in_use == part.subtables_allocated) {
     int allocated = part.subtables_allocated + 8;
     auto* grown = static_cast<uint8_t*>(std::realloc(part.table, l1size + allocated * l2size));

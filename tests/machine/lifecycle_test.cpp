@@ -157,7 +157,11 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
   static bool checked;
   checked = false;
   static int slots, disposed;
+  static uint32_t size_by_number;
+  static uint8_t* base_by_number;
   slots = disposed = 0;
+  size_by_number = 0;
+  base_by_number = reinterpret_cast<uint8_t*>(1);
   ui_standin_set_frame_hook([](int frame) {
     if (frame != 1) return;
     for (const MemoryRegion& r : Machine->regions) {
@@ -166,11 +170,15 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
       disposed += r.base == nullptr && r.length == TD_USER_SIZE;
     }
     checked = memory_region_base(REGION_CPU1) != nullptr;
+    size_by_number = memory_region_size(REGION_USER1);
+    base_by_number = memory_region_base(REGION_USER1);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
   EXPECT_TRUE(checked);
   EXPECT_EQ(slots, 1);
   EXPECT_EQ(disposed, 1);
+  EXPECT_EQ(size_by_number, TD_USER_SIZE);  // found by its number without memory
+  EXPECT_EQ(base_by_number, nullptr);
   EXPECT_EQ(testdrv_log.user_region_at_init, 1);
 }
 

@@ -268,15 +268,21 @@ class Limits : public MemoryMachine {
 
 TEST_F(Limits, SixtyFourSubtablesFitTheSixtyFifthFails) {
   // 64 ranges that each end inside their own level-1 block (in the region).
-  for (uint32_t i = 0; i < 64; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
+  for (uint32_t i = 0; i < 63; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
   EXPECT_EQ(run(), "");
+  EXPECT_EQ(result, 1);
+  memory_teardown();
+  rmap.clear();
+  // The 64th is made with the warning.
+  for (uint32_t i = 0; i < 64; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
+  EXPECT_EQ(run(), "error: ran out of memory subtables\n");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(cpu(0).mem.read.subtables_in_use, 64);
   EXPECT_EQ(level1_of(0, 0), 255u);  // the first entry is installed last
   memory_teardown();
   rmap.clear();
   for (uint32_t i = 0; i < 65; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
-  EXPECT_EQ(run(), "error: ran out of memory subtables\n");
+  EXPECT_EQ(run(), "error: ran out of memory subtables\nerror: ran out of memory subtables\n");
   EXPECT_EQ(result, 0);
 }
 
