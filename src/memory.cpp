@@ -64,7 +64,7 @@ bool find_host_block(const uint8_t* p, uintptr_t& lo, uintptr_t& hi) {
   for (int i = 0; i < MAX_EXT_MEMORY_BLOCKS && ext_memory[i].data; i++)
     if (inside(ext_memory[i].data, uint64_t(ext_memory[i].end) - ext_memory[i].start + 1)) return true;
   for (const MemoryCpuRecord& r : cpudata)
-    if (inside(r.region_base, r.region_length)) return true;
+    if (inside(r.region_base, r.opcode_length)) return true;
   return false;
 }
 
@@ -90,7 +90,7 @@ void update_opcode_bounds(int bank_index) {
   uintptr_t rlo = 0, rhi = 0;
   if (active_cpu >= 0) {
     rlo = reinterpret_cast<uintptr_t>(cpudata[active_cpu].region_base);
-    rhi = rlo + cpudata[active_cpu].region_length;
+    rhi = rlo + cpudata[active_cpu].opcode_length;
   }
   if (olo < rlo) olo = rlo;
   if (ohi > rhi) ohi = rhi;
@@ -178,7 +178,7 @@ bool init_cpu_tables() {
     int type = cpu_type_of(cpu);
     if (const MemoryRegion* region = cpu_region(cpu)) {
       r.region_base = r.ram_base = region->base;
-      r.region_length = region->length;
+      r.region_length = r.opcode_length = region->length;
     }
     int width = static_cast<int>(cpuintrf[type].databus_width);
     if (!width_code(width)) {
@@ -649,7 +649,7 @@ void memory_switch_context(int cpu) {
   opcode_arg_lo = opcode_arg_base;
   opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
   opcode_lo = opcode_base;
-  opcode_hi = r.region_base ? opcode_base + r.region_length : opcode_base;
+  opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
   repoint_active_context(cpu);
   opcode_address_mask = r.mem.address_mask;
   port_address_mask = r.port.address_mask;
@@ -703,8 +703,24 @@ uint8_t* memory_find_base(int cpu, uint32_t address) {
   return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(cpudata[cpu].ram_base) + address);
 }
 
+void memory_set_cpu_base(int cpu, uint8_t* base, uint32_t length) {
+  if (cpu < 0 || cpu >= MAX_CPU) return;
+  cpudata[cpu].region_base = base;
+  cpudata[cpu].opcode_length = base ? length : 0;
+}
+
 void memory_set_cpu_base(int cpu, uint8_t* base) {
-  if (cpu >= 0 && cpu < MAX_CPU) cpudata[cpu].region_base = base;
+  if (cpu < 0 || cpu >= MAX_CPU) return;
+  // Fetches stay inside the block the new base lies in (a region or a
+  // backing block), not the length of the CPU's own region.
+  uintptr_t lo = 0, hi = 0;
+  uint32_t length = cpudata[cpu].region_length;
+  if (base && find_host_block(base, lo, hi)) {
+    length = static_cast<uint32_t>(hi - reinterpret_cast<uintptr_t>(base));
+  } else if (base && base != cpudata[cpu].ram_base) {
+    log_printf("memory_set_cpu_base(): cpu #%d op-code memory lies in no known block\n", cpu);
+  }
+  memory_set_cpu_base(cpu, base, length);
 }
 
 uint32_t memory_set_opcode_data_range(int cpu, uint32_t start, uint32_t end) {

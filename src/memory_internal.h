@@ -29,7 +29,8 @@ struct MemoryTableSet {
 struct MemoryCpuRecord {
   uint8_t* region_base = nullptr;  // op-code source
   uint8_t* ram_base = nullptr;     // data and argument source
-  uint32_t region_length = 0;      // bytes behind ram_base (and region_base)
+  uint32_t region_length = 0;      // bytes behind ram_base
+  uint32_t opcode_length = 0;      // bytes behind region_base
   opbase_handler opbase = nullptr;
   MemoryTableSet mem, port;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;

@@ -91,6 +91,35 @@ TEST_F(MemoryMachine, RamRomWritesBothCopies) {
   EXPECT_EQ(cpu_readop_arg(0x1234), 0x5a);
 }
 
+// Op-code memory shorter than the region: fetches stop at its own end, on
+// the context switch and after the op-code base is derived again.
+TEST_F(MemoryMachine, ReplacedOpcodeBaseKeepsItsOwnLength) {
+  const MemoryReadRange r[] = {MEMORY_READ_START(MEMPORT_WIDTH_8), {0x0000, 0xffff, MRA_ROM}, MEMORY_END};
+  machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, r, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  add_region(REGION_CPU1, 0x10000, true);
+  uint8_t* decrypted = add_region(REGION_USER1, 0x4000, true);
+  ASSERT_EQ(start(), 1);
+  static uint8_t own[0x100];
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 0) {
+      memory_set_cpu_base(0, decrypted);
+    } else {
+      memory_set_cpu_base(0, own, sizeof own);  // memory of the driver's own, with its length
+    }
+    const uint32_t length = pass == 0 ? 0x4000 : 0x100;
+    const uint8_t* base = pass == 0 ? decrypted : own;
+    push(0);
+    for (int derive = 0; derive < 2; derive++) {
+      if (derive) memory_set_opbase_d8_a16(0x0000);
+      EXPECT_EQ(cpu_readop(length - 1), base[length - 1]);
+      EXPECT_EQ(cpu_readop(length), 0xff);
+      EXPECT_EQ(cpu_readop(0xfffe), 0xff);
+      EXPECT_EQ(cpu_readop16(length - 1), 0xffff);
+    }
+    pop();
+  }
+}
+
 // Repointing a bank's 8-bit handler.
 uint8_t bank_fn(uint32_t offset) { return static_cast<uint8_t>(offset); }
 
