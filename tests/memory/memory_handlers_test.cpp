@@ -120,6 +120,37 @@ TEST_F(MemoryMachine, ReplacedOpcodeBaseKeepsItsOwnLength) {
   }
 }
 
+// A handler of the running CPU that reads another CPU's memory pushes and
+// pops that CPU's context; the running CPU's next fetch still follows its PC
+// (here inside a bank).
+uint8_t fetched_before, fetched_after;
+int slice_with_other_cpu(int cycles) {
+  fetched_before = cpu_readop(0x8000);
+  cpunum_read_byte(1, 0x0000);
+  fetched_after = cpu_readop(0x8000);
+  return cycles;
+}
+
+TEST_F(MemoryMachine, PopBackIntoASliceFollowsThePc) {
+  const MemoryReadRange r[] = {MEMORY_READ_START(MEMPORT_WIDTH_8), {0x0000, 0x7fff, MRA_ROM},
+                               {0x8000, 0xbfff, MRA_BANK(1)}, MEMORY_END};
+  const MemoryReadRange r68[] = {MEMORY_READ_START(MEMPORT_WIDTH_16), {0x0000, 0xffff, MRA_ROM}, MEMORY_END};
+  cpuintrf[CPU_Z80].execute = slice_with_other_cpu;
+  machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, r, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  machine.cpu[1] = CpuSlot{CPU_M68000, 12000000, r68, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  uint8_t* region = add_region(REGION_CPU1, 0x10000);
+  add_region(REGION_CPU2, 0x10000);
+  ASSERT_EQ(start(), 1);
+  static uint8_t banked[0x4000];
+  banked[0] = 0x3c;
+  region[0x8000] = 0xc3;
+  memory_set_bank_base(1, banked);
+  test_pc[CPU_Z80] = 0x8000;
+  EXPECT_EQ(cpunum_execute(0, 100), 100);
+  EXPECT_EQ(fetched_before, 0x3c);
+  EXPECT_EQ(fetched_after, 0x3c);
+}
+
 // Repointing a bank's 8-bit handler.
 uint8_t bank_fn(uint32_t offset) { return static_cast<uint8_t>(offset); }
 
