@@ -216,7 +216,12 @@ int zolt_main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcasecmp(argv[i], "-record") == 0 && i + 1 < argc) {
       close_handle(options.record);
-      options.record = osd_fopen(argv[++i], nullptr, FILETYPE_INPUTLOG, 1);
+      options.record = osd_fopen(argv[i + 1], nullptr, FILETYPE_INPUTLOG, 1);
+      if (!options.record) {
+        log_printf("Could not create the input log %s/%s.inp\n", inpdir, argv[i + 1]);
+        std::fprintf(stderr, "Could not create the input log %s/%s.inp\n", inpdir, argv[i + 1]);
+      }
+      i++;
     }
   }
   if (options.record) write_input_log_header(options.record, driver_list[game]->name);

@@ -412,8 +412,15 @@ FakeFileHandle* state_save_open_slot(const char* game, int slot, int write) {
   std::string final_path;
   casefold_resolve(wanted.c_str(), final_path, true);
   std::string temp = final_path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return nullptr;
+  // The state directory is made when the first save goes into it.
+  std::string dir = final_path.substr(0, final_path.rfind('/'));
+  FILE* f = casefold_make_directories(dir.c_str()) == 0 ? casefold_fopen(temp.c_str(), "wb") : nullptr;
+  if (!f) {
+    log_printf("Error: Unable to create the save file %s\n", final_path.c_str());
+    std::fprintf(stderr, "Error: Unable to create the save file %s\n", final_path.c_str());
+    ui_show_message("Error: Unable to write the save file");
+    return nullptr;
+  }
   auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
   if (!h) {
     std::fclose(f);
