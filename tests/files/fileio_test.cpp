@@ -634,7 +634,7 @@ TEST_F(FileIo, StatCacheDropsTheLeastRecentlyUsedAndLooksUpFast) {
   unsigned len = 0, crc = 0;
   EXPECT_EQ(osd_fchecksum("set", "a.bin", &len, &crc), -1);  // fills the cache
   auto t0 = std::chrono::steady_clock::now();
-  for (int pass = 0; pass < 5; pass++) EXPECT_EQ(osd_fchecksum("set", "a.bin", &len, &crc), -1);
+  for (int pass = 0; pass < 20; pass++) EXPECT_EQ(osd_fchecksum("set", "a.bin", &len, &crc), -1);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   EXPECT_LT(seconds, 1.0);
 }
