@@ -17,6 +17,7 @@
 #include "input.h"
 #include "log.h"
 #include "options.h"
+#include "osdepend.h"
 #include "platform/casefold_path.h"
 #include "strformat.h"
 #include "unzip.h"
@@ -632,5 +633,5 @@ int osd_show_rom_load_progress(const char* name, int, int) {
     printf("                    \r");
   }
   fflush(stdout);
-  return code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C);
+  return (code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C)) || osd_exit_requested();
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unistd.h>
 
 #include "cpuintrf.h"
 #include "driver.h"
@@ -14,6 +15,7 @@
 #include "options.h"
 #include "osdepend.h"
 #include "platform/allegro_start.h"
+#include "platform/console.h"
 #include "ui/frontend.h"
 #include "zolt.h"
 
@@ -23,7 +25,38 @@ namespace {
 
 constexpr int INPUT_LOG_HEADER_SIZE = 32;
 
-const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGTERM, SIGINT, SIGKILL, SIGQUIT};
+const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGKILL, SIGQUIT};
+
+// Ctrl+C and a termination request end the run as the quit key does, so
+// that the NVRAM, the settings, the high scores and the input log are
+// written; a second one while the first is pending ends the program at once.
+const int exit_signals[] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t exit_request = 0;
+
+void exit_request_handler(int signal_number) {
+  if (exit_request) {
+    fatal_signal_handler(signal_number);
+    return;
+  }
+  exit_request = 1;
+}
+
+void install_exit_handlers(bool on) {
+  for (int s : exit_signals) {
+    struct sigaction action {};
+    action.sa_handler = on ? exit_request_handler : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a prompt waiting on the terminal returns
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Puts what the input log holds so far on disk (safe in a signal handler:
+// no allocation).
+void flush_input_log() {
+  if (options.record && options.record->kind == FAKEFILE_PLAIN && options.record->file)
+    std::fflush(options.record->file);
+}
 
 bool ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -41,6 +74,8 @@ void close_handle(FakeFileHandle*& handle) {
 // The end of a run: the log and the files of the run closed, Allegro
 // stopped (which writes a changed configuration file back).
 int finish(int code) {
+  flush_input_log();
+  install_exit_handlers(false);
   log_enable(false);
   close_handle(options.playback);
   close_handle(options.record);
@@ -135,7 +170,13 @@ void osd_shutdown() {
   osd_input_close();
 }
 
+int osd_exit_requested() { return exit_request ? 1 : 0; }
+int osd_console_has_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+int osd_console_wait_key() { return console_wait_key(); }
+void osd_sleep_ms(int ms) { console_sleep_ms(ms); }
+
 void fatal_signal_handler(int signal_number) {
+  flush_input_log();
   log_flush();
   osd_shutdown();
   platform_allegro_stop();
@@ -159,6 +200,8 @@ int zolt_main(int argc, char** argv) {
 
   platform_allegro_start();
   for (int s : fatal_signals) std::signal(s, fatal_signal_handler);
+  exit_request = 0;
+  install_exit_handlers(true);
 
   platform_set_config_file(CONFIG_FILE_NAME);
 
@@ -166,7 +209,7 @@ int zolt_main(int argc, char** argv) {
   if (res != FRONTEND_GO_ON) return finish(res);
 
   if (osd_audio_library_init() != 0) {
-    std::printf("Unable to initialize SEAL\n");
+    std::fprintf(stderr, "Unable to initialize SEAL\n");
     return finish(1);
   }
   osd_ticker_init();
@@ -201,7 +244,7 @@ int zolt_main(int argc, char** argv) {
       }
     }
     if (game < 0) {
-      std::printf("Game \"%s\" not supported\n", argument ? argument : "");
+      std::fprintf(stderr, "Game \"%s\" not supported\n", argument ? argument : "");
       return finish(1);
     }
   }
@@ -224,7 +267,10 @@ int zolt_main(int argc, char** argv) {
       i++;
     }
   }
-  if (options.record) write_input_log_header(options.record, driver_list[game]->name);
+  if (options.record) {
+    write_input_log_header(options.record, driver_list[game]->name);
+    flush_input_log();  // the header is on disk however the run ends
+  }
 
   res = zolt_game_runner(game);
   return finish(res);

@@ -208,7 +208,7 @@ struct PushGuard {
 int cpuintrf_init() {
   for (int i = 0; i < CPU_COUNT; i++) {
     if (static_cast<int>(cpuintrf[i].type_id) != i) {
-      std::printf("CPU #%d [%s] wrong ID %d: check enum CPU_... in src/cpuintrf!\n", i, cputype_name(i),
+      std::fprintf(stderr, "CPU #%d [%s] wrong ID %d: check enum CPU_... in src/cpuintrf!\n", i, cputype_name(i),
                   static_cast<int>(cpuintrf[i].type_id));
       std::exit(1);
     }

@@ -145,8 +145,8 @@ void register_func(StateFunction** list, void (*func)()) {
     if (f->func == func && f->tag == current_tag) {
       unsigned address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(func));
       log_printf("Duplicate save state function (%d, 0x%x)\n", current_tag, address);
-      std::printf("Duplicate save state function (%d, 0x%x)\n", current_tag, address);
-      std::fflush(stdout);
+      std::fprintf(stderr, "Duplicate save state function (%d, 0x%x)\n", current_tag, address);
+      std::fflush(stderr);
       std::exit(1);
     }
   }

@@ -42,7 +42,7 @@ int gfx_decode_sets(const GfxDecodeEntry* list) {
         gfxset_free(Machine->gfx[j]);
         Machine->gfx[j] = nullptr;
       }
-      std::printf("Out of memory decoding gfx\n");
+      std::fprintf(stderr, "Out of memory decoding gfx\n");
       return 1;
     }
     if (Machine->remapped_colortable) set->colortable = Machine->remapped_colortable + entry.color_codes_start;

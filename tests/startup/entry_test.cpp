@@ -60,9 +60,11 @@ class Entry : public ::testing::Test {
 
   int run(Args args, std::string* out = nullptr) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int rc = zolt_main(args.argc(), args.argv());
+    std::string errors = testing::internal::GetCapturedStderr();
     std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = text;
+    if (out) *out = text + errors;  // standard output, then standard error
     return rc;
   }
 
