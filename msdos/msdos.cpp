@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "cpuintrf.h"
@@ -15,6 +17,7 @@
 #include "options.h"
 #include "osdepend.h"
 #include "platform/allegro_start.h"
+#include "platform/casefold_path.h"
 #include "platform/console.h"
 #include "ui/frontend.h"
 #include "zolt.h"
@@ -49,6 +52,16 @@ void install_exit_handlers(bool on) {
     action.sa_flags = 0;  // no restart: a prompt waiting on the terminal returns
     sigaction(s, &action, nullptr);
   }
+}
+
+// Whether two input-log names give the same file: the same name (letter
+// case does not count), or two names of one existing file.
+bool same_input_log(const char* a, const char* b) {
+  if (strcasecmp(a, b) == 0) return true;
+  std::string pa = std::string(inpdir) + "/" + a + ".inp", pb = std::string(inpdir) + "/" + b + ".inp";
+  struct stat sa, sb;
+  return casefold_stat(pa.c_str(), &sa) == 0 && casefold_stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 // Puts what the input log holds so far on disk (safe in a signal handler:
@@ -191,12 +204,15 @@ int zolt_main(int argc, char** argv) {
   ignorecfg = 0;
   int game = -1;
   const char* playback_name = nullptr;
+  const char* record_name = nullptr;
 
   for (int i = 1; i < argc; i++) {
     if (strcasecmp(argv[i], "-ignorecfg") == 0) ignorecfg = 1;
     if (strcasecmp(argv[i], "-log") == 0) log_enable(true, "error.log");
     if (strcasecmp(argv[i], "-playback") == 0 && i + 1 < argc) playback_name = argv[++i];
   }
+  for (int i = 1; i < argc; i++)
+    if (strcasecmp(argv[i], "-record") == 0 && i + 1 < argc) record_name = argv[++i];
 
   platform_allegro_start();
   for (int s : fatal_signals) std::signal(s, fatal_signal_handler);
@@ -215,6 +231,14 @@ int zolt_main(int argc, char** argv) {
   osd_ticker_init();
   options_set_arguments(argc, argv);
   set_input_log_dir();
+
+  // Recording over the log being played back would cut it before it is read.
+  if (playback_name && record_name && same_input_log(playback_name, record_name)) {
+    log_printf("-record and -playback name the same input log %s\n", record_name);
+    std::fprintf(stderr, "-record and -playback name the same input log %s: nothing is recorded or played back\n",
+                 record_name);
+    return finish(1);
+  }
 
   if (playback_name) {
     options.playback = osd_fopen(playback_name, nullptr, FILETYPE_INPUTLOG, 0);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,42 @@ TEST_F(Entry, RecordFileHoldsItsHeaderEvenWhenTheRunFails) {
   EXPECT_EQ(RunnerSpy::sample_rate, 0);
   EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-sr", "22050"}), 0);
   EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+}
+
+// Recording over the log that is played back would cut it: the pair is
+// refused before either file is opened, under any spelling of the name.
+TEST_F(Entry, RecordAndPlaybackOfOneFileAreRefused) {
+  const std::vector<uint8_t> log = concat(header_bytes("nam1975"), {1, 2, 3, 4});
+  scene.dir().file("INP/mine.inp", log);
+  for (const char* other : {"mine", "MINE", "./mine"}) {
+    SCOPED_TRACE(other);
+    std::string out;
+    EXPECT_EQ(run(Args{"-ignorecfg", "-playback", "mine", "-record", other}, &out), 1);
+    EXPECT_EQ(out, std::string("-record and -playback name the same input log ") + other +
+                       ": nothing is recorded or played back\n");
+    EXPECT_EQ(RunnerSpy::game, -2);
+    EXPECT_EQ(scene.read("INP/mine.inp"), std::string(log.begin(), log.end()));
+  }
+  // Two different files go ahead.
+  EXPECT_EQ(run(Args{"-ignorecfg", "-playback", "mine", "-record", "copy"}), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
+  EXPECT_EQ(scene.read("INP/copy.inp"), "nam1975" + std::string(25, '\0'));
+}
+
+// The input-log directory is made for the first recording; a log that
+// still cannot be created is told on the console.
+TEST_F(Entry, RecordMakesItsDirectoryOrSaysWhyNot) {
+  std::filesystem::remove_all(scene.dir() / "INP");
+  std::string out;
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-record", "first"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(scene.read("INP/first.inp"), "nam1975" + std::string(25, '\0'));
+  std::filesystem::remove_all(scene.dir() / "INP");
+  scene.dir().file("INP", std::string("a file in the way"));
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-record", "second"}, &out), 0);
+  EXPECT_EQ(out, "Could not create the input log INP/second.inp\n");
+  std::filesystem::remove(scene.dir() / "INP");
+  scene.dir().mkdir("INP");
 }
 
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
