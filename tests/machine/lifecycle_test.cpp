@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,6 +61,41 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
   EXPECT_EQ(static_cast<uint8_t>(nv[0]), 2);
+}
+
+// Ctrl+C (SIGINT) or a termination request (SIGTERM) during a run ends it
+// as the quit key does: the NVRAM, the settings and the input log with its
+// header are on disk afterwards.
+TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    std::filesystem::remove_all(scene.dir() / "NVRAM");
+    std::filesystem::remove_all(scene.dir() / "CFG");
+    std::filesystem::remove_all(scene.dir() / "INP");
+    reset_logs();
+    static int raised_at;
+    static int sig;
+    sig = signal_number;
+    raised_at = 0;
+    ui_standin_set_frame_hook([](int frame) {
+      if (frame == 5) {
+        raised_at = frame;
+        std::raise(sig);
+      }
+    });
+    ui_standin_quit_after(1000);
+    std::string out;
+    EXPECT_EQ(run_main({"testdrv", "-record", "rec"}, &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(raised_at, 5);
+    EXPECT_EQ(ui_standin.frames, 5);  // the frame it came in is the last
+    EXPECT_EQ(testdrv_log.nvram_saves, 1);
+    EXPECT_EQ(scene.read("NVRAM/testdrv.nv").size(), TD_NVRAM_SIZE);
+    EXPECT_FALSE(scene.read("CFG/testdrv.cfg").empty());
+    std::string rec = scene.read("INP/rec.inp");
+    ASSERT_GE(rec.size(), 32u);
+    EXPECT_EQ(rec.substr(0, 32), "testdrv" + std::string(25, '\0'));
+  }
 }
 
 TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
