@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,67 @@ TEST_F(Entry, RecordMakesItsDirectoryOrSaysWhyNot) {
   EXPECT_EQ(out, "Could not create the input log INP/second.inp\n");
   std::filesystem::remove(scene.dir() / "INP");
   scene.dir().mkdir("INP");
+}
+
+// The README lists every key that a run writes into zolt.cfg, in its own
+// section's table, with the default the run wrote; the help text names it.
+TEST_F(Entry, ReadmeListsEveryOptionWithItsDefault) {
+  std::string help;
+  EXPECT_EQ(run(Args{"-help"}, &help), 0);
+  EXPECT_NE(help.find("See README.md for a complete list of options.\n"), std::string::npos) << help;
+  const std::string readme = read_text_file(std::string(ZOLT_SOURCE_DIR) + "/README.md");
+  ASSERT_FALSE(readme.empty());
+
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  std::istringstream cfg(scene.read("zolt.cfg"));
+  std::string line, section;
+  int keys = 0;
+  // The table rows of a section ("### `[name]`" up to the next heading).
+  auto rows_of = [&](const std::string& name) {
+    size_t from = readme.find("### `[" + name + "]`");
+    if (from == std::string::npos) return std::string();
+    size_t to = readme.find("\n#", from + 1);
+    return readme.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  // The backticked text in column n (0-based) of the row whose first column is `first`.
+  auto column = [](const std::string& rows, const std::string& first, int n) -> std::string {
+    size_t at = rows.find("| `" + first + "` |");
+    if (at == std::string::npos) return "?";
+    std::string row = rows.substr(at, rows.find('\n', at) - at);
+    size_t cell = 0;
+    for (int i = 0; i <= n; i++) cell = row.find('|', cell) + 1;
+    size_t a = row.find('`', cell), b = row.find('`', a + 1);
+    return a == std::string::npos || b == std::string::npos ? "?" : row.substr(a + 1, b - a - 1);
+  };
+  auto same_value = [](const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    char* end_a = nullptr;
+    char* end_b = nullptr;
+    double x = std::strtod(a.c_str(), &end_a), y = std::strtod(b.c_str(), &end_b);
+    return !a.empty() && !b.empty() && *end_a == 0 && *end_b == 0 && x == y;
+  };
+  while (std::getline(cfg, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    size_t eq = line.find(" = ");
+    ASSERT_NE(eq, std::string::npos) << line;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 3);
+    keys++;
+    if (section.empty()) {
+      EXPECT_NE(readme.find("`" + key + " = " + value + "`"), std::string::npos) << key;
+    } else if (section == "tweaked") {
+      std::string mode = key.substr(0, key.size() - 2);
+      EXPECT_EQ(column(rows_of(section), mode, key.back() == 'h' ? 1 : 2), value) << key;
+    } else {
+      std::string listed = column(rows_of(section), key, 2);
+      EXPECT_TRUE(same_value(listed, value)) << "[" << section << "] " << key << ": README " << listed << ", file " << value;
+    }
+  }
+  EXPECT_GT(keys, 100);
 }
 
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
