@@ -219,7 +219,7 @@ int zolt_main(int argc, char** argv) {
   exit_request = 0;
   install_exit_handlers(true);
 
-  platform_set_config_file(CONFIG_FILE_NAME);
+  platform_set_config_file(CONFIG_FILE_NAME, !ignorecfg);
 
   int res = frontend_command(argc, argv);
   if (res != FRONTEND_GO_ON) return finish(res);

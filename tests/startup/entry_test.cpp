@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +328,40 @@ TEST_F(Entry, ReadmeListsEveryOptionWithItsDefault) {
     }
   }
   EXPECT_GT(keys, 100);
+}
+
+// An editor's UTF-8 byte-order mark before the first section: the section is
+// read as written, not added again with defaults.
+TEST_F(Entry, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  scene.dir().file("zolt.cfg", std::string("\xEF\xBB\xBF[config]\nsamplerate = 22050\n"));
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+  std::string cfg = scene.read("zolt.cfg");
+  size_t first = cfg.find("[config]");
+  ASSERT_NE(first, std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("[config]", first + 1), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("samplerate = 22050"), std::string::npos) << cfg;
+  // With -ignorecfg the file is left as it is, mark and all.
+  const std::string kept = "\xEF\xBB\xBF[config]\nsamplerate = 11025\n";
+  scene.dir().file("zolt.cfg", kept);
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975"}), 0);
+  EXPECT_EQ(scene.read("zolt.cfg"), kept);
+}
+
+// A zolt.cfg that is a FIFO would block the reader: it is left alone and the
+// run goes on with the defaults.
+TEST_F(Entry, ConfigurationFileThatIsNoRegularFileIsNotOpened) {
+  const std::string fifo = scene.dir() / "zolt.cfg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto done = std::async(std::launch::async, [this] { return run(Args{"nam1975"}); });
+  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    int fd = ::open(fifo.c_str(), O_RDWR);  // let the blocked open go on
+    done.wait();
+    if (fd >= 0) ::close(fd);
+    FAIL() << "the run waited on the FIFO";
+  }
+  EXPECT_EQ(done.get(), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 44100);
 }
 
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
