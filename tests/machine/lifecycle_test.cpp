@@ -19,6 +19,7 @@
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
+#include "unzip.h"
 #include "zolt.h"
 
 using namespace zolt_test;
@@ -96,6 +97,26 @@ TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
     ASSERT_GE(rec.size(), 32u);
     EXPECT_EQ(rec.substr(0, 32), "testdrv" + std::string(25, '\0'));
   }
+}
+
+// A set with a wrong CRC, run with no keyboard and no terminal (standard
+// input at its end): the warning is shown and the game runs on at once.
+TEST_F(Lifecycle, WarningsWithNoKeyboardOrTerminalRunOnWithoutWaiting) {
+  ZipBuilder zip;
+  zip.member("td_prog.bin", testdrv_rom("td_prog.bin"));
+  zip.member("td_gfx.bin", testdrv_rom("td_gfx.bin"), true);
+  std::vector<uint8_t> user = testdrv_rom("td_user.bin");
+  user[0] ^= 0xff;
+  zip.member("td_user.bin", user, true);
+  ASSERT_TRUE(zip.write(scene.dir() / "ROMS/testdrv.zip"));
+  zip_cache_clear();
+  ui_standin_quit_after(3);
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  EXPECT_NE(out.find("WRONG CRC"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: the game might not run correctly.\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Press any key"), std::string::npos) << out;
+  EXPECT_EQ(ui_standin.frames, 3);
 }
 
 TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {

@@ -398,6 +398,22 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
   EXPECT_EQ(now, cfg);
 }
 
+// Errors go to standard error, the help text and listings to standard
+// output; the exit codes stay.
+TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
+  TempDir dir;
+  std::string out, err;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "Game \"nam1975\" not supported\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-help", out, err), 0);
+  EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
+  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(err, "");
+}
+
 TEST(Clock, CountsNinetyOneTicksASecond) {
   EXPECT_EQ(DOS_CLOCKS_PER_SEC, 91);
   int64_t a = dos_clock();
