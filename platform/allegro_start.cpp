@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/presenter.h"
+
 namespace {
 bool running = false;
 bool headless = false;
@@ -50,6 +52,7 @@ int platform_allegro_start() {
 
 void platform_allegro_stop() {
   if (!running) return;
+  pcmodel::presenter_release_window();
   allegro_exit();
   running = false;
   headless = false;
@@ -68,6 +71,7 @@ void platform_set_config_file(const char* name, bool writable) {
 }
 
 bool platform_allegro_headless() { return running && headless; }
+bool platform_allegro_running() { return running; }
 
 void platform_clear_text_screen() {
   if (!isatty(STDOUT_FILENO)) return;

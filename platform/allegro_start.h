@@ -18,6 +18,8 @@ void platform_set_config_file(const char* name, bool writable = true);
 
 // True while Allegro runs without a display (system-less driver).
 bool platform_allegro_headless();
+// True while Allegro runs (with or without a display).
+bool platform_allegro_running();
 
 // Clears the text console and puts the cursor at the top left corner
 // (only when the standard output is a terminal).

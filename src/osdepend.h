@@ -32,6 +32,13 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
 void osd_close_display();
 void osd_set_display_area(int min_x, int max_x, int min_y, int max_y);
 void osd_mark_dirty_area(int x1, int y1, int x2, int y2);
+// The display's pens: `count` colours of 3 bytes each. A direct-colour display
+// fills `component_masks` (red, green, blue: the pen value of a full gun).
+// Debugger colours and pens may be none. 0, or 1 when it cannot.
+int osd_setup_palette(int count, const uint8_t* rgb, uint32_t* component_masks, const uint8_t* debug_palette,
+                      uint32_t* debug_pens);
+// Changes the colour one pen shows (palettised displays only).
+void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b);
 int osd_frame_is_skipped();
 void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status);
 

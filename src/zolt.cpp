@@ -21,6 +21,8 @@
 #include "ui/ui_standin.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
+#include "video/palette.h"
+#include "video/pixel.h"
 #include "video/video_standin.h"
 
 int (*zolt_platform_startup)() = osd_startup;
@@ -324,6 +326,7 @@ int vh_open() {
     return 1;
   }
   run_state.leds = 0;
+  shadow_mark_disabled = 0;
   return 0;
 }
 
