@@ -49,3 +49,16 @@ int osd_joy_code_pressed(int joycode);
 void osd_apply_hotrod_remap(void* default_keys);
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
 void osd_trackball_read(int player, int* delta_x, int* delta_y);
+
+// Whether the input layer reads a keyboard (0: no key can ever come from it).
+int osd_keyboard_present();
+// The terminal the program was started from: whether standard input is one,
+// and a wait for one key typed at it (0 a key came, 1 the wait was broken
+// off, -1 no terminal).
+int osd_console_has_terminal();
+int osd_console_wait_key();
+// Sleeps a number of milliseconds (between the polls of a wait).
+void osd_sleep_ms(int ms);
+// 1 once the user asked the program to end (Ctrl+C or a termination
+// request): the run ends as by the quit key, writing what it keeps.
+int osd_exit_requested();

@@ -35,7 +35,7 @@ const MachineDefinition* current_machine;
 // Prints the runner's line for a failed stage unless a stage already
 // printed its own.
 void fail_stage(const char* message) {
-  if (!run_failure_flag) std::printf("%s", message);
+  if (!run_failure_flag) std::fprintf(stderr, "%s", message);
   run_failure_flag = 1;
 }
 
