@@ -12,17 +12,21 @@ namespace {
 double samples_per_frame = 0.0;
 double fraction = 0.0;
 int next_samples = 0;
-int forced_samples = -1;
+bool forced = false;
+int forced_samples = 0;
 
-int reported(int samples) { return forced_samples >= 0 ? forced_samples : samples; }
+int reported(int samples) { return forced ? forced_samples : samples; }
 }  // namespace
 
 void audio_standin_reset() {
   audio_standin = AudioStandinLog{};
-  forced_samples = -1;
+  forced = false;
 }
 
-void audio_standin_force_frame_samples(int samples) { forced_samples = samples; }
+void audio_standin_force_frame_samples(int samples) {
+  forced = true;
+  forced_samples = samples;
+}
 
 int osd_audio_stream_start(int stereo) {
   audio_standin.starts++;
@@ -38,7 +42,7 @@ int osd_audio_stream_start(int stereo) {
 int osd_audio_stream_update(int16_t* buffer) {
   audio_standin.updates++;
   // The mixer never fills more than its longest frame.
-  const int frame = std::min(reported(next_samples), static_cast<int>(MIXER_MAX_FRAME));
+  const int frame = std::clamp(reported(next_samples), 0, static_cast<int>(MIXER_MAX_FRAME));
   audio_standin.frame_samples = frame;
   const int values = frame * (audio_standin.stereo ? 2 : 1);
   audio_standin.last_frame.assign(buffer, buffer + std::max(values, 0));

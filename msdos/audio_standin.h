@@ -22,5 +22,5 @@ extern AudioStandinLog audio_standin;
 // Clears the log and the hook below.
 void audio_standin_reset();
 // Makes the start and every update report this many samples for the next
-// frame (a negative count goes back to the counting from the rates).
+// frame, whatever the count (until the reset).
 void audio_standin_force_frame_samples(int samples);
