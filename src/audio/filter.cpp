@@ -34,12 +34,8 @@ FirFilter* fir_create_lowpass(double cutoff, int order) {
     f->taps[j] = f->coef[std::abs(n - j)];
     if (f->taps[j] < -32768 || f->taps[j] > 32767) f->fits16 = false;
   }
-  // Packing two runs of eight 32-bit samples into sixteen 16-bit ones puts
-  // them in the order 0-3, 8-11, 4-7, 12-15; the taps follow that order.
-  static const int packed_order[16] = {0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15};
   if (f->fits16)
-    for (int half = 0; half < 2; half++)
-      for (int k = 0; k < 16; k++) f->taps16[16 * half + k] = static_cast<int16_t>(f->taps[16 * half + packed_order[k]]);
+    for (int k = 0; k < 32; k++) f->taps16[k] = static_cast<int16_t>(f->taps[k]);
   return f;
 }
 
@@ -52,7 +48,6 @@ void fir_history_destroy(FirHistory* history) { delete history; }
 void fir_history_clear(FirHistory* history, const FirFilter* filter) {
   history->index = 0;
   history->layout = filter->length;
-  history->wide_pushes = 0;
   std::memset(history->sample, 0, sizeof history->sample);
 }
 

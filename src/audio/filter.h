@@ -11,8 +11,7 @@ struct FirFilter {
   int32_t coef[FIR_MAX_COEFFICIENTS];
   int length;  // odd: 2 x the last non-zero coefficient's index + 1
   // The same taps laid out over the whole window, oldest sample first, and
-  // zero past the length; the 16-bit copy (usable when fits16) is ordered
-  // for the packed render.
+  // zero past the length; the 16-bit copy is usable when fits16.
   alignas(32) int32_t taps[32];
   alignas(32) int16_t taps16[32];
   bool fits16;
@@ -24,7 +23,6 @@ struct FirFilter {
 struct FirHistory {
   int index;  // where the newest sample is
   int layout;  // the length the ring is laid out for
-  int wide_pushes;  // pushes until no value beyond 16 bits is left in the ring
   alignas(32) int32_t sample[2 * FIR_MAX_LENGTH + 32];
 };
 

@@ -361,3 +361,84 @@ TEST(FirFilter, OutputEqualsThePairedSumAtEveryPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filtered resampler as the filter describes it, one source sample (or
+// one output) at a time: the reference the block forms must match.
+template <typename T>
+uint32_t reference_run(FilterRun& run, const T* src, uint32_t count, bool up) {
+  uint32_t i = 0;
+  while (i < count && run.dst != run.dst_end) {
+    const int32_t v = sizeof(T) == 2 ? run.volume * src[i] / 256 : run.volume * src[i];
+    fir_history_push(run.history, run.filter, v);
+    if (!up) {
+      run.pivot -= run.to;
+      if (run.pivot < 0) {
+        run.pivot += run.from;
+        run.acc[run.dst] += fir_output_reference(run.filter, run.history);
+        run.dst = (run.dst + 1) & (MIXER_ACCUMULATOR_SIZE - 1);
+      }
+      i++;
+    } else {
+      run.pivot += run.from;
+      if (run.pivot > 0) {
+        i++;
+        run.pivot -= run.to;
+      }
+      run.acc[run.dst] += fir_output_reference(run.filter, run.history);
+      run.dst = (run.dst + 1) & (MIXER_ACCUMULATOR_SIZE - 1);
+    }
+  }
+  return i;
+}
+
+template <typename T>
+void compare_blocks(int from, int to, int volume, int form, uint32_t seed) {
+  SCOPED_TRACE(::testing::Message() << from << " -> " << to << " volume " << volume << " form " << form
+                                    << (sizeof(T) == 2 ? " 16-bit" : " 8-bit"));
+  mixer_render_select(form);
+  const double cutoff = static_cast<double>(std::min(from, to) / 2) / std::max(from, to);
+  FirFilter* f = fir_create_lowpass(cutoff, 31);
+  FirHistory* h_ref = fir_history_create();
+  FirHistory* h_run = fir_history_create();
+  fir_history_clear(h_ref, f);
+  fir_history_clear(h_run, f);
+  std::vector<int32_t> acc_ref(MIXER_ACCUMULATOR_SIZE), acc_run(MIXER_ACCUMULATOR_SIZE);
+  std::mt19937 rng(seed);
+  std::vector<T> src(12000);
+  for (T& s : src) s = static_cast<T>(rng());
+  FilterRun ref{f, h_ref, acc_ref.data(), 8000, 0, 0, from, to, volume};
+  FilterRun run{f, h_run, acc_run.data(), 8000, 0, 0, from, to, volume};
+  for (int block = 0; block < 12; block++) {
+    const uint32_t count = rng() % 6000;
+    const uint32_t dst_max = 1 + rng() % 5000;
+    ref.dst_end = run.dst_end = (ref.dst + dst_max) & (MIXER_ACCUMULATOR_SIZE - 1);
+    const T* s = src.data() + rng() % 4000;
+    const bool up = from < to;
+    const uint32_t used_ref = reference_run(ref, s, count, up);
+    const uint32_t used_run = up ? filter_upsample(run, s, count) : filter_downsample(run, s, count);
+    ASSERT_EQ(used_run, used_ref) << block;
+    ASSERT_EQ(run.dst, ref.dst) << block;
+    ASSERT_EQ(run.pivot, ref.pivot) << block;
+    ASSERT_EQ(acc_run, acc_ref) << block;
+  }
+  fir_history_destroy(h_ref);
+  fir_history_destroy(h_run);
+  fir_destroy(f);
+}
+
+TEST(MixerRender, BlockFormsMatchTheSampleBySampleFilter) {
+  struct Rates {
+    int from, to;
+  } rates[] = {{55555, 44100}, {44100, 8000}, {48000, 44100}, {22050, 44100}, {8000, 48000}, {44100, 44099}};
+  for (const Rates& r : rates)
+    for (int form : {0, 1})
+      for (int volume : {256, 100, 2048}) {
+        compare_blocks<int16_t>(r.from, r.to, volume, form, 11);
+        compare_blocks<int8_t>(r.from, r.to, volume, form, 12);
+      }
+  mixer_render_select(1);
+}
+
+}  // namespace
