@@ -191,6 +191,29 @@ void convert(int32_t* dst, const T* src, uint32_t n, int32_t volume) {
   convert_portable(dst, src, n, volume);
 }
 
+#ifdef ZOLT_MIXER_AVX2
+// ends[j] := m + (p + j x from) / to for j below n (p at or above zero):
+// eight quotients at a time in doubles, which hold every numerator exactly
+// and whose correctly rounded division never crosses an integer here.
+__attribute__((target("avx2"))) void walk_avx2(uint32_t* ends, uint32_t n, uint32_t m, int32_t p, int32_t from,
+                                               int32_t to) {
+  const double f = from;
+  __m256d lo = _mm256_setr_pd(p, p + f, p + 2 * f, p + 3 * f);
+  __m256d hi = _mm256_add_pd(lo, _mm256_set1_pd(4 * f));
+  const __m256d eight = _mm256_set1_pd(8 * f), divisor = _mm256_set1_pd(to);
+  const __m256i base = _mm256_set1_epi32(static_cast<int>(m));
+  uint32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m128i q0 = _mm256_cvttpd_epi32(_mm256_div_pd(lo, divisor));
+    const __m128i q1 = _mm256_cvttpd_epi32(_mm256_div_pd(hi, divisor));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(ends + j), _mm256_add_epi32(_mm256_set_m128i(q1, q0), base));
+    lo = _mm256_add_pd(lo, eight);
+    hi = _mm256_add_pd(hi, eight);
+  }
+  for (; j < n; j++) ends[j] = m + static_cast<uint32_t>((p + static_cast<int64_t>(j) * from) / to);
+}
+#endif
+
 uint32_t source_index[CHUNK];  // upsampling: the source sample each output holds
 
 template <bool Up, typename T>
@@ -224,13 +247,18 @@ uint32_t filter_run(FilterRun& run, const T* src, uint32_t count) {
         const auto below = static_cast<uint32_t>(span > 0 ? (span + from - 1) / from : 0);
         outputs = std::min(room, below);
         uint32_t* ends = window_end;
-        for (uint32_t j = 0; j < outputs; j++) {
-          ends[j] = mu + k;
-          r += b;
-          const uint32_t carry = r >= t;
-          k += a + carry;
-          r -= carry ? t : 0;
-        }
+#ifdef ZOLT_MIXER_AVX2
+        if (form == 1) {
+          walk_avx2(ends, outputs, mu, pivot, from, to);
+        } else
+#endif
+          for (uint32_t j = 0; j < outputs; j++) {
+            ends[j] = mu + k;
+            r += b;
+            const uint32_t carry = r >= t;
+            k += a + carry;
+            r -= carry ? t : 0;
+          }
         pushed = outputs == room && outputs > 0 ? ends[outputs - 1] - mu + 1 : limit;
         pivot = static_cast<int32_t>(pivot - static_cast<int64_t>(pushed) * to + static_cast<int64_t>(outputs) * from);
       } else {
