@@ -245,6 +245,11 @@ TEST_F(Mixer, OneShotSamplesStopAtTheirEnd) {
   for (int i = 0; i < 8; i++) EXPECT_EQ(out[i], want[i]) << i;
   EXPECT_EQ(mixer_sample_playing(a), 0);
   EXPECT_EQ(mixer_sample_playing(b), 0);
+  // A 16-bit sample of an odd byte length ends after its whole samples.
+  mixer_start_sample_16(a, words, 5, 44100, 1);
+  out = frame();
+  for (int i = 0; i < 6; i++) EXPECT_EQ(out[i], words[i % 2]) << i;
+  mixer_sample_stop(a);
   // An empty sample never plays; a stream channel plays no samples.
   mixer_start_sample(a, bytes, 0, 44100, 1);
   EXPECT_EQ(mixer_sample_playing(a), 0);

@@ -69,6 +69,8 @@ TEST_P(SoundLatch, WriteIsSeenOnlyAfterTheNextTimerService) {
   service();
   EXPECT_EQ(op.r(0), 0x5a);
   EXPECT_EQ(op.r16(0, 0), 0x5a);
+  sound_system_reset();  // a machine reset keeps the latches
+  EXPECT_EQ(op.r(0), 0x5a);
 }
 
 TEST_P(SoundLatch, OverwriteBeforeReadWarnsOnlyWhenTheValueDiffers) {
