@@ -193,7 +193,8 @@ int ay8910_start_after(const SoundSlot* slot) {
 }
 
 void ay8910_release_after() {
-  chip_count -= first_number;
+  // The chips of the last start are given back.
+  chip_count = first_number;
   first_number = 0;
 }
 
