@@ -186,11 +186,18 @@ void save_state(int chip) {
   state_save_add_s32(ssg, chip, "noise", &m.rng, 1);
 }
 
-// A state file holds the chips as of the moment of the save: the stream is
-// rendered up to then first.
+// Renders the chip's two streams (the FM and ADPCM one, the SSG's) up to
+// now.
+void render_to_now(int chip) {
+  stream_render_to_now(stream_channel[chip], 0);
+  stream_render_to_now(ay8910_chips[ym2610_chips[chip].ssg_chip].channel, 0);
+}
+
+// A state file holds the chips as of the moment of the save: the streams
+// are rendered up to then first.
 void pre_save() {
   for (int i = 0; i < ym2610_chip_total; i++) {
-    stream_render_to_now(stream_channel[i], 0);
+    render_to_now(i);
     ssg_motion[i] = ay8910_motion(ym2610_chips[i].ssg_chip);
   }
 }
@@ -432,8 +439,8 @@ const Timer* ym2610_pending_timer(int chip, int timer) { return timer_slot[chip]
 void ym2610_post_load() {
   for (int i = 0; i < ym2610_chip_total; i++) {
     Ym2610Chip& c = ym2610_chips[i];
-    // What the stream still owes before this moment is the old state's.
-    stream_render_to_now(stream_channel[i], 0);
+    // What the streams still owe before this moment is the old state's.
+    render_to_now(i);
     for (int r = 0; r < 16; r++) {
       ay8910_port_w(c.ssg_chip, 0, r);
       ay8910_port_w(c.ssg_chip, 1, c.regs[r]);
