@@ -228,6 +228,7 @@ void ym2610_stop() {
     }
   ym2610_chip_shutdown();
   ay8910_release_after();
+  intf = nullptr;
 }
 
 void ym2610_reset() {
