@@ -7,6 +7,8 @@
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -24,6 +26,8 @@ MachineScene::MachineScene() {
 MachineScene::~MachineScene() {
   testdrv_restore();
   display_standin_reset();
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
   sound_standin_reset();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
@@ -33,6 +37,9 @@ MachineScene::~MachineScene() {
 void MachineScene::reset_logs() {
   testdrv_install();
   display_standin_reset();
+  // Headless runs show their display on the memory sink.
+  pcmodel::presenter_setup(pcmodel::Sink::memory);
+  pcmodel::reset_display_models();
   sound_standin_reset();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
