@@ -328,6 +328,8 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
   video.svga15khz_driver = nullptr;
   if (!video_set_mode(width, height, depth, attributes, orientation)) return 1;
 
+  video.skipcolumns_option = dos_settings.skipcolumns;
+  video.skiplines_option = dos_settings.skiplines;
   video.game_visible_area = ClipRect{0, 0, 0, 0};
   video_apply_visible_area(0, 0, 0, 0, false);
   video.leds_dirty = 1;

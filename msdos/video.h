@@ -86,6 +86,10 @@ struct VideoState {
   int gfx_xoffset, gfx_yoffset;
   int gfx_display_columns, gfx_display_lines;
   int max_skipcolumns, max_skiplines;
+  // The "skipcolumns" and "skiplines" options as the open found them: each
+  // visible area starts from them (the options' settings are the shown
+  // values, which panning changes).
+  int skipcolumns_option, skiplines_option;
   ClipRect game_visible_area;
 
   // What the drawing code asked to mark (a test-facing view): the calls of

@@ -317,8 +317,8 @@ void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debug
 
   int& skipcolumns = dos_settings.skipcolumns;
   int& skiplines = dos_settings.skiplines;
-  skipcolumns += xmin;
-  skiplines += ymin;
+  skipcolumns = video.skipcolumns_option + xmin;
+  skiplines = video.skiplines_option + ymin;
   video.gfx_xoffset &= ~7;
   if (video.gfx_xoffset < 0) {
     skipcolumns -= video.gfx_xoffset;
