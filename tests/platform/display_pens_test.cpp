@@ -155,6 +155,25 @@ TEST_F(DisplayPens, AGammaChangeWhilePausedRebuildsTheTableOnceAtTheNextDrawnFra
   EXPECT_EQ(video.bright_lookup[64], -1);
 }
 
+TEST_F(DisplayPens, DebuggerFocusShowsTheDebuggerColoursOnAnEightBitScreen) {
+  ASSERT_EQ(osd_open_display(304, 224, 8, 60, 0, 0), 0);
+  uint8_t debug_palette[16 * 3];
+  for (int i = 0; i < 16 * 3; i++) debug_palette[i] = uint8_t(i * 5);
+  uint32_t debug_pens[16] = {};
+  std::vector<uint8_t> rgb(3 * 16, 200);
+  ASSERT_EQ(osd_setup_palette(16, rgb.data(), nullptr, debug_palette, debug_pens), 0);
+  EXPECT_EQ(debug_pens[15], 15u);
+  EXPECT_EQ(video.blitter_table, &blitters_8bpp);
+  video_pens_to_screen();
+  const pcmodel::VgaDevice& vga = pcmodel::vga();
+  EXPECT_EQ(int(vga.dac[2][0]), 49);  // 63 x 200 / 255, rounded
+  osd_set_debugger_focus(1);
+  EXPECT_EQ(video.visible_area_changed, 1);
+  EXPECT_EQ(dirty_pens(), 256);
+  video_pens_to_screen();
+  for (int i = 0; i < 16; i++) EXPECT_EQ(int(vga.dac[i][1]), (i * 3 + 1) * 5 / 4) << i;
+}
+
 TEST_F(DisplayPens, TheDirtyGridMarksTheBlocksOfTheDisplayedArea) {
   auto marked = [] {
     std::vector<std::pair<int, int>> blocks;
