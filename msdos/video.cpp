@@ -107,7 +107,7 @@ bool set_vesa_mode(int depth) {
   int try_depth = depth;
   for (;;) {
     dos::set_color_depth(try_depth);
-    video.virtual_width = virtual_width_for(video.gfx_width, try_depth);
+    video.virtual_width = virtual_width_for(video.gfx_width, depth);
     int result = -1;
     if (dos_settings.triplebuffer)
       result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, 3 * video.virtual_width, 0);
@@ -212,8 +212,9 @@ void video_choose_mode(int width, int height, int depth, int attributes, int ori
   }
   // The arcade-monitor and tweaked-VGA choices (steps of their own before
   // the VESA ladder) come with the register modes' set-up.
-  if (video.gfx_width && video.gfx_height) return;
-  if (dos_settings.tweak && video.gfx_width) return;
+  // A size given (even half of one, which the setting refuses) ends the
+  // choice.
+  if (video.gfx_width || video.gfx_height) return;
 
   video.vesa_auto = 1;
   video.use_vesa = 1;

@@ -265,8 +265,10 @@ void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debug
         if ((tall && swap) || (wide && !swap)) uw /= 2;
         if ((video.gfx_width == 320 && video.gfx_height == 480) || (video.gfx_width == 400 && video.gfx_height == 600))
           uh /= 2;
+        // (The multiplies end at 4 and 3: the loops stop there, also for
+        // an empty area.)
         if (uw >= w * (x + 1) && uh >= 2 * h) {
-          while (uh >= h * (y + 1) && uw >= w * (x + 1)) {
+          while (x < 4 && uh >= h * (y + 1) && uw >= w * (x + 1)) {
             x++;
             y++;
           }
@@ -284,7 +286,7 @@ void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debug
             x *= 2;
         }
       } else if (dos_settings.stretch) {
-        while (mw >= w * (x + 1)) x++;
+        while (x < 4 && mw >= w * (x + 1)) x++;
         y = std::max(h > 0 ? video.gfx_height / h : 1, 1);
       } else {
         if (tall) {

@@ -265,6 +265,17 @@ TEST_F(DisplayPens, SkippedColumnsCentreAWideGameAndClampBetweenTheEdgeAndTheirM
   }
 }
 
+TEST_F(DisplayPens, AnEmptyAreaEndsItsChoiceAndShowsNothing) {
+  dos_settings.dirty = 1;
+  ASSERT_EQ(open_neogeo(), 0);
+  osd_set_display_area(20, 19, 30, 29);  // no columns, no lines
+  EXPECT_EQ(video.xmultiply, 4);
+  EXPECT_EQ(video.gfx_display_lines, 0);
+  std::fill(video.dirty_grid.begin(), video.dirty_grid.end(), uint8_t{0});
+  osd_mark_dirty_area(0, 0, 0xFFFF, 0xFFFF);
+  EXPECT_EQ(std::count(video.dirty_grid.begin(), video.dirty_grid.end(), 1), 0);
+}
+
 TEST_F(DisplayPens, UiAreaUndoesTheUiOrientation) {
   Machine->ui_orientation = ORIENTATION_FLIP_X | ORIENTATION_FLIP_Y;
   ASSERT_EQ(open_neogeo(), 0);
