@@ -1,12 +1,8 @@
 // Keyboard and joystick lists and states of the platform, as a scripted
-// stand-in: nothing is read from real hardware. The one exception: a line
-// typed on the terminal counts as one press of Enter, so that a prompt such
-// as the ROM loader's "Press any key" can be answered from a shell.
+// stand-in: nothing is read from real hardware.
 #include "msdos/input_standin.h"
 
 #include <cstring>
-#include <poll.h>
-#include <unistd.h>
 
 #include "osdepend.h"
 
@@ -68,33 +64,16 @@ bool joy_down[MAX_OSJOY];
 int analog[MAX_PLAYERS][2];
 int mouse[MAX_PLAYERS][2];
 
+bool keyboard_present = false;
+
 }  // namespace
 
 const KeyboardInfo* osd_key_list() { return key_list; }
+int osd_keyboard_present() { return keyboard_present ? 1 : 0; }
+void osd_standin_set_keyboard(bool present) { keyboard_present = present; }
 const JoystickInfo* osd_joy_list() { return joy_list; }
 
-namespace {
-
-constexpr int OSKEY_ENTER = 67;
-
-// True once for every line typed on the terminal (none when the standard
-// input is not a terminal).
-bool terminal_line_typed() {
-  if (!isatty(STDIN_FILENO)) return false;
-  pollfd p = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return false;
-  char c = 0;
-  while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
-  }
-  return true;
-}
-
-}  // namespace
-
-int osd_key_pressed(int keycode) {
-  if (keycode == OSKEY_ENTER && terminal_line_typed()) return 1;
-  return keycode >= 0 && keycode < MAX_OSKEY && key_down[keycode];
-}
+int osd_key_pressed(int keycode) { return keycode >= 0 && keycode < MAX_OSKEY && key_down[keycode]; }
 int osd_joy_code_pressed(int joycode) { return joycode >= 0 && joycode < MAX_OSJOY && joy_down[joycode]; }
 
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y) {

@@ -91,7 +91,7 @@ void print_help() {
       "Usage:  ZOLT gamename [options]\n\n"
       "        ZOLT -list      for a brief list of supported games\n"
       "        ZOLT -listfull  for a full list of supported games\n\n"
-      "See readme.txt for a complete list of options.\n");
+      "See README.md for a complete list of options.\n");
 }
 
 }  // namespace
@@ -207,7 +207,7 @@ int frontend_command(int argc, char** argv) {
         print_rom_list(game->rom_table, game->name);
         return 0;
       }
-      std::printf("Game \"%s\" not supported!\n", pattern.c_str());
+      std::fprintf(stderr, "Game \"%s\" not supported!\n", pattern.c_str());
       return 1;
     case LIST_SOURCEFILE:
       for (int i = 0; i < total; i++) {

@@ -33,7 +33,7 @@ GfxSet* blank_font() {
     layout.y_offset[i] = static_cast<uint32_t>(i * 8);
   }
   layout.char_increment = 64;
-  return gfxset_create(zeros, &layout);
+  return gfxset_create(zeros, sizeof zeros, &layout);
 }
 
 }  // namespace

@@ -49,22 +49,26 @@ ZOLT_MOVERS_D16(color, remap, 6, s4, true)
    gfx_block_d16_##kind##_##rr##_##SRC##_pri, gfx_block_d16_##kind##_##rr##_##SRC##_pri_xy}
 
 // [pen mode][packed] -> {plain, swapped, priority, priority swapped}.
-// Modes without packed movers read one byte per pixel whatever the set.
+// Packed sets have movers only in modes 0-3 and 6; the other modes refuse
+// them rather than read them a byte per pixel, past the set's data.
+#define NONE \
+  { nullptr, nullptr, nullptr, nullptr }
 constexpr Mover16 movers_d16[PEN_MODE_COUNT][2][4] = {
     {ZOLT_ROW(opaque, remap, s8), ZOLT_ROW(opaque, remap, s4)},
     {ZOLT_ROW(opaque, raw, s8), ZOLT_ROW(opaque, raw, s4)},
     {ZOLT_ROW(pen, remap, s8), ZOLT_ROW(pen, remap, s4)},
     {ZOLT_ROW(pen, raw, s8), ZOLT_ROW(pen, raw, s4)},
-    {ZOLT_ROW(mask, remap, s8), ZOLT_ROW(mask, remap, s8)},
-    {ZOLT_ROW(mask, raw, s8), ZOLT_ROW(mask, raw, s8)},
+    {ZOLT_ROW(mask, remap, s8), NONE},
+    {ZOLT_ROW(mask, raw, s8), NONE},
     {ZOLT_ROW(color, remap, s8), ZOLT_ROW(color, remap, s4)},
-    {ZOLT_ROW(pentable, remap, s8), ZOLT_ROW(pentable, remap, s8)},
-    {ZOLT_ROW(pentable, raw, s8), ZOLT_ROW(pentable, raw, s8)},
-    {{nullptr, nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr, nullptr}},
-    {ZOLT_ROW(blend, raw, s8), ZOLT_ROW(blend, raw, s8)},
-    {ZOLT_ROW(alphaone, remap, s8), ZOLT_ROW(alphaone, remap, s8)},
-    {ZOLT_ROW(alpha, remap, s8), ZOLT_ROW(alpha, remap, s8)},
+    {ZOLT_ROW(pentable, remap, s8), NONE},
+    {ZOLT_ROW(pentable, raw, s8), NONE},
+    {NONE, NONE},
+    {ZOLT_ROW(blend, raw, s8), NONE},
+    {ZOLT_ROW(alphaone, remap, s8), NONE},
+    {ZOLT_ROW(alpha, remap, s8), NONE},
 };
+#undef NONE
 #undef ZOLT_ROW
 
 struct Area {
@@ -108,7 +112,8 @@ void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color,
   const MachineDefinition* md = Machine->machine;
   if (md && (md->video_attributes & VIDEO_SUPPORTS_DIRTY)) osd_mark_dirty_area(a.x0, a.y0, a.x1, a.y1);
 
-  if (pen_mode < 0 || pen_mode >= PEN_MODE_COUNT || pen_mode == PEN_MODE_BLEND) {
+  const int packed = (gfx->flags & GFX_PACKED) ? 1 : 0;
+  if (pen_mode < 0 || pen_mode >= PEN_MODE_COUNT || !movers_d16[pen_mode][packed][0]) {
     ui_show_message(pri_bitmap ? "pdrawgfx pen mode not supported" : "drawgfx pen mode not supported");
     return;
   }
@@ -155,7 +160,6 @@ void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color,
     b.trans = transparent_value & 0xff;
     b.alpha_pen = (transparent_value >> 8) & 0xff;
   }
-  const int packed = (gfx->flags & GFX_PACKED) ? 1 : 0;
   const int kind = (pri_bitmap ? 2 : 0) + ((gfx->flags & GFX_SWAPXY) ? 1 : 0);
   movers_d16[mode][packed][kind](b);
 }
@@ -171,6 +175,10 @@ void copybitmap_d16(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, 
   }
   const uint32_t* pens = Machine->pens;
   if ((pen_mode == 0 || pen_mode == 9) && !pens) return;
+  // The pen table holds one pen per colour of the machine: a pixel that
+  // indexes beyond it leaves the destination as it is.
+  const MachineDefinition* md = Machine->machine;
+  const uint32_t pen_count = md && md->total_colors > 0 ? static_cast<uint32_t>(md->total_colors) : 1;
   const int n = a.x1 - a.x0 + 1;
   const int shift = transparent_value & 31;
   const int col0 = flipx ? sx + source->width - 1 - a.x0 : a.x0 - sx;
@@ -181,7 +189,8 @@ void copybitmap_d16(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, 
     uint16_t* d = static_cast<uint16_t*>(dest->line[y]) + a.x0;
     switch (pen_mode) {
       case 0:
-        for (int i = 0; i < n; i++, s += step) d[i] = static_cast<uint16_t>(pens[*s]);
+        for (int i = 0; i < n; i++, s += step)
+          if (*s < pen_count) d[i] = static_cast<uint16_t>(pens[*s]);
         break;
       case 1:
         if (!flipx)
@@ -194,7 +203,10 @@ void copybitmap_d16(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, 
           if (*s != transparent_value) d[i] = *s;
         break;
       case 9:
-        for (int i = 0; i < n; i++, s += step) d[i] = static_cast<uint16_t>(pens[d[i] | *s << shift]);
+        for (int i = 0; i < n; i++, s += step) {
+          const uint32_t index = d[i] | uint32_t{*s} << shift;
+          if (index < pen_count) d[i] = static_cast<uint16_t>(pens[index]);
+        }
         break;
       default:
         for (int i = 0; i < n; i++, s += step) d[i] = static_cast<uint16_t>(d[i] | *s << shift);

@@ -1,5 +1,6 @@
 #include "video/gfx.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -36,7 +37,7 @@ bool swap_xy() { return Machine && (Machine->orientation & ORIENTATION_SWAP_XY);
 void gfxlayout_resolve(const GfxDecodeLayout* in, uint64_t region_bits, GfxDecodeLayout* out) {
   *out = *in;
   out->total = resolve_total(in->total, region_bits, in->char_increment);
-  if (in->plane_offset[0] == GFX_RAW) return;  // raw layouts carry no fractions
+  // (A raw layout's marker has bit 31 clear and stays as it is.)
   for (auto& v : out->plane_offset) v = resolve_offset(v, region_bits);
   for (auto& v : out->x_offset) v = resolve_offset(v, region_bits);
   for (auto& v : out->y_offset) v = resolve_offset(v, region_bits);
@@ -81,12 +82,34 @@ void gfxset_decode_element(GfxSet* set, int element, const uint8_t* source, cons
   gfxset_pen_usage(set, element);
 }
 
-GfxSet* gfxset_create(const uint8_t* source, const GfxDecodeLayout* layout) {
+bool gfxlayout_fits(const GfxDecodeLayout* layout, size_t length) {
+  if (layout->total == 0 || layout->width == 0 || layout->height == 0) return true;
+  const uint64_t last = layout->total - 1;
+  if (layout->plane_offset[0] == GFX_RAW) {
+    // Stored rows of one element: height rows of width pixels, whatever the
+    // orientation (a swapped raw set keeps the ROM's rows).
+    const uint64_t row_bytes = layout->planes <= 4 ? (layout->width + 1u) / 2 : layout->width;
+    const uint64_t end = layout->x_offset[0] / 8 + last * (layout->char_increment / 8) +
+                         uint64_t(layout->height - 1) * (layout->y_offset[0] / 8) + row_bytes;
+    return end <= length;
+  }
+  if (layout->planes == 0) return true;
+  auto top = [](const uint32_t* v, int n) { return *std::max_element(v, v + n); };
+  const uint64_t bit = last * layout->char_increment + top(layout->plane_offset, layout->planes) +
+                       top(layout->y_offset, layout->height) + top(layout->x_offset, layout->width);
+  return bit / 8 < length;
+}
+
+GfxSet* gfxset_create(const uint8_t* source, size_t length, const GfxDecodeLayout* layout) {
   const bool raw = layout->plane_offset[0] == GFX_RAW;
   if (layout->planes > MAX_GFX_PLANES ||
       (!raw && (layout->width > MAX_GFX_SIZE || layout->height > MAX_GFX_SIZE))) {
     log_printf("gfxset_create(): layout out of range (%dx%d, %d planes)\n", layout->width, layout->height,
                layout->planes);
+    return nullptr;
+  }
+  if (!source || !gfxlayout_fits(layout, length)) {
+    log_printf("gfxset_create(): %u elements read past the %zu bytes of their data\n", layout->total, length);
     return nullptr;
   }
   auto* set = static_cast<GfxSet*>(std::calloc(1, sizeof(GfxSet)));

@@ -2,6 +2,7 @@
 // lies in ROM, and the decoded graphics sets that the drawing code reads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // plane_offset[0] of a layout whose ROM data already holds one pen per byte
@@ -61,15 +62,20 @@ struct GfxSet {
 // of `region_bits` bits.
 void gfxlayout_resolve(const GfxDecodeLayout* in, uint64_t region_bits, GfxDecodeLayout* out);
 
-// Builds a set from `source` (region base plus start) with a resolved layout;
-// none when memory runs out or the layout is out of range.
-GfxSet* gfxset_create(const uint8_t* source, const GfxDecodeLayout* layout);
+// Whether every element of a resolved layout reads inside `length` bytes.
+bool gfxlayout_fits(const GfxDecodeLayout* layout, size_t length);
+
+// Builds a set from `source` (region base plus start, with `length` bytes of
+// the region from there on) with a resolved layout; none when memory runs
+// out, the layout is out of range or its elements would read past `length`.
+GfxSet* gfxset_create(const uint8_t* source, size_t length, const GfxDecodeLayout* layout);
 void gfxset_decode_element(GfxSet* set, int element, const uint8_t* source, const GfxDecodeLayout* layout);
 void gfxset_pen_usage(GfxSet* set, int element);
 // Accepts none.
 void gfxset_free(GfxSet* set);
 
 // Builds Machine->gfx[] from a decode list (up to region -1 or 32 entries).
-// Returns 0, or 1 after printing "Out of memory decoding gfx" on the console
-// and freeing the sets built so far.
+// Returns 0, or 1 after printing a message on the console ("Out of memory
+// decoding gfx", or which set lacks its region or reads past its end) and
+// freeing the sets built so far.
 int gfx_decode_sets(const GfxDecodeEntry* list);

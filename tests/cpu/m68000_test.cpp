@@ -163,6 +163,22 @@ TEST(M68000Dispatch, Census) {
 
 // MOVE from CCR, RTD and MOVEC have handlers of their own that find the
 // CPU version at 0 and take the illegal-instruction vector.
+// Four million cycles of NOP and BRA in one slice: dispatch takes no stack
+// per instruction at any optimisation level (the slice would overflow it).
+TEST(M68000Dispatch, ALongSliceRunsInConstantStack) {
+  M68kMachine m;
+  Image img;
+  img.lng(0, 0x1f0000);
+  img.lng(4, 0x400);
+  img.code(0x400, {0x4e71, 0x4e71, 0x60fa});  // nop; nop; bra.s 0x400
+  ASSERT_TRUE(m.load(img.bytes));
+  const int used = m68000_execute(4000000);
+  EXPECT_GE(used, 4000000);
+  EXPECT_LT(used, 4000000 + 10);
+  EXPECT_GE(m.pc(), 0x400u);
+  EXPECT_LE(m.pc(), 0x404u);
+}
+
 TEST(M68000Dispatch, The68010InstructionsAreIllegal) {
   for (std::initializer_list<uint16_t> code : {std::initializer_list<uint16_t>{0x42c0}, {0x42f9, 0, 0x100}, {0x4e74, 4},
                                                {0x4e7a, 0x0801}, {0x4e7b, 0x1000}}) {
@@ -349,9 +365,34 @@ TEST(M68000Arithmetic, FlagsMatchWideArithmetic) {
   EXPECT_EQ(checked, 3 * 7 * 9 * 9 * 2 * 2);
 }
 
+// The chip's decimal adjust, written from its digit carries: ABCD corrects
+// a digit by 6 when it carried out in the binary sum or carries out when
+// 0x66 is added to that sum; SBCD and NBCD correct a digit that borrowed.
+// C (and X) is the carry or borrow out of bit 7 of either step; NBCD's V is
+// the correction turning bit 7 on.
+struct DecimalResult {
+  uint32_t res, c, v;
+};
+DecimalResult decimal_model(int kind, uint32_t s, uint32_t d, uint32_t x) {
+  if (kind == 0) {
+    const uint32_t sum = s + d + x;
+    const uint32_t carries = ((s & d) | (~sum & s) | (~sum & d)) & 0x88;
+    const uint32_t adjusted = (((sum + 0x66) ^ sum) & 0x110) >> 1;
+    const uint32_t f = carries | adjusted;
+    const uint32_t res = (sum + f - (f >> 2)) & 0xff;
+    return {res, ((carries | (sum & ~res)) >> 7) & 1, 0};
+  }
+  if (kind == 2) d = 0;
+  const uint32_t diff = (d - s - x) & 0x1ff;
+  const uint32_t borrows = ((~d & s) | (diff & ~d) | (diff & s)) & 0x88;
+  const uint32_t res = (diff - (borrows - (borrows >> 2))) & 0xff;
+  return {res, ((borrows | (~diff & res)) >> 7) & 1, ((~diff & res) >> 7) & 1};
+}
+
 // ABCD, SBCD and NBCD over every pair of decimal bytes and both X: the
 // decimal sum or difference, C and X the decimal carry or borrow, N as the
-// core gives it (C for ABCD and SBCD, bit 7 for NBCD), Z only cleared, V kept.
+// core gives it (C for ABCD and SBCD, bit 7 for NBCD), Z only cleared, V kept
+// by ABCD and SBCD (NBCD's V as the chip gives it).
 TEST(M68000Arithmetic, DecimalFormsOverEveryDecimalByte) {
   M68kMachine m;
   Image img;
@@ -371,13 +412,84 @@ TEST(M68000Arithmetic, DecimalFormsOverEveryDecimalByte) {
           v = (v + 200) % 100;
           const uint32_t r = bcd(v);
           const uint32_t n = kind == 2 ? r >> 7 : carry;
-          const uint32_t eccr = carry << 4 | n << 3 | (r == 0) << 2 | 0x02 | carry;
+          const uint32_t ev = kind == 2 ? decimal_model(2, bcd(a), 0, x).v : 1;
+          const uint32_t eccr = carry << 4 | n << 3 | (r == 0) << 2 | ev << 1 | carry;
           SCOPED_TRACE(testing::Message() << "kind " << kind << " a " << a << " b " << b << " X " << x);
           EXPECT_EQ(m.d(0), 0x1200 | r);
           EXPECT_EQ(m.sr() & 0x1f, int(eccr));
           ++checked;
         }
   EXPECT_EQ(checked, 2 * 100 * 100 * 2 + 100 * 2);
+}
+
+// Every byte pair and both X, digits above 9 included, against the model:
+// ABCD and SBCD D1,D0 and NBCD D0, with Z set and cleared beforehand.
+TEST(M68000Arithmetic, DecimalFormsFollowTheDigitCarriesOnEveryByte) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  int wrong = 0;
+  for (int kind = 0; kind < 3; ++kind)
+    for (uint32_t a = 0; a < 256; ++a)
+      for (uint32_t b = 0; b < 256; ++b)
+        for (uint32_t x = 0; x < 2; ++x) {
+          if (kind == 2 && b > 0) break;
+          const uint16_t op = kind == 0 ? 0xc101 : kind == 1 ? 0x8101 : 0x4800;
+          const uint32_t z = (a + b + x) & 1;
+          const uint32_t ccr = x << 4 | z << 2 | 0x02;  // V set beforehand
+          run_one(m, op, 0xab00 | a, 0xcd00 | b, ccr);
+          const DecimalResult e = kind == 2 ? decimal_model(2, a, 0, x) : decimal_model(kind, b, a, x);
+          const uint32_t n = kind == 2 ? e.res >> 7 : e.c;
+          const uint32_t v = kind == 2 ? e.v : 1;
+          const uint32_t ez = e.res ? 0 : z;
+          const uint32_t eccr = e.c << 4 | n << 3 | ez << 2 | v << 1 | e.c;
+          if (m.d(0) != (0xab00 | e.res) || (m.sr() & 0x1f) != int(eccr)) {
+            if (++wrong <= 10)
+              ADD_FAILURE() << "kind " << kind << std::hex << " d " << a << " s " << b << " X " << x << ": got "
+                            << m.d(0) << " ccr " << (m.sr() & 0x1f) << ", expected " << e.res << " ccr " << eccr;
+          }
+        }
+  EXPECT_EQ(wrong, 0);
+}
+
+// Sums and differences whose digits leave the decimal range, in the
+// register and the -(Ay),-(Ax) forms: d op s op X gives the result and C.
+TEST(M68000Arithmetic, DecimalFormsOnNonDecimalDigits) {
+  struct Case {
+    bool subtract;
+    uint32_t d, s, x, res, c;
+  };
+  const Case cases[] = {
+      {false, 0x4a, 0x4a, 1, 0x9b, 0}, {false, 0x1b, 0x7d, 1, 0x9f, 0}, {true, 0xee, 0x19, 0, 0xd5, 0},
+      {true, 0x10, 0x0f, 1, 0xfa, 1},  {false, 0x99, 0x01, 0, 0x00, 1}, {true, 0x00, 0x01, 0, 0x99, 1},
+      {false, 0x45, 0x38, 1, 0x84, 0}, {true, 0x45, 0x38, 0, 0x07, 0},
+  };
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  for (const Case& k : cases)
+    for (int memory = 0; memory < 2; ++memory) {
+      SCOPED_TRACE(testing::Message() << (k.subtract ? "SBCD " : "ABCD ") << std::hex << k.d << ", " << k.s
+                                      << " X " << k.x << (memory ? " memory" : " register"));
+      const uint16_t op = uint16_t((k.subtract ? 0x8101 : 0xc101) | (memory ? 0x0008 : 0));
+      if (memory) {
+        // -(A1),-(A0): the source byte at 0x1001, the destination at 0x1101.
+        m.set_word(0x1000, uint16_t(k.s));
+        m.set_word(0x1100, uint16_t(k.d));
+        m68000_context.dar[8] = 0x1102;
+        m68000_context.dar[9] = 0x1002;
+      }
+      const int cycles = run_one(m, op, k.d, k.s, k.x << 4 | 0x04);
+      const uint32_t got = memory ? m.byte(0x1101) : m.d(0) & 0xff;
+      EXPECT_EQ(got, k.res);
+      EXPECT_EQ(m.sr() & 0x11, int(k.c ? 0x11 : 0));
+      EXPECT_EQ(m.sr() & 0x08, int(k.c ? 0x08 : 0));  // N = C
+      EXPECT_EQ(cycles, memory ? 18 : 6);
+      if (memory) {
+        EXPECT_EQ(m.a(0), 0x1101u);
+        EXPECT_EQ(m.a(1), 0x1001u);
+      }
+    }
 }
 
 // MULU, MULS, DIVU and DIVS D1,D0 over edge operands against 64-bit

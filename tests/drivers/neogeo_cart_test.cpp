@@ -44,7 +44,6 @@ CartState taken;
 int stop_frame = 0;
 
 void frame_hook(int frame) {
-  if (frame == 1) osd_standin_set_code(KEYCODE_H, false);  // the key that answered the ROM loader
   if (frame != stop_frame || !neo_ram || !neo_video.vram) return;
   taken.taken = true;
   taken.ram.assign(neo_ram, neo_ram + CART_WORK_RAM_SIZE / 2);
@@ -72,21 +71,23 @@ class NeoCartRun : public ::testing::Test {
     ui_standin_reset();
     driver_list = old_list_;
   }
-  // Runs main to frame `frames`; the ROM loader's prompt is answered by a
-  // key held until the first frame.
+  // Runs main to frame `frames` without a keyboard or a terminal, so the
+  // ROM loader's warnings ask for no key; *out gets what stays on the
+  // console, standard output then standard error.
   int run(int frames, std::vector<std::string> args, std::string* out) {
     stop_frame = frames;
     ui_standin_quit_after(frames);
     ui_standin_set_frame_hook(frame_hook);
-    osd_standin_set_code(KEYCODE_H, true);
     args.insert(args.begin(), "zolt");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (!std::freopen("/dev/null", "r", stdin)) return -1;
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int rc = zolt_main(static_cast<int>(args.size()), argv.data());
     *out = console_text(testing::internal::GetCapturedStdout());
+    *out += console_text(testing::internal::GetCapturedStderr());
     return rc;
   }
 
@@ -97,7 +98,8 @@ class NeoCartRun : public ::testing::Test {
 TEST_F(NeoCartRun, RunsToItsSixtiethFrame) {
   std::string out;
   ASSERT_EQ(run(60, {"nam1975", "-rompath", cart_zip_dir()}, &out), 0) << out;
-  EXPECT_NE(out.find("WARNING: the game might not run correctly.\nPress any key to continue\n"), std::string::npos)
+  EXPECT_NE(out.find("nam_c6.rom   NO GOOD DUMP KNOWN\nWARNING: the game might not run correctly.\n"),
+            std::string::npos)
       << out;
   ASSERT_TRUE(taken.taken);
   const CartState& s = taken;

@@ -149,11 +149,14 @@ TEST(NeoGames, RecordsKeepThePublishedFacts) {
   }
 }
 
+// What a front-end command writes: standard output, then standard error.
 std::string front_end(std::initializer_list<std::string> args, int* result) {
   Args a(args);
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   *result = frontend_command(a.argc(), a.argv());
-  return testing::internal::GetCapturedStdout();
+  std::string out = testing::internal::GetCapturedStdout();
+  return out + testing::internal::GetCapturedStderr();
 }
 
 TEST(NeoGames, ListFullShowsEveryListedGame) {
@@ -292,9 +295,9 @@ class NeoCartLoad : public ::testing::TestWithParam<bool> {
 std::string without_progress(const std::string& out) { return console_text(out); }
 
 TEST_P(NeoCartLoad, LoadsWithOnlyChecksumWarnings) {
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   ASSERT_EQ(readroms(), 0);
-  const std::string out = without_progress(testing::internal::GetCapturedStdout());
+  const std::string out = without_progress(testing::internal::GetCapturedStderr());
   std::string expected;
   for (const char* f : {"nam_p1.rom", "nam_s1.rom"}) expected += std::string(f) + "   NO GOOD DUMP KNOWN\n";
   expected += "ng-sfix.rom  WRONG CRC";

@@ -433,6 +433,35 @@ TEST_F(DrawTest, UnsupportedModesShowTheirMessages) {
     drawgfx_d16(dest, &ts.set, 0, 0, 0, 0, 1, 1, nullptr, c.mode, 0, c.pri, 0);
     EXPECT_STREQ(ui_last_message(), c.message);
   }
+  // A packed set has movers only in modes 0-3 and 6; the others refuse it
+  // (a mover reading a byte per pixel would run past its 32 bytes).
+  std::vector<uint8_t> packed_data(32, 0x21);
+  GfxSet packed{};
+  packed.width = 16;
+  packed.height = 4;
+  packed.total = 1;
+  packed.granularity = 16;
+  packed.total_colors = 1;
+  packed.colortable = pal.data();
+  packed.gfxdata = packed_data.data();
+  packed.line_modulo = 8;
+  packed.char_modulo = 32;
+  packed.flags = GFX_PACKED;
+  Bitmap* wide = make_bitmap(16, 4, 16);
+  Bitmap* wide_pri = make_bitmap(16, 4, 8);
+  zolt_test::fill_storage(wide, kCanary);
+  for (int mode : {4, 5, 7, 8, 10, 11, 12})
+    for (Bitmap* p : {static_cast<Bitmap*>(nullptr), wide_pri}) {
+      ui_clear_message();
+      drawgfx_d16(wide, &packed, 0, 0, 0, 0, 0, 0, nullptr, mode, 0x0100, p, 0);
+      EXPECT_STREQ(ui_last_message(), p ? "pdrawgfx pen mode not supported" : "drawgfx pen mode not supported")
+          << "mode " << mode;
+    }
+  for (int y = 0; y < 4; y++)
+    for (int x = 0; x < 16; x++) ASSERT_EQ(pixel<uint16_t>(wide, x, y), kCanary16);
+  free_bitmap(wide);
+  free_bitmap(wide_pri);
+
   Bitmap* src = make_bitmap(4, 4, 16);
   ui_clear_message();
   copybitmap_d16(dest, src, 0, 0, 0, 0, nullptr, PEN_MODE_TRANSPARENT_PEN, 0);
@@ -482,10 +511,41 @@ void ref_copybitmap(Bitmap* dest, Bitmap* src, int flipx, int flipy, int sx, int
     }
 }
 
+// Modes 0 and 9 index the pen table, which holds one pen per colour of the
+// machine: a pixel (or blend index) beyond it leaves the destination as it is.
+TEST_F(DrawTest, CopyBitmapKeepsPenIndicesInsideThePenTable) {
+  std::vector<uint32_t> pens(16);
+  for (size_t i = 0; i < pens.size(); i++) pens[i] = static_cast<uint32_t>(0x100 + i);
+  Machine->pens = pens.data();
+  MachineDefinition md{};
+  md.total_colors = 16;
+  Machine->machine = &md;
+  Bitmap* src = make_bitmap(4, 1, 16);
+  Bitmap* dest = make_bitmap(4, 1, 16);
+  const uint16_t source[4] = {3, 15, 16, 0xffff};
+  for (int x = 0; x < 4; x++) pixel<uint16_t>(src, x, 0) = source[x];
+  for (int x = 0; x < 4; x++) pixel<uint16_t>(dest, x, 0) = 0x0777;
+  copybitmap_d16(dest, src, 0, 0, 0, 0, nullptr, PEN_MODE_OPAQUE, 0);
+  const uint16_t opaque[4] = {0x103, 0x10f, 0x0777, 0x0777};
+  for (int x = 0; x < 4; x++) EXPECT_EQ(pixel<uint16_t>(dest, x, 0), opaque[x]) << "mode 0, x " << x;
+  // Mode 9, shift 2: index d | s << 2.
+  const uint16_t dest9[4] = {1, 2, 0, 3};
+  const uint16_t source9[4] = {3, 4, 0x4000, 1};
+  for (int x = 0; x < 4; x++) pixel<uint16_t>(dest, x, 0) = dest9[x], pixel<uint16_t>(src, x, 0) = source9[x];
+  copybitmap_d16(dest, src, 0, 0, 0, 0, nullptr, 9, 2);
+  const uint16_t blended[4] = {0x10d, 2, 0, 0x107};
+  for (int x = 0; x < 4; x++) EXPECT_EQ(pixel<uint16_t>(dest, x, 0), blended[x]) << "mode 9, x " << x;
+  free_bitmap(src);
+  free_bitmap(dest);
+}
+
 TEST_F(DrawTest, CopyBitmapModesFlipsAndClips) {
   std::vector<uint32_t> pens(0x10000);
   for (size_t i = 0; i < pens.size(); i++) pens[i] = static_cast<uint32_t>(0x30000 + i * 7 + 3);
   Machine->pens = pens.data();
+  MachineDefinition md{};
+  md.total_colors = 0x10000;
+  Machine->machine = &md;
   Bitmap* src = make_bitmap(11, 7, 16);
   fill_pattern(src, 3, 0x7);  // many 5s for mode 3
   Bitmap* dest = make_bitmap(24, 16, 16);
@@ -678,7 +738,7 @@ TEST_F(DrawTest, DrawingCallsApplyTheOrientation) {
   for (int orientation : {0, int{ORIENTATION_FLIP_X}, int{ORIENTATION_FLIP_Y}, int{ROT180}, int{ORIENTATION_SWAP_XY},
                           int{ROT90}, int{ROT270}}) {
     Machine->orientation = orientation;
-    GfxSet* set = gfxset_create(rom.data(), &l);
+    GfxSet* set = gfxset_create(rom.data(), rom.size(), &l);
     ASSERT_NE(set, nullptr);
     set->colortable = pal.data();
     set->total_colors = 4;

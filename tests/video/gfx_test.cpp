@@ -70,7 +70,7 @@ TEST(GfxDecode, PlanesPensAndPenUsage) {
   ASSERT_EQ(rom[2 * 32 + 0 * 8 + 0], 0x20);  // element 2: only plane 0 is set at (2, 0)
 
   GfxDecodeLayout l = planar_layout(4, 3);
-  GfxSet* set = gfxset_create(rom.data(), &l);
+  GfxSet* set = gfxset_create(rom.data(), rom.size(), &l);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->granularity, 16);
   EXPECT_EQ(set->line_modulo, 8);
@@ -89,7 +89,7 @@ TEST(GfxDecode, PlanesPensAndPenUsage) {
   for (int i = 0; i < 64; i++) pens8[i] = static_cast<uint8_t>(i * 4 + 1);
   std::vector<uint8_t> rom8 = encode_planar(pens8, 8);
   GfxDecodeLayout l8 = planar_layout(8, 1);
-  set = gfxset_create(rom8.data(), &l8);
+  set = gfxset_create(rom8.data(), rom8.size(), &l8);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->granularity, 256);
   EXPECT_EQ(set->pen_usage, nullptr);
@@ -115,11 +115,11 @@ TEST(GfxDecode, SwapXYStoresTheElementTransposed) {
   std::vector<uint8_t> rom(32);
   for (size_t i = 0; i < rom.size(); i++) rom[i] = static_cast<uint8_t>(i * 37 + 11);
   GfxDecodeLayout l = tall_layout();
-  GfxSet* plain = gfxset_create(rom.data(), &l);
+  GfxSet* plain = gfxset_create(rom.data(), rom.size(), &l);
   GfxSet* swapped;
   {
     OrientationGuard g(ORIENTATION_SWAP_XY);
-    swapped = gfxset_create(rom.data(), &l);
+    swapped = gfxset_create(rom.data(), rom.size(), &l);
   }
   ASSERT_NE(plain, nullptr);
   ASSERT_NE(swapped, nullptr);
@@ -159,7 +159,7 @@ TEST(GfxDecode, RawSetsPointIntoTheRegion) {
   const uint8_t* start = region.data() + 4;  // the entry's start offset
 
   GfxDecodeLayout l = raw_layout(4);
-  GfxSet* set = gfxset_create(start, &l);
+  GfxSet* set = gfxset_create(start, region.size() - 4, &l);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->flags, uint32_t{GFX_PACKED | GFX_DONT_FREE_GFXDATA});
   EXPECT_EQ(set->gfxdata, start + 2);
@@ -180,7 +180,7 @@ TEST(GfxDecode, RawSetsPointIntoTheRegion) {
 
   {
     OrientationGuard g(ORIENTATION_SWAP_XY);
-    set = gfxset_create(start, &l);
+    set = gfxset_create(start, region.size() - 4, &l);
   }
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->width, 16);
@@ -191,7 +191,7 @@ TEST(GfxDecode, RawSetsPointIntoTheRegion) {
   gfxset_free(set);
 
   GfxDecodeLayout l8 = raw_layout(8);
-  set = gfxset_create(region.data(), &l8);
+  set = gfxset_create(region.data(), region.size(), &l8);
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->flags, uint32_t{GFX_DONT_FREE_GFXDATA});
   EXPECT_EQ(set->pen_usage, nullptr);
@@ -244,19 +244,86 @@ TEST(GfxDecode, DecodeListBuildsTheMachineSets) {
   *Machine = saved;
 }
 
+// A raw layout's fractions resolve like any other layout's: element 0 in
+// the second half of the region, rows and elements a fraction apart.
+TEST(GfxDecode, RawLayoutFractionsResolve) {
+  std::vector<uint8_t> region(4096);
+  for (size_t i = 0; i < region.size(); i++) region[i] = static_cast<uint8_t>(i & 0x0f);
+  GfxDecodeLayout l = raw_layout(8);
+  l.total = gfx_frac(1, 4);            // (32768 bits / 1024) / 4 = 8 elements
+  l.x_offset[0] = gfx_frac(1, 2);      // 2048 bytes in
+  l.y_offset[0] = gfx_frac(0, 1, 64);  // no part of the region, 64 bits: 8 bytes a row
+  l.char_increment = 1024;
+  GfxDecodeLayout out;
+  gfxlayout_resolve(&l, region.size() * 8, &out);
+  EXPECT_EQ(out.plane_offset[0], GFX_RAW);
+  EXPECT_EQ(out.total, 8u);
+  EXPECT_EQ(out.x_offset[0], 16384u);
+  EXPECT_EQ(out.y_offset[0], 64u);
+  GfxSet* set = gfxset_create(region.data(), region.size(), &out);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->gfxdata, region.data() + 2048);
+  EXPECT_EQ(set->line_modulo, 8);
+  EXPECT_EQ(set->total, 8);
+  gfxset_free(set);
+}
+
+// Sets whose last element would read past the data they are given, or whose
+// region is missing, are refused (and stop the video start) instead of
+// decoding from outside memory; a set that ends exactly at the end builds.
+TEST(GfxDecode, LayoutsMustStayInsideTheirRegion) {
+  // Planar: 4 elements of 8 bytes a plane, 2 planes: 64 bytes exactly.
+  std::vector<uint8_t> rom(64);
+  GfxDecodeLayout l = planar_layout(2, 4);
+  GfxSet* set = gfxset_create(rom.data(), rom.size(), &l);
+  ASSERT_NE(set, nullptr);
+  gfxset_free(set);
+  l.total = 5;
+  EXPECT_EQ(gfxset_create(rom.data(), rom.size(), &l), nullptr);
+  l.total = 4;
+  l.x_offset[7] = 8;  // the last element's last pixel is then bit 512
+  EXPECT_EQ(gfxset_create(rom.data(), rom.size(), &l), nullptr);
+  // Raw, packed: 3 elements of 16 rows of 4 bytes, 2 bytes in: 194 bytes.
+  std::vector<uint8_t> raw_rom(194);
+  GfxDecodeLayout r = raw_layout(4);
+  set = gfxset_create(raw_rom.data(), raw_rom.size(), &r);
+  ASSERT_NE(set, nullptr);
+  gfxset_free(set);
+  EXPECT_EQ(gfxset_create(raw_rom.data(), raw_rom.size() - 1, &r), nullptr);
+
+  // Through the decode list: a set past its region, then a missing region.
+  MachineState saved = *Machine;
+  Machine->regions[3] = {rom.data(), static_cast<uint32_t>(rom.size()), REGION_GFX2, 0};
+  GfxDecodeLayout fits = planar_layout(2, 2);
+  const GfxDecodeEntry past[] = {
+      {REGION_GFX2, 0, &fits, 0, 1},
+      {REGION_GFX2, 48, &fits, 0, 1},  // 32 bytes from 48 in a region of 64
+      {-1, 0, nullptr, 0, 0},
+  };
+  EXPECT_EQ(gfx_decode_sets(past), 1);
+  EXPECT_EQ(Machine->gfx[0], nullptr);  // the sets built so far are freed
+  EXPECT_EQ(Machine->gfx[1], nullptr);
+  const GfxDecodeEntry beyond[] = {{REGION_GFX2, 100, &fits, 0, 1}, {-1, 0, nullptr, 0, 0}};
+  EXPECT_EQ(gfx_decode_sets(beyond), 1);
+  const GfxDecodeEntry missing[] = {{REGION_GFX3, 0, &fits, 0, 1}, {-1, 0, nullptr, 0, 0}};
+  EXPECT_EQ(gfx_decode_sets(missing), 1);
+  EXPECT_EQ(Machine->gfx[0], nullptr);
+  *Machine = saved;
+}
+
 TEST(GfxDecode, LayoutsOutOfRangeGiveNoSet) {
   std::vector<uint8_t> rom(4096);
   GfxDecodeLayout wide = planar_layout(1, 1);
   wide.width = 65;  // beyond the 64 column offsets
-  EXPECT_EQ(gfxset_create(rom.data(), &wide), nullptr);
+  EXPECT_EQ(gfxset_create(rom.data(), rom.size(), &wide), nullptr);
   GfxDecodeLayout deep = planar_layout(1, 1);
   deep.planes = 9;
-  EXPECT_EQ(gfxset_create(rom.data(), &deep), nullptr);
+  EXPECT_EQ(gfxset_create(rom.data(), rom.size(), &deep), nullptr);
   GfxDecodeLayout raw = raw_layout(8);
   raw.width = 200;  // raw sets may be larger
   raw.total = 1;
   raw.y_offset[0] = 8 * 200;
-  GfxSet* set = gfxset_create(rom.data(), &raw);
+  GfxSet* set = gfxset_create(rom.data(), rom.size(), &raw);
   ASSERT_NE(set, nullptr);
   gfxset_free(set);
   // A zero denominator resolves to the addend instead of dividing by zero.
@@ -266,6 +333,33 @@ TEST(GfxDecode, LayoutsOutOfRangeGiveNoSet) {
   gfxlayout_resolve(&l, 4096, &out);
   EXPECT_EQ(out.total, 0u);
   EXPECT_EQ(out.plane_offset[0], 9u);
+}
+
+// A raw set reads its region while the game runs: over a region that is
+// disposed at start-up it is refused, and the sets built before it freed.
+TEST(GfxDecode, RawSetOverADisposedRegionIsRefused) {
+  std::vector<uint8_t> rom(4096), kept(4096);
+  GfxDecodeLayout raw = raw_layout(8);
+  raw.total = 4;
+  MachineState saved = *Machine;
+  Machine->regions[2] = {kept.data(), static_cast<uint32_t>(kept.size()), REGION_GFX1, 0};
+  Machine->regions[3] = {rom.data(), static_cast<uint32_t>(rom.size()), REGION_GFX2, ROMREGION_DISPOSE};
+  const GfxDecodeEntry list[] = {
+      {REGION_GFX1, 0, &raw, 0, 1},
+      {REGION_GFX2, 0, &raw, 0, 1},
+      {-1, 0, nullptr, 0, 0},
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gfx_decode_sets(list), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "gfx set 1 (region 138) draws from a region that is freed at start-up\n");
+  EXPECT_EQ(Machine->gfx[0], nullptr);
+  // Decoded sets copy their pixels and may come from a disposed region.
+  GfxDecodeLayout planar = planar_layout(1, 1);
+  const GfxDecodeEntry decoded[] = {{REGION_GFX2, 0, &planar, 0, 1}, {-1, 0, nullptr, 0, 0}};
+  ASSERT_EQ(gfx_decode_sets(decoded), 0);
+  gfxset_free(Machine->gfx[0]);
+  Machine->gfx[0] = nullptr;
+  *Machine = saved;
 }
 
 }  // namespace

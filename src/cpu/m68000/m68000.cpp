@@ -139,7 +139,7 @@ void m68000_exception(uint32_t vector) {
     if (vector == 3) {
       // A double fault: the real chip halts. Stay halted until reset.
       CTX.halted = 1;
-      attention |= ATTN_END;
+      request(ATTN_END);
       log_printf("m68000: odd address-error vector %08X, CPU halted until reset\n", target);
       return;
     }
@@ -153,27 +153,28 @@ void m68000_exception(uint32_t vector) {
 }
 
 // ---- run entry -------------------------------------------------------------
+// Called when the loop's test sees the counter run out or a request: takes a
+// requested interrupt test and tells whether the slice goes on.
+static bool go_on_after_request() {
+  for (;;) {
+    if (m68x_icount < 0 || (attention & ATTN_END)) return false;
+    attention = 0;  // only an interrupt test was asked for
+    check_irq();    // (an acknowledge callback may ask again)
+    if ((m68x_icount | int32_t(attention)) >= 0) return true;
+  }
+}
+
 void m68000_run() {
   in_run = true;
   attention = 0;
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
-    if (m68x_icount >= 0 && !(attention & ATTN_END)) {
-      for (;;) {
-        uint32_t pc = PC;
-        uint32_t op = cpu_readop16(pc);
-        PC = pc + 2;
-        m68000_dispatch_table[op](op);
-        if (m68x_icount < 0) break;
-        if (__builtin_expect(attention != 0, 0)) {
-          if (attention & ATTN_IRQ) {
-            attention &= ~ATTN_IRQ;
-            check_irq();
-            if (m68x_icount < 0) break;
-          }
-          if (attention & ATTN_END) break;
-        }
-      }
+    // One test per instruction: the counter and the request word together.
+    while ((m68x_icount | int32_t(attention)) >= 0 || go_on_after_request()) {
+      uint32_t pc = PC;
+      uint32_t op = cpu_readop16(pc);
+      PC = pc + 2;
+      m68000_dispatch_table[op](op);
     }
   }
   m68000_run_exit();
@@ -335,7 +336,7 @@ void m68000_raise_irq(uint32_t level) {
     // Raised from inside an instruction (one of this CPU's own handlers):
     // taken at the next instruction boundary.
     CTX.level = level;
-    attention |= ATTN_IRQ;
+    request(ATTN_IRQ);
     return;
   }
   int saved = m68x_icount;

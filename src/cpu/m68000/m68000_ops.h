@@ -244,13 +244,18 @@ template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
 }
 
 // ---- program flow --------------------------------------------------------
-extern uint32_t attention;  // bit 0: end the slice; bit 1: test interrupts
-enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2 };
+// Requests for the run loop: bit 0 ends the slice, bit 1 tests interrupts.
+// A request also sets bit 31, so that the loop's one test per instruction,
+// (m68x_icount | attention) < 0, sees it together with the end of the
+// cycles; the counter itself stays exact for everyone who reads it.
+extern uint32_t attention;
+enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
+inline void request(uint32_t what) { attention |= what | ATTN_PENDING; }
 
 // Ends the slice when the counter has reached zero (the instructions that
 // stop on zero as well as on a negative count).
 inline void end_on_zero() {
-  if (m68x_icount <= 0) attention |= ATTN_END;
+  if (m68x_icount <= 0) request(ATTN_END);
 }
 
 [[gnu::always_inline]] inline void change_pc(uint32_t pc) {
@@ -316,26 +321,10 @@ void decode_bit(DecodeList& out);
 void decode_flow(DecodeList& out);
 void decode_misc(DecodeList& out);
 
-// Threaded dispatch: every handler, once its instruction is done, fetches
-// the next opcode and jumps to its handler itself (a tail call), returning
-// to the run loop only when the slice ends or something needs attention.
-// Unoptimised builds make no tail calls, so there each handler returns.
-#if defined(__OPTIMIZE__)
-#define M68K_THREADED 1
-#else
-#define M68K_THREADED 0
-#endif
-template <M68000Handler H> void threaded(uint32_t op) {
-  H(op);
-#if M68K_THREADED
-  if (__builtin_expect(m68x_icount < 0 || attention != 0, 0)) return;
-  uint32_t pc = PC;
-  uint32_t next = cpu_readop16(pc);
-  PC = pc + 2;
-  m68000_dispatch_table[next](next);
-#endif
-}
-#define TH(...) (&::m68k::threaded<__VA_ARGS__>)
+// A handler as the dispatch table holds it. Every handler returns to the
+// run loop of m68000_run, so that dispatch takes no stack at any
+// optimisation level or under the sanitizers.
+#define TH(...) (__VA_ARGS__)
 
 // Adds one handler per EA kind in the set: pattern | ea_bits(k).
 template <class Gen>

@@ -242,29 +242,37 @@ template <int SIGNED, int EA> struct ArithDiv {
   }
 };
 
-// Decimal arithmetic on bytes.
+// Decimal arithmetic on bytes. The decimal adjust follows the chip's adder also for digits above 9: the
+// low and high digits are corrected by 6 when they carried in the binary
+// sum s + d + X or would carry when 6 is added to them (a digit above 9),
+// and the carry out is the high digit's correction. N equals C.
 inline uint32_t bcd_add(uint32_t s, uint32_t d) {
-  uint32_t res = (s & 0x0f) + (d & 0x0f) + (CTX.x & 1);
-  if (res > 9) res += 6;
-  res += (s & 0xf0) + (d & 0xf0);
-  uint32_t c = res > 0x99;
-  if (c) res -= 0xa0;
-  res &= 0xff;
-  CTX.flag_c = CTX.x = c;
-  CTX.flag_n = c;
+  const uint32_t bin = s + d + (CTX.x & 1);
+  const bool low = ((s & 0x0f) + (d & 0x0f) + (CTX.x & 1)) > 0x0f || (bin & 0x0f) > 0x09;
+  const bool high = bin > 0xff || (bin & 0xff) + 0x66 > 0xff;
+  const uint32_t res = (bin + (low ? 0x06 : 0) + (high ? 0x60 : 0)) & 0xff;
+  CTX.flag_c = CTX.x = high;
+  CTX.flag_n = high;
   CTX.notz |= res;
   return res;
 }
-// d - s - X; N from bit 7 of the result for NBCD, from the borrow otherwise.
-template <bool N_FROM_RESULT> inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
-  uint32_t res = (d & 0x0f) - (s & 0x0f) - (CTX.x & 1);
-  if (res > 9) res -= 6;
-  res += (d & 0xf0) - (s & 0xf0);
-  uint32_t c = res > 0x99;
-  if (c) res += 0xa0;
-  res &= 0xff;
+// d - s - X: a digit is corrected by 6 only when it borrowed in the binary
+// difference; the borrow out is the high digit's borrow or the one that the
+// low correction takes through bit 7. NBCD takes N from bit 7 of the result
+// and V from the correction turning bit 7 on; SBCD has N = C, V unchanged.
+template <bool NBCD> inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
+  const uint32_t bin = (d - s - (CTX.x & 1)) & 0xff;
+  const bool low = (d & 0x0f) < (s & 0x0f) + (CTX.x & 1);
+  const bool high = d < s + (CTX.x & 1);
+  const uint32_t res = (bin - (low ? 0x06 : 0) - (high ? 0x60 : 0)) & 0xff;
+  const uint32_t c = high || (~bin & res & 0x80);
   CTX.flag_c = CTX.x = c;
-  CTX.flag_n = N_FROM_RESULT ? res >> 7 : c;
+  if constexpr (NBCD) {
+    CTX.flag_n = res >> 7;
+    CTX.flag_v = (~bin & res) >> 7;
+  } else {
+    CTX.flag_n = c;
+  }
   CTX.notz |= res;
   return res;
 }

@@ -101,7 +101,7 @@ void stop(uint32_t) {
   }
   m68x_icount = -4;
   CTX.level |= 0x80;
-  attention |= ATTN_END;
+  request(ATTN_END);
 }
 
 // The 68010 instructions: MOVE from CCR, RTD and MOVEC. With the CPU

@@ -1,0 +1,135 @@
+// The sound-chip table, the chip queries and the sound latches.
+#include "audio/sndintrf.h"
+
+#include <cstring>
+
+#include "log.h"
+#include "timer.h"
+
+namespace {
+
+// The AY-3-8910 and YM2610 interface records both begin with {number of
+// chips, clock in Hz}; the chips' own files bring their start, stop and
+// reset.
+int32_t interface_word(const SoundSlot* slot, int index) {
+  int32_t words[2];
+  std::memcpy(words, slot->sound_interface, sizeof words);
+  return words[index];
+}
+int interface_chip_count(const SoundSlot* slot) { return interface_word(slot, 0); }
+int interface_chip_clock(const SoundSlot* slot) { return interface_word(slot, 1); }
+
+const SoundChipInterface builtin_chips[SOUND_COUNT] = {
+    {SOUND_DUMMY, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {SOUND_AY8910, "AY-8910", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
+    {SOUND_YM2610, "YM2610", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
+    {SOUND_YM2610B, "YM2610B", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
+};
+
+const SoundChipInterface* chip_type(const SoundSlot* slot) {
+  const int type = slot->sound_type;
+  return type >= 0 && type < SOUND_COUNT ? &sndintf[type] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Sound latches.
+
+struct SoundLatch {
+  uint32_t value;
+  int read;
+  uint16_t combined;  // what the 16-bit writes build up
+};
+
+SoundLatch latches[4];
+uint32_t clear_value = 0;
+
+template <int N>
+void latch_store(int param) {
+  SoundLatch& l = latches[N];
+  const uint32_t value = static_cast<uint32_t>(param);
+  if (!l.read && value != l.value) {
+    if constexpr (N == 0)
+      log_printf("Warning: sound latch written before being read. Previous: %02x, new: %02x\n", l.value, value);
+    else
+      log_printf("Warning: sound latch %d written before being read. Previous: %02x, new: %02x\n", N + 1, l.value,
+                 value);
+  }
+  l.value = value;
+  l.read = 0;
+}
+
+template <int N>
+uint8_t latch_r(uint32_t) {
+  latches[N].read = 1;
+  return static_cast<uint8_t>(latches[N].value);
+}
+
+template <int N>
+uint16_t latch_16_r(uint32_t, uint32_t) {
+  latches[N].read = 1;
+  return static_cast<uint16_t>(latches[N].value);
+}
+
+template <int N>
+void latch_w(uint32_t, uint8_t data) {
+  timer_start_oneshot(TIME_NOW, data, latch_store<N>);
+}
+
+template <int N>
+void latch_16_w(uint32_t, uint16_t data, uint32_t mem_mask) {
+  SoundLatch& l = latches[N];
+  l.combined = static_cast<uint16_t>((mem_mask & l.combined) | (data & ~mem_mask));
+  timer_start_oneshot(TIME_NOW, l.combined, latch_store<N>);
+}
+
+template <int N>
+void latch_clear_w(uint32_t, uint8_t) {
+  latches[N].value = clear_value;
+}
+
+}  // namespace
+
+SoundChipInterface sndintf[SOUND_COUNT] = {builtin_chips[0], builtin_chips[1], builtin_chips[2], builtin_chips[3]};
+
+void sound_restore_chip_table() { std::memcpy(sndintf, builtin_chips, sizeof sndintf); }
+
+const char* sound_chip_name(const SoundSlot* slot) {
+  const SoundChipInterface* t = chip_type(slot);
+  return t ? t->name : "";
+}
+
+int sound_chip_count(const SoundSlot* slot) {
+  const SoundChipInterface* t = chip_type(slot);
+  return t && t->chip_count ? t->chip_count(slot) : 0;
+}
+
+int sound_chip_clock(const SoundSlot* slot) {
+  const SoundChipInterface* t = chip_type(slot);
+  return t && t->chip_clock ? t->chip_clock(slot) : 0;
+}
+
+uint8_t sound_latch_r(uint32_t offset) { return latch_r<0>(offset); }
+uint8_t sound_latch2_r(uint32_t offset) { return latch_r<1>(offset); }
+uint8_t sound_latch3_r(uint32_t offset) { return latch_r<2>(offset); }
+uint8_t sound_latch4_r(uint32_t offset) { return latch_r<3>(offset); }
+uint16_t sound_latch_16_r(uint32_t offset, uint32_t mask) { return latch_16_r<0>(offset, mask); }
+uint16_t sound_latch2_16_r(uint32_t offset, uint32_t mask) { return latch_16_r<1>(offset, mask); }
+uint16_t sound_latch3_16_r(uint32_t offset, uint32_t mask) { return latch_16_r<2>(offset, mask); }
+uint16_t sound_latch4_16_r(uint32_t offset, uint32_t mask) { return latch_16_r<3>(offset, mask); }
+void sound_latch_w(uint32_t offset, uint8_t data) { latch_w<0>(offset, data); }
+void sound_latch2_w(uint32_t offset, uint8_t data) { latch_w<1>(offset, data); }
+void sound_latch3_w(uint32_t offset, uint8_t data) { latch_w<2>(offset, data); }
+void sound_latch4_w(uint32_t offset, uint8_t data) { latch_w<3>(offset, data); }
+void sound_latch_16_w(uint32_t offset, uint16_t data, uint32_t mask) { latch_16_w<0>(offset, data, mask); }
+void sound_latch2_16_w(uint32_t offset, uint16_t data, uint32_t mask) { latch_16_w<1>(offset, data, mask); }
+void sound_latch3_16_w(uint32_t offset, uint16_t data, uint32_t mask) { latch_16_w<2>(offset, data, mask); }
+void sound_latch4_16_w(uint32_t offset, uint16_t data, uint32_t mask) { latch_16_w<3>(offset, data, mask); }
+void sound_latch_clear_w(uint32_t offset, uint8_t data) { latch_clear_w<0>(offset, data); }
+void sound_latch2_clear_w(uint32_t offset, uint8_t data) { latch_clear_w<1>(offset, data); }
+void sound_latch3_clear_w(uint32_t offset, uint8_t data) { latch_clear_w<2>(offset, data); }
+void sound_latch4_clear_w(uint32_t offset, uint8_t data) { latch_clear_w<3>(offset, data); }
+void sound_latch_set_clear_value(int value) { clear_value = static_cast<uint32_t>(value); }
+void sound_latch_store(int param) { latch_store<0>(param); }
+void sound_latch2_store(int param) { latch_store<1>(param); }
+void sound_latch3_store(int param) { latch_store<2>(param); }
+void sound_latch4_store(int param) { latch_store<3>(param); }
