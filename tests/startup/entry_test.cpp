@@ -405,14 +405,14 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
 TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
   TempDir dir;
   std::string out, err;
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out, err), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out, err), 1);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "Game \"nam1975\" not supported\n");
+  EXPECT_EQ(err, "kof98: the ROM list of this game is not known to this build\n");
   EXPECT_EQ(run_zolt(dir.path(), "-help", out, err), 0);
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(err, "");
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(err, "");
 }
 
