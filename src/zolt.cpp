@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "common.h"
 #include "cpuexec.h"
 #include "driver.h"
@@ -368,6 +368,7 @@ int machine_run() {
   }
   if (sound_system_start() != 0) {
     fail_stage("Unable to start audio emulation\n");
+    sound_system_stop();  // what did start (mixer, streams, chips) is released
     if (drv->video_stop) drv->video_stop();  // the driver's video did start: release what it holds
     tm_close();
     vh_close();
