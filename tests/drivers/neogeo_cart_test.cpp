@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "input.h"
+#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
-#include "msdos/input_standin.h"
 #include "msdos/msdos.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
@@ -59,15 +59,15 @@ class NeoCartRun : public ::testing::Test {
     driver_list = game_list;
     for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene_.dir().mkdir(d);
     display_standin_reset();
-    sound_standin_reset();
+    audio_standin_reset();
+    sound_restore_chip_table();
     ui_standin_reset();
-    osd_standin_release_all();
     taken = CartState{};
   }
   void TearDown() override {
-    osd_standin_release_all();
     display_standin_reset();
-    sound_standin_reset();
+    audio_standin_reset();
+    sound_restore_chip_table();
     ui_standin_reset();
     driver_list = old_list_;
   }
