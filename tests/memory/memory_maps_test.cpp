@@ -163,6 +163,7 @@ TEST_F(NeoGeoStyle, InstallerOfTheWrongWidthIsFatal) {
 
 // Map checks, each with its console message.
 struct MarkerCase {
+  const char* name;
   uint32_t read_kind, write_kind, port_read_kind, port_write_kind;
   const char* message;
 };
@@ -188,18 +189,19 @@ constexpr uint32_t MR8 = 0x50000001, MW8 = 0x90000001, PR8 = 0x60000001, PW8 = 0
 INSTANTIATE_TEST_SUITE_P(
     Memory, MapChecks,
     ::testing::Values(
-        MarkerCase{PR8, MW8, PR8, PW8, "cpu #0 has port handlers in place of memory read handlers!\n"},
-        MarkerCase{MW8, MW8, PR8, PW8, "cpu #0 has memory write handlers in place of memory read handlers!\n"},
-        MarkerCase{0x50000002, MW8, PR8, PW8,
+        MarkerCase{"ReadMapOfPorts", PR8, MW8, PR8, PW8, "cpu #0 has port handlers in place of memory read handlers!\n"},
+        MarkerCase{"ReadMapOfWrites", MW8, MW8, PR8, PW8, "cpu #0 has memory write handlers in place of memory read handlers!\n"},
+        MarkerCase{"ReadMapOfWrongWidth", 0x50000002, MW8, PR8, PW8,
                    "cpu #0 uses wrong data width memory handlers! (width = 8, memory = 50000002)\n"},
-        MarkerCase{MR8, PW8, PR8, PW8, "cpu #0 has port handlers in place of memory write handlers!\n"},
-        MarkerCase{MR8, MR8, PR8, PW8, "cpu #0 has memory read handlers in place of memory write handlers!\n"},
-        MarkerCase{MR8, MW8, MR8, PW8, "cpu #0 has memory handlers in place of I/O read handlers!\n"},
-        MarkerCase{MR8, MW8, PW8, PW8, "cpu #0 has port write handlers in place of port read handlers!\n"},
-        MarkerCase{MR8, MW8, 0x60000003, PW8,
+        MarkerCase{"WriteMapOfPorts", MR8, PW8, PR8, PW8, "cpu #0 has port handlers in place of memory write handlers!\n"},
+        MarkerCase{"WriteMapOfReads", MR8, MR8, PR8, PW8, "cpu #0 has memory read handlers in place of memory write handlers!\n"},
+        MarkerCase{"PortReadMapOfMemory", MR8, MW8, MR8, PW8, "cpu #0 has memory handlers in place of I/O read handlers!\n"},
+        MarkerCase{"PortReadMapOfWrites", MR8, MW8, PW8, PW8, "cpu #0 has port write handlers in place of port read handlers!\n"},
+        MarkerCase{"PortReadMapOfWrongWidth", MR8, MW8, 0x60000003, PW8,
                    "cpu #0 uses wrong data width port handlers! (width = 8, memory = 60000003)\n"},
-        MarkerCase{MR8, MW8, PR8, MW8, "cpu #0 has memory handlers in place of I/O write handlers!\n"},
-        MarkerCase{MR8, MW8, PR8, PR8, "cpu #0 has port read handlers in place of port write handlers!\n"}));
+        MarkerCase{"PortWriteMapOfMemory", MR8, MW8, PR8, MW8, "cpu #0 has memory handlers in place of I/O write handlers!\n"},
+        MarkerCase{"PortWriteMapOfReads", MR8, MW8, PR8, PR8, "cpu #0 has port read handlers in place of port write handlers!\n"}),
+    [](const ::testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryMachine, EmptyAndNullMapsInstallNothing) {
   const MemoryReadRange empty[] = {MEMORY_END};

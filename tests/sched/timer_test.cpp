@@ -272,7 +272,10 @@ TEST_P(TimerSuspendTest, SpinResumesNowYieldKeepsItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, TimerSuspendTest,
-                         ::testing::Values(SuspendCase{false}, SuspendCase{true}));
+                         ::testing::Values(SuspendCase{false}, SuspendCase{true}),
+                         [](const ::testing::TestParamInfo<SuspendCase>& info) {
+                           return std::string(info.param.yield ? "Yield" : "Spin");
+                         });
 
 TEST_F(TimerTest, OverclockScalesTheBudget) {
   release_cpus();

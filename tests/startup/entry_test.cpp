@@ -411,19 +411,21 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
   EXPECT_EQ(out.rfind("Z.O.L.T. v", 0), 0u) << out;
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-list", out), 0);
-  EXPECT_EQ(out, "\nZOLT currently supports the following games:\n\n\nTotal ROM sets supported:    0\n");
-  // The shipped list is empty: every name is unsupported.
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
-  EXPECT_EQ(out, "Game \"nam1975\" not supported\n");
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/nam1975.zip", out), 1);
-  EXPECT_EQ(out, "Game \"/abs/roms/nam1975.zip\" not supported\n");
+  EXPECT_NE(out.find("\nTotal ROM sets supported:  141\n"), std::string::npos) << out;
+  // A game whose ROM list this build does not know ends at once.
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-listroms kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/kof98.zip", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
   // "-ignorecfg": zolt.cfg stays byte-identical; without it the input-log
   // directory is written back.
   const std::string cfg = "[directory]\r\ninp=logs ; mine\r\n";
   dir.file("zolt.cfg", cfg);
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
   std::string now = zolt_test::read_text_file(dir / "zolt.cfg");
   EXPECT_EQ(now, cfg);
 }
@@ -433,14 +435,14 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
 TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
   TempDir dir;
   std::string out, err;
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out, err), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out, err), 1);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "Game \"nam1975\" not supported\n");
+  EXPECT_EQ(err, "kof98: the ROM list of this game is not known to this build\n");
   EXPECT_EQ(run_zolt(dir.path(), "-help", out, err), 0);
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(err, "");
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(err, "");
 }
 
