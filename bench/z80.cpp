@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench.h"
 #include "cpu/z80/z80.h"
 #include "cpuintrf.h"
 #include "driver.h"
@@ -71,6 +72,13 @@ int main() {
   long long total = 0;
   for (int i = 0; i < 200; i++) total += z80_execute(slice);  // warm-up
   total = 0;
+  if (zolt_bench::counting()) {
+    zolt_bench::measured([&] {
+      for (int i = 0; i < 20; i++) total += z80_execute(slice);
+    });
+    zolt_bench::count("z80", double(total), "cycle");
+    return 0;
+  }
   // Processor time of this program, so that other load on the machine does
   // not count.
   std::clock_t start = std::clock();
