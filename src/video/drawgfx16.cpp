@@ -132,6 +132,7 @@ void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color,
   b.dst_width = a.x1 - a.x0 + 1;
   b.dst_height = a.y1 - a.y0 + 1;
   b.trans = transparent_value;
+  b.pens16 = gfx->granularity <= 16;
   if (pri_bitmap) {
     b.pri = static_cast<uint8_t*>(pri_bitmap->line[a.y0]) + a.x0;
     b.pri_modulo = row_modulo(pri_bitmap);
