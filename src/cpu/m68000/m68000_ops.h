@@ -321,10 +321,29 @@ void decode_bit(DecodeList& out);
 void decode_flow(DecodeList& out);
 void decode_misc(DecodeList& out);
 
-// A handler as the dispatch table holds it. Every handler returns to the
-// run loop of m68000_run, so that dispatch takes no stack at any
-// optimisation level or under the sanitizers.
-#define TH(...) (__VA_ARGS__)
+// Threaded dispatch: every handler, once its instruction is done, fetches
+// the next opcode and calls its handler itself, so that each handler has an
+// indirect branch of its own; an optimising compiler turns the call into a
+// jump. The chain goes back to the run loop of m68000_run when the slice
+// ends, something needs attention, or the counter falls below chain_floor,
+// which the loop sets kChainCycles below the counter: as every instruction
+// costs at least 4 cycles, where the call stays a call (unoptimised builds,
+// the sanitizers) the stack holds at most kChainCycles / 4 frames. The one
+// test folds all three: chain_floor is never negative, and a request sets
+// bit 31 of `attention`.
+inline constexpr int32_t kChainCycles = 1024;
+extern int32_t chain_floor;
+// (noipa: each handler keeps its own dispatch jump, none is split off and
+// shared between handlers.)
+template <M68000Handler H> [[gnu::noipa]] void threaded(uint32_t op) {
+  H(op);
+  if (__builtin_expect(((m68x_icount - chain_floor) | int32_t(attention)) < 0, 0)) return;
+  uint32_t pc = PC;
+  uint32_t next = cpu_readop16(pc);
+  PC = pc + 2;
+  m68000_dispatch_table[next](next);
+}
+#define TH(...) (&::m68k::threaded<__VA_ARGS__>)
 
 // Adds one handler per EA kind in the set: pattern | ea_bits(k).
 template <class Gen>
