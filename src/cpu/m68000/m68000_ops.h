@@ -80,8 +80,25 @@ void update_direct_memory();
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
   return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
 }
+// A long whose two words lie in one page that is RAM or a bank as a whole
+// (not split by a subtable): its host bytes, found by one table lookup;
+// none otherwise.
+template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
+  using G = memory_detail::Geometry<16, 24>;
+  constexpr int page_shift = G::l2 + G::s;
+  constexpr uint32_t page_mask = (1u << page_shift) - 1;
+  const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+  if ((m & page_mask) > page_mask - 3) return nullptr;
+  const uint8_t* table = DIR == MEMDIR_READ ? cur_memory_read_table : cur_memory_write_table;
+  const uint32_t e = table[m >> page_shift];
+  if (e > STATIC_RAM) return nullptr;
+  return bank_base[e] + (m - memory_handler_tables[MEMSPACE_MEM][DIR][MEMWIDTH_16].offset[e]);
+}
+
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
   if (direct_memory) {
+    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a))
+      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
     uint32_t hi = memory_readword_d16be_a24(a);
     return hi << 16 | memory_readword_d16be_a24(a + 2);
   }
@@ -97,6 +114,11 @@ void update_direct_memory();
 }
 [[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
   if (direct_memory) {
+    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) {
+      memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+      memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+      return;
+    }
     memory_writeword_d16be_a24(a, uint16_t(v >> 16));
     memory_writeword_d16be_a24(a + 2, uint16_t(v));
   } else {
@@ -258,9 +280,14 @@ inline void end_on_zero() {
   if (m68x_icount <= 0) request(ATTN_END);
 }
 
+// A new PC: the same page keeps its op-code base, tested inline; another
+// page goes to the memory system (or to a driver's own change-PC slot).
 [[gnu::always_inline]] inline void change_pc(uint32_t pc) {
-  if (m68000_memory.change_pc == m68000_change_pc) memory_change_pc_d16be_a24(pc);
-  else m68000_memory.change_pc(pc);
+  if (m68000_memory.change_pc == m68000_change_pc) {
+    if (__builtin_expect(memory_detail::pc_page_changed<16, 24>(pc), 0)) memory_set_opbase_d16be_a24(pc);
+  } else {
+    m68000_memory.change_pc(pc);
+  }
 }
 
 // An odd branch, jump or return target: vector 3 with target - 2 pushed.
