@@ -91,7 +91,7 @@ struct Ctx {
   const uint8_t* arow;
   const uint8_t* brow;
   bool simd;  // the 8-pixel steps may run
-  bool lut;   // mode 0 on pens below 16: lut_lo and lut_hi hold the low and high bytes of pal[0..15]
+  bool lut;   // modes 0 and 2 on pens below 16: lut_lo and lut_hi hold the low and high bytes of pal[0..15]
   alignas(16) uint8_t lut_lo[16];
   alignas(16) uint8_t lut_hi[16];
 };
@@ -158,6 +158,34 @@ template <int Dir>
     __m128i v = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo, pens), _mm_shuffle_epi8(hi, pens));
     if constexpr (Dir < 0) v = _mm_shuffle_epi8(v, reverse);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + done : d - done - 7), v);
+  }
+  return done;
+}
+
+// The same for a mode 2 row: groups wholly of the transparent pen are
+// skipped, groups without it stored directly, the others merged.
+template <int Dir>
+[[gnu::target("ssse3")]] int trans_lut_row_d16(const uint8_t* s, uint16_t* d, int n, uint32_t trans,
+                                                const uint8_t* lo_table, const uint8_t* hi_table) {
+  const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_table));
+  const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_table));
+  const __m128i reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  const __m128i t = _mm_set1_epi8(static_cast<char>(trans));
+  int done = 0;
+  for (; n - done >= 8; done += 8) {
+    const __m128i pens = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    const __m128i clear = _mm_cmpeq_epi8(pens, t);
+    const int bits = _mm_movemask_epi8(clear) & 0xff;
+    if (bits == 0xff) continue;
+    __m128i v = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo, pens), _mm_shuffle_epi8(hi, pens));
+    if constexpr (Dir < 0) v = _mm_shuffle_epi8(v, reverse);
+    __m128i* at = reinterpret_cast<__m128i*>(Dir > 0 ? d + done : d - done - 7);
+    if (bits != 0) {
+      __m128i keep = _mm_unpacklo_epi8(clear, clear);
+      if constexpr (Dir < 0) keep = _mm_shuffle_epi8(keep, reverse);
+      v = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, v));
+    }
+    _mm_storeu_si128(at, v);
   }
   return done;
 }
@@ -252,8 +280,14 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
       } else if constexpr (Mode == 1) {
         for (; n >= 8; n -= 8, s += 8, d += 8 * Dir) opaque_raw8_d16<Dir>(s, d, c.color);
       } else if constexpr (Mode == 2 || Mode == 3) {
-        if (c.trans <= 0xff)
-          for (; n >= 8; n -= 8, s += 8, d += 8 * Dir) trans_pen8_d16<Mode, Dir>(s, d, c);
+        if (c.trans <= 0xff) {
+          if (Mode == 2 && c.lut) {
+            const int done = trans_lut_row_d16<Dir>(s, d, n, c.trans, c.lut_lo, c.lut_hi);
+            s += done, d += done * Dir, n -= done;
+          } else {
+            for (; n >= 8; n -= 8, s += 8, d += 8 * Dir) trans_pen8_d16<Mode, Dir>(s, d, c);
+          }
+        }
       }
     }
   }
@@ -341,7 +375,7 @@ void gfx_block(const BlockArgs<Pixel>& a) {
   Ctx<Pixel> c{a.paldata, a.color, a.trans, a.alpha_pen, a.pri_mask, a.colortable, palette_shadow_lookup,
                pen_draw_mode_table, alpha_source_row, alpha_dest_row, block_simd, false, {}, {}};
 #if ZOLT_BLOCK_SSE2
-  if constexpr (Mode == 0 && !Pri && !Packed && !Swapped && sizeof(Pixel) == 2) {
+  if constexpr ((Mode == 0 || Mode == 2) && !Pri && !Packed && !Swapped && sizeof(Pixel) == 2) {
     if (c.simd && a.pens16 && a.dst_width >= 8 && cpu_has_ssse3()) {
       // The low and high bytes of the sixteen pens, packed from pal[0..15].
       c.lut = true;

@@ -91,9 +91,11 @@ bool clip_area(const Bitmap* dest, const ClipRect* clip, int sx, int sy, int w, 
 }
 
 int row_modulo(const Bitmap* bm) {
+  // (A shift by the pixel size rather than a division on every draw.)
+  const int shift = bm->depth == 8 ? 0 : bm->depth == 32 ? 2 : 1;
   return bm->height > 1 ? static_cast<int>((static_cast<const uint8_t*>(bm->line[1]) -
-                                            static_cast<const uint8_t*>(bm->line[0])) /
-                                           (bm->depth == 8 ? 1 : bm->depth == 32 ? 4 : 2))
+                                            static_cast<const uint8_t*>(bm->line[0])) >>
+                                           shift)
                         : bm->rowpixels;
 }
 
