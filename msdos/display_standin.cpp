@@ -2,6 +2,9 @@
 // told to, and counts what it was asked to do.
 #include "msdos/display_standin.h"
 
+#include <algorithm>
+
+#include "log.h"
 #include "osdepend.h"
 
 DisplayStandinLog display_standin;
@@ -55,4 +58,47 @@ void osd_update_frame(Bitmap* game_bitmap, Bitmap*, int leds_status) {
   display_standin.frames++;
   display_standin.last_bitmap = game_bitmap;
   display_standin.last_leds = leds_status;
+}
+
+namespace {
+bool direct_display() { return display_standin.open_attributes & 0x0200; }  // VIDEO_RGB_DIRECT
+}  // namespace
+
+int osd_setup_palette(int count, const uint8_t* rgb, uint32_t* component_masks, const uint8_t*, uint32_t* debug_pens) {
+  DisplayStandinLog& d = display_standin;
+  d.palette_setups++;
+  d.palette_count = count;
+  if (direct_display()) {
+    const bool depth15 = d.open_depth == 15;
+    if (component_masks) {
+      component_masks[0] = depth15 ? 0x7c00 : 0xff0000;
+      component_masks[1] = depth15 ? 0x03e0 : 0x00ff00;
+      component_masks[2] = depth15 ? 0x001f : 0x0000ff;
+    }
+    d.pen_rgb.clear();
+    return 0;
+  }
+  // The game's pens, then black and white for the user interface.
+  const size_t pens = count > 0 ? static_cast<size_t>(count) + 2 : 2;
+  d.pen_rgb.assign(pens * 3, 0);
+  if (rgb && count > 0) std::copy(rgb, rgb + static_cast<size_t>(count) * 3, d.pen_rgb.begin());
+  std::fill(d.pen_rgb.end() - 3, d.pen_rgb.end(), uint8_t{255});
+  if (debug_pens)
+    for (int i = 0; i < 16; i++) debug_pens[i] = static_cast<uint32_t>(i);
+  return 0;
+}
+
+void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b) {
+  DisplayStandinLog& d = display_standin;
+  if (direct_display()) {
+    log_printf("error: osd_modify_pen() called with rgb direct mode\n");
+    d.direct_pen_errors++;
+    return;
+  }
+  d.pen_changes++;
+  const size_t at = static_cast<size_t>(pen) * 3;
+  if (pen < 0 || at + 3 > d.pen_rgb.size()) return;
+  d.pen_rgb[at] = r;
+  d.pen_rgb[at + 1] = g;
+  d.pen_rgb[at + 2] = b;
 }

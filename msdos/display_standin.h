@@ -3,6 +3,9 @@
 // what the core asked for.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "common.h"
 
 struct DisplayStandinLog {
@@ -17,6 +20,11 @@ struct DisplayStandinLog {
   int frames;         // osd_update_frame calls
   Bitmap* last_bitmap;
   int last_leds;
+  int palette_setups;            // osd_setup_palette calls
+  int palette_count;             // count of the last one
+  int pen_changes;               // osd_modify_pen calls on a palettised display
+  int direct_pen_errors;         // osd_modify_pen calls on a direct-colour display
+  std::vector<uint8_t> pen_rgb;  // 3 bytes a pen: what each pen shows now
 };
 
 extern DisplayStandinLog display_standin;

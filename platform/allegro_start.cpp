@@ -1,14 +1,42 @@
 #include "platform/allegro_start.h"
 
 #include <allegro.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <unistd.h>
+
+#include "platform/presenter.h"
 
 namespace {
 bool running = false;
 bool headless = false;
+
+// Removes a UTF-8 byte-order mark that an editor put before the first
+// section, which the library's reader would take for part of the section's
+// name. The file is replaced whole (a temporary file renamed over it).
+void strip_byte_order_mark(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed || text.compare(0, 3, "\xEF\xBB\xBF") != 0) return;
+  std::string temp = std::string(name) + ".tmp";
+  FILE* out = std::fopen(temp.c_str(), "wb");
+  if (!out) return;
+  bool ok = std::fwrite(text.data() + 3, 1, text.size() - 3, out) == text.size() - 3;
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok || std::rename(temp.c_str(), name) != 0) std::remove(temp.c_str());
+}
+
 }  // namespace
 
 int platform_allegro_start() {
@@ -24,14 +52,26 @@ int platform_allegro_start() {
 
 void platform_allegro_stop() {
   if (!running) return;
+  pcmodel::presenter_release_window();
   allegro_exit();
   running = false;
   headless = false;
 }
 
-void platform_set_config_file(const char* name) { set_config_file(name); }
+void platform_set_config_file(const char* name, bool writable) {
+  struct stat st;
+  if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // A FIFO or a device would block the reader: no file, as if missing,
+    // and nothing is written back.
+    set_config_data("", 0);
+    return;
+  }
+  if (writable) strip_byte_order_mark(name);
+  set_config_file(name);
+}
 
 bool platform_allegro_headless() { return running && headless; }
+bool platform_allegro_running() { return running; }
 
 void platform_clear_text_screen() {
   if (!isatty(STDOUT_FILENO)) return;

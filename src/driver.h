@@ -101,7 +101,9 @@ struct MachineDefinition {
   const GfxDecodeEntry* gfx_decode;
   int32_t total_colors;
   int32_t color_table_len;
-  void (*palette_init)(uint16_t* colortable, const uint8_t* color_prom);
+  // Fills the game colours (3 bytes a colour) and the colour table from the
+  // colour PROMs (region 0x91, or none).
+  void (*palette_init)(uint8_t* palette, uint16_t* colortable, const uint8_t* color_prom);
   uint32_t video_attributes;
   void (*eof)();
   int (*video_start)();
@@ -149,7 +151,7 @@ struct MachineState {
   ClipRect absolute_visible_area;
   Bitmap* debug_bitmap;
   uint32_t* debug_pens;
-  uint16_t* debug_colortable;
+  uint32_t* debug_colortable;  // 256 x {background, foreground} pens
   GfxSet* debug_font;
 };
 

@@ -5,6 +5,7 @@
 
 #include "cpuintrf.h"
 #include "fileio.h"
+#include "log.h"
 #include "options.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -124,7 +125,36 @@ void hiscore_read_description(const char* name) {
   osd_fclose(db);
 }
 
+namespace {
+
+// A table lives in its CPU's memory: an entry of a CPU the game lacks, or
+// one that takes that CPU's entries past the size of its address space, is
+// damage (it would make every save walk gigabytes) and is dropped.
+void drop_damaged_entries() {
+  uint64_t cpu_bytes[MAX_CPU] = {};
+  int kept = 0;
+  for (int i = 0; i < entry_count; i++) {
+    const HiscoreEntry& e = entries[i];
+    if (e.cpu < 0 || e.cpu >= cpu_gettotalcpu() || e.cpu >= MAX_CPU) {
+      log_printf("hiscore.dat: entry for missing cpu %d ignored\n", e.cpu);
+      continue;
+    }
+    uint64_t space = uint64_t(cpunum_address_mask(e.cpu)) + 1;
+    if (e.length > space - cpu_bytes[e.cpu]) {
+      log_printf("hiscore.dat: entry of %u bytes at %08x is larger than cpu %d's memory, ignored\n", e.length,
+                 e.address, e.cpu);
+      continue;
+    }
+    cpu_bytes[e.cpu] += e.length;
+    entries[kept++] = e;
+  }
+  entry_count = kept;
+}
+
+}  // namespace
+
 void hiscore_arm() {
+  drop_damaged_entries();
   loaded = 0;
   for (int i = 0; i < entry_count; i++) {
     const HiscoreEntry& e = entries[i];

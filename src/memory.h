@@ -176,7 +176,10 @@ void install_port_write16_handler(int cpunum, uint32_t start, uint32_t end, MemH
 void install_port_write32_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
 
 uint8_t* memory_find_base(int cpunum, uint32_t address);
+// Replaces a CPU's op-code memory; fetches stay inside the block the base
+// lies in, or inside length bytes from it.
 void memory_set_cpu_base(int cpunum, uint8_t* base);
+void memory_set_cpu_base(int cpunum, uint8_t* base, uint32_t length);
 uint32_t memory_set_opcode_data_range(int cpunum, uint32_t start, uint32_t end);
 int memory_address_bits_of_type(int cputype);
 int memory_port_address_bits();
@@ -341,7 +344,9 @@ inline void write8_d8(uint32_t address, uint8_t data) {
 }
 
 // 16- and 32-bit buses: banks and RAM directly (host order per bus word),
-// every other index through its handler with the access's lane.
+// every other index through its handler with the access's lane. A word or
+// dword at an unaligned address takes the aligned unit that holds it, on
+// both paths, so it never reaches past the end of a block.
 template <int Bus, bool BigEndian, int Bits, int Space>
 struct Wide {
   using G = Geometry<Bus, Bits>;
@@ -374,7 +379,7 @@ struct Wide {
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
     if (e <= STATIC_RAM) [[likely]]
-      return load<uint16_t>(bank_base[e] + (off ^ word_xor));
+      return load<uint16_t>(bank_base[e] + ((off & ~1u) ^ word_xor));
     if constexpr (Bus == 16) {
       return static_cast<uint16_t>(reinterpret_cast<RH>(h.func[e])(off >> G::s, 0));
     } else {
@@ -389,7 +394,7 @@ struct Wide {
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
     if (e <= STATIC_RAM) [[likely]]
-      return load<uint32_t>(bank_base[e] + off);
+      return load<uint32_t>(bank_base[e] + (off & ~3u));
     return reinterpret_cast<RH>(h.func[e])(off >> G::s, 0);
   }
   static void write_byte(uint32_t address, uint8_t data) {
@@ -410,7 +415,7 @@ struct Wide {
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
     if (e <= STATIC_RAM) [[likely]] {
-      store<uint16_t>(bank_base[e] + (off ^ word_xor), data);
+      store<uint16_t>(bank_base[e] + ((off & ~1u) ^ word_xor), data);
       return;
     }
     if constexpr (Bus == 16) {
@@ -427,7 +432,7 @@ struct Wide {
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
     if (e <= STATIC_RAM) [[likely]] {
-      store<uint32_t>(bank_base[e] + off, data);
+      store<uint32_t>(bank_base[e] + (off & ~3u), data);
       return;
     }
     reinterpret_cast<WH>(h.func[e])(off >> G::s, data, 0);

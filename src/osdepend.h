@@ -32,6 +32,13 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
 void osd_close_display();
 void osd_set_display_area(int min_x, int max_x, int min_y, int max_y);
 void osd_mark_dirty_area(int x1, int y1, int x2, int y2);
+// The display's pens: `count` colours of 3 bytes each. A direct-colour display
+// fills `component_masks` (red, green, blue: the pen value of a full gun).
+// Debugger colours and pens may be none. 0, or 1 when it cannot.
+int osd_setup_palette(int count, const uint8_t* rgb, uint32_t* component_masks, const uint8_t* debug_palette,
+                      uint32_t* debug_pens);
+// Changes the colour one pen shows (palettised displays only).
+void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b);
 int osd_frame_is_skipped();
 void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status);
 
@@ -42,3 +49,16 @@ int osd_joy_code_pressed(int joycode);
 void osd_apply_hotrod_remap(void* default_keys);
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
 void osd_trackball_read(int player, int* delta_x, int* delta_y);
+
+// Whether the input layer reads a keyboard (0: no key can ever come from it).
+int osd_keyboard_present();
+// The terminal the program was started from: whether standard input is one,
+// and a wait for one key typed at it (0 a key came, 1 the wait was broken
+// off, -1 no terminal).
+int osd_console_has_terminal();
+int osd_console_wait_key();
+// Sleeps a number of milliseconds (between the polls of a wait).
+void osd_sleep_ms(int ms);
+// 1 once the user asked the program to end (Ctrl+C or a termination
+// request): the run ends as by the quit key, writing what it keeps.
+int osd_exit_requested();

@@ -21,6 +21,8 @@
 #include "ui/ui_standin.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
+#include "video/palette.h"
+#include "video/pixel.h"
 #include "video/video_standin.h"
 
 int (*zolt_platform_startup)() = osd_startup;
@@ -33,7 +35,7 @@ const MachineDefinition* current_machine;
 // Prints the runner's line for a failed stage unless a stage already
 // printed its own.
 void fail_stage(const char* message) {
-  if (!run_failure_flag) std::printf("%s", message);
+  if (!run_failure_flag) std::fprintf(stderr, "%s", message);
   run_failure_flag = 1;
 }
 
@@ -324,6 +326,7 @@ int vh_open() {
     return 1;
   }
   run_state.leds = 0;
+  shadow_mark_disabled = 0;
   return 0;
 }
 

@@ -90,7 +90,7 @@ void print_help() {
       "Usage:  ZOLT gamename [options]\n\n"
       "        ZOLT -list      for a brief list of supported games\n"
       "        ZOLT -listfull  for a full list of supported games\n\n"
-      "See readme.txt for a complete list of options.\n");
+      "See README.md for a complete list of options.\n");
 }
 
 }  // namespace

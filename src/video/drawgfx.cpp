@@ -2,11 +2,14 @@
 // machine's orientation, then the core for the destination's depth.
 #include "video/drawgfx.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "cpuexec.h"
 #include "driver.h"
 #include "log.h"
+#include "osdepend.h"
 #include "ui/ui.h"
 #include "video/gfx.h"
 
@@ -18,6 +21,7 @@ uint8_t pen_draw_mode_table[256];
 uint16_t* palette_shadow_lookup = nullptr;
 Bitmap* priority_layer = nullptr;
 int priority_write_value = 31;
+int shadow_mark_disabled = 0;
 
 void alpha_tables_init() {
   for (int a = 0; a <= 256; a++)
@@ -122,6 +126,13 @@ void pdrawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, in
                  priority_mask | 0x80000000u);
 }
 
+void pdrawgfx_plain_mask(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx,
+                         int sy, const ClipRect* clip, int pen_mode, uint32_t transparent_value,
+                         uint32_t priority_mask) {
+  common_drawgfx(dest, gfx, code, color, flipx, flipy, sx, sy, clip, pen_mode, transparent_value, priority_layer,
+                 priority_mask);
+}
+
 void copybitmap(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
                 int pen_mode, uint32_t transparent_value) {
   if (pen_mode == PEN_MODE_OPAQUE) {
@@ -174,6 +185,157 @@ void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t start
       break;
     default:
       unsupported_depth("copyrozbitmap", dest);
+      break;
+  }
+}
+
+namespace {
+
+// A scroll value as a position in 0..size: v mod size, or size - (-v mod size).
+int scroll_into_range(int v, int size) {
+  const long long value = v;
+  return static_cast<int>(value >= 0 ? value % size : size - (-value) % size);
+}
+
+ClipRect intersect(const ClipRect& a, const ClipRect& b) {
+  return {std::max(a.min_x, b.min_x), std::min(a.max_x, b.max_x), std::max(a.min_y, b.min_y),
+          std::min(a.max_y, b.max_y)};
+}
+
+// The first index after i whose value differs from values[i].
+int run_end(const int* values, int count, int i) {
+  int j = i + 1;
+  while (j < count && values[j] == values[i]) j++;
+  return j;
+}
+
+}  // namespace
+
+void copybitmap_scroll(Bitmap* dest, Bitmap* source, int rows, const int* rowscroll, int cols, const int* colscroll,
+                       const ClipRect* clip, int pen_mode, uint32_t transparent_value) {
+  if (pen_mode == PEN_MODE_OPAQUE) {
+    pen_mode = PEN_MODE_OPAQUE_RAW;
+  } else if (pen_mode == PEN_MODE_TRANSPARENT_PEN) {
+    pen_mode = PEN_MODE_TRANSPARENT_PEN_RAW;
+  } else if (pen_mode == PEN_MODE_TRANSPARENT_COLOR) {
+    pen_mode = PEN_MODE_TRANSPARENT_PEN_RAW;
+    transparent_value = Machine->pens[transparent_value];
+  }
+  rows = std::max(rows, 0);
+  cols = std::max(cols, 0);
+  if (rows == 0 && cols == 0) {
+    copybitmap_transformed(dest, source, 0, 0, 0, 0, clip, pen_mode, transparent_value);
+    return;
+  }
+  // Bands and positions in game coordinates.
+  const bool swap = Machine->orientation & ORIENTATION_SWAP_XY;
+  const int srcw = swap ? source->height : source->width, srch = swap ? source->width : source->height;
+  const int dstw = swap ? dest->height : dest->width, dsth = swap ? dest->width : dest->height;
+  const ClipRect area = clip ? *clip : ClipRect{0, dstw - 1, 0, dsth - 1};
+  auto copy = [&](int sx, int sy, const ClipRect& band) {
+    const ClipRect c = intersect(band, area);
+    if (c.min_x > c.max_x || c.min_y > c.max_y) return;
+    copybitmap_transformed(dest, source, 0, 0, sx, sy, &c, pen_mode, transparent_value);
+  };
+
+  if (cols == 0) {  // each band of rows scrolls horizontally
+    const int band = srch / rows;
+    for (int i = 0; i < rows;) {
+      const int j = run_end(rowscroll, rows, i);
+      const int s = scroll_into_range(rowscroll[i], srcw);
+      const ClipRect rect{area.min_x, area.max_x, i * band, j * band - 1};
+      copy(s, 0, rect);
+      copy(s - srcw, 0, rect);
+      i = j;
+    }
+  } else if (rows == 0) {  // each band of columns scrolls vertically
+    const int band = srcw / cols;
+    for (int i = 0; i < cols;) {
+      const int j = run_end(colscroll, cols, i);
+      const int s = scroll_into_range(colscroll[i], srch);
+      const ClipRect rect{i * band, j * band - 1, area.min_y, area.max_y};
+      copy(0, s, rect);
+      copy(0, s - srch, rect);
+      i = j;
+    }
+  } else if (rows == 1 && cols == 1) {
+    const int sx = scroll_into_range(rowscroll[0], srcw), sy = scroll_into_range(colscroll[0], srch);
+    for (int y = sy - srch; y < dsth; y += srch)
+      for (int x = sx - srcw; x < dstw; x += srcw) copy(x, y, area);
+  } else if (rows == 1) {  // column bands scroll vertically, all moved by one horizontal scroll
+    const int sx = scroll_into_range(rowscroll[0], srcw);
+    const int band = srcw / cols;
+    for (int i = 0; i < cols;) {
+      const int j = run_end(colscroll, cols, i);
+      const int sy = scroll_into_range(colscroll[i], srch);
+      for (int x = sx - srcw; x < dstw; x += srcw) {
+        const ClipRect rect{x + i * band, x + j * band - 1, area.min_y, area.max_y};
+        copy(x, sy, rect);
+        copy(x, sy - srch, rect);
+      }
+      i = j;
+    }
+  } else if (cols == 1) {  // row bands scroll horizontally, all moved by one vertical scroll
+    const int sy = scroll_into_range(colscroll[0], srch);
+    const int band = srch / rows;
+    for (int i = 0; i < rows;) {
+      const int j = run_end(rowscroll, rows, i);
+      const int sx = scroll_into_range(rowscroll[i], srcw);
+      for (int y = sy - srch; y < dsth; y += srch) {
+        const ClipRect rect{area.min_x, area.max_x, y + i * band, y + j * band - 1};
+        copy(sx, y, rect);
+        copy(sx - srcw, y, rect);
+      }
+      i = j;
+    }
+  } else {
+    log_printf("copybitmap_scroll: %d row and %d column scroll values at once not supported\n", rows, cols);
+  }
+}
+
+void bitmap_fill(Bitmap* dest, uint32_t pen, const ClipRect* clip) {
+  ClipRect c{0, dest->width - 1, 0, dest->height - 1};
+  if (clip) {
+    c = *clip;
+    const int orientation = Machine->orientation;
+    if (orientation & ORIENTATION_SWAP_XY) {
+      std::swap(c.min_x, c.min_y);
+      std::swap(c.max_x, c.max_y);
+    }
+    if (orientation & ORIENTATION_FLIP_X) mirror_range(c.min_x, c.max_x, dest->width);
+    if (orientation & ORIENTATION_FLIP_Y) mirror_range(c.min_y, c.max_y, dest->height);
+    c = intersect(c, ClipRect{0, dest->width - 1, 0, dest->height - 1});
+  }
+  if (c.min_x > c.max_x || c.min_y > c.max_y) return;
+  const MachineDefinition* md = Machine->machine;
+  if (md && (md->video_attributes & VIDEO_SUPPORTS_DIRTY)) osd_mark_dirty_area(c.min_x, c.min_y, c.max_x, c.max_y);
+  const size_t n = static_cast<size_t>(c.max_x - c.min_x + 1);
+  auto row = [&](int y, size_t bytes_per_pixel) {
+    return static_cast<uint8_t*>(dest->line[y]) + static_cast<size_t>(c.min_x) * bytes_per_pixel;
+  };
+  auto copy_first_row = [&](size_t bytes_per_pixel) {
+    for (int y = c.min_y + 1; y <= c.max_y; y++) std::memcpy(row(y, bytes_per_pixel), row(c.min_y, bytes_per_pixel), n * bytes_per_pixel);
+  };
+  switch (dest->depth) {
+    case 8:
+      for (int y = c.min_y; y <= c.max_y; y++) std::memset(row(y, 1), static_cast<uint8_t>(pen), n);
+      break;
+    case 15:
+    case 16:
+      if ((pen & 0xff) == ((pen >> 8) & 0xff)) {
+        for (int y = c.min_y; y <= c.max_y; y++) std::memset(row(y, 2), static_cast<uint8_t>(pen), n * 2);
+      } else {
+        std::fill_n(reinterpret_cast<uint16_t*>(row(c.min_y, 2)), n, static_cast<uint16_t>(pen));
+        copy_first_row(2);
+      }
+      break;
+    default:
+      if (pen == 0) {
+        for (int y = c.min_y; y <= c.max_y; y++) std::memset(row(y, 4), 0, n * 4);
+      } else {
+        std::fill_n(reinterpret_cast<uint32_t*>(row(c.min_y, 4)), n, pen);
+        copy_first_row(4);
+      }
       break;
   }
 }

@@ -45,14 +45,33 @@ extern uint8_t pen_draw_mode_table[256];  // DRAWMODE_* per pen
 extern uint16_t* palette_shadow_lookup;   // per palette pen; none on a direct-colour screen
 extern Bitmap* priority_layer;            // 8-bit, the screen's size
 extern int priority_write_value;          // 31 (0x80 while a shadow is marked)
+// 0: a shadow pixel drawn with priority sets the shadow mark of its priority
+// byte; non-zero: it clears it. Cleared when the video opens.
+extern int shadow_mark_disabled;
 
 // Public drawing calls, in game coordinates.
 void drawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
              const ClipRect* clip, int pen_mode, uint32_t transparent_value);
 void pdrawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
               const ClipRect* clip, int pen_mode, uint32_t transparent_value, uint32_t priority_mask);
+// As pdrawgfx with the mask passed as given.
+void pdrawgfx_plain_mask(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx,
+                         int sy, const ClipRect* clip, int pen_mode, uint32_t transparent_value,
+                         uint32_t priority_mask);
+// Zoomed elements: scales in 16.16 (0x10000 = 1.0).
+void drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                 const ClipRect* clip, int pen_mode, uint32_t transparent_value, int scalex, int scaley);
+void pdrawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx,
+                  int sy, const ClipRect* clip, int pen_mode, uint32_t transparent_value, int scalex, int scaley,
+                  uint32_t priority_mask);
 void copybitmap(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
                 int pen_mode, uint32_t transparent_value);
+// A copy that wraps around: `rows` row-band scroll values (horizontal) and
+// `cols` column-band scroll values (vertical), in game coordinates.
+void copybitmap_scroll(Bitmap* dest, Bitmap* source, int rows, const int* rowscroll, int cols, const int* colscroll,
+                       const ClipRect* clip, int pen_mode, uint32_t transparent_value);
+// Fills the clip (or the whole bitmap) with a pen.
+void bitmap_fill(Bitmap* dest, uint32_t pen, const ClipRect* clip);
 void copybitmap_transformed(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
                             int pen_mode, uint32_t transparent_value);
 void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy, int incyx,

@@ -1,4 +1,4 @@
-// Stand-ins for the tilemaps, the artwork and the pixel-function choice:
+// Stand-ins for the tilemaps and the artwork:
 // nothing to manage yet, so each call has nothing to do.
 #include "video/video_standin.h"
 
@@ -10,5 +10,3 @@ int artwork_in_use() { return 0; }
 Bitmap* artwork_output_bitmap() { return nullptr; }
 void artwork_compose(Bitmap*, Bitmap*, int) {}
 void artwork_free_all() {}
-
-void select_pixel_functions() {}

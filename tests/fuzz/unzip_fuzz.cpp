@@ -1,22 +1,24 @@
 // libFuzzer target for the zip reader: every input is written to a scratch
 // file and read as an archive: directory walk, member loads by name and by
 // CRC, and member checksums.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/zipbuilder.h"
 #include "unzip.h"
 
 namespace {
+zolt_test::TempDir* dir;
 std::string scratch;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  scratch = "/tmp/zolt-unzip-fuzz-" + std::to_string(getpid()) + ".zip";
+  dir = new zolt_test::TempDir;
+  scratch = *dir / "fuzz.zip";
+  std::atexit([] { delete dir; });
   // The reader reports damaged archives on the console; keep it quiet.
   if (!freopen("/dev/null", "w", stdout)) return 0;
   return 0;

@@ -96,6 +96,21 @@ TEST_F(Cfg, TwoEntryListGivesTheExpectedBytes) {
   EXPECT_EQ(std::vector<uint8_t>(defaults.begin() + 8, defaults.begin() + 8 + first.b.size()), first.b);
 }
 
+TEST_F(Cfg, GameWithoutPortsWritesACountOfZeroAndFindsItNextRun) {
+  unload();
+  EXPECT_EQ(input_port_load_settings(), 0);
+  coin_count[2] = 7;
+  input_port_save_settings();
+  Bytes want;
+  want.str("ZOLTCFG").u8(8).u32(0).u32(0).u32(0).u32(7).u32(0).u32(dispensed_tickets);
+  std::vector<uint8_t> got = read_bytes(cfg_path("testgame"));
+  ASSERT_EQ(got.size(), want.b.size() + 32);  // then the mixer levels
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + static_cast<long>(want.b.size())), want.b);
+  clear_coins();
+  EXPECT_EQ(input_port_load_settings(), 1);
+  EXPECT_EQ(coin_count[2], 7u);
+}
+
 TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   EXPECT_EQ(load(input_ports_game), 0);  // no file yet
   InputPort* w = Machine->input_ports;

@@ -164,6 +164,21 @@ TEST_F(HiscoreRun, WithoutSavedFileTheGamesTableIsSaved) {
   EXPECT_EQ(as_bytes(scene.read("HI/testdrv.hi")), expected);
 }
 
+// Found by the fuzzer: entries of a CPU the game lacks, or larger than the
+// CPU's memory (16 MB on CPU 0x1e, 4 GB on CPU 0), made the save at exit walk
+// them byte by byte for minutes. They are dropped; the good entry still
+// loads and saves.
+TEST_F(HiscoreRun, EntriesLargerThanTheCpusMemoryAreDropped) {
+  scene.dir().file("hiscore.dat", std::string("testdrv:\n1e::fffff8:1game:\n0:0:ffffffff:0:0\n"
+                                              "0:d000:10:a5:5a\n0:0:ffffff:0:0\n"));
+  std::vector<uint8_t> saved = pattern(TABLE_SIZE, 0x40);
+  scene.dir().file("HI/testdrv.hi", saved);
+  EXPECT_EQ(run_main({"testdrv"}), 0);
+  EXPECT_EQ(frame(6), saved);
+  saved[1] = 0x77;
+  EXPECT_EQ(as_bytes(scene.read("HI/testdrv.hi")), saved);
+}
+
 TEST_F(HiscoreRun, TableNeverBuiltLoadsAndSavesNothing) {
   arm_script(0);
   std::vector<uint8_t> old = pattern(TABLE_SIZE, 0x40);

@@ -209,6 +209,44 @@ TEST_F(MemoryMachine, ThirtyTwoBitRamUsesHostDwords) {
   EXPECT_EQ(memory_readbyte_d32be_a32(0x201), 0u);
 }
 
+// Found by the state fuzzer: a loaded 68000 state with an odd stack pointer
+// at the end of RAM took an exception, and its word push reached one byte
+// past the RAM block. Unaligned words and dwords take their aligned unit, as
+// on the handler path.
+TEST_F(MemoryMachine, UnalignedWordsStayInsideTheirRamBlock) {
+  cpuintrf[CPU_M68000] = make_cpu<CPU_M68000>(16, memory_readbyte_d16be_a24, nullptr, memory_set_opbase_d16be_a24, 24);
+  const MemoryReadRange r16[] = {MEMORY_READ_START(MEMPORT_WIDTH_16), {0, 0xffff, MRA_RAM}, MEMORY_END};
+  const MemoryWriteRange w16[] = {MEMORY_WRITE_START(MEMPORT_WIDTH_16), {0, 0xffff, MWA_RAM}, MEMORY_END};
+  machine.cpu[0] = CpuSlot{CPU_M68000, 1, r16, w16, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  cpuintrf[CPU_M68020] =
+      make_cpu<CPU_M68020>(32, memory_readbyte_d32be_a32, nullptr, memory_set_opbase_d32be_a32, 32);
+  const MemoryReadRange r32[] = {MEMORY_READ_START(MEMPORT_WIDTH_32), {0, 0xffff, MRA_RAM}, MEMORY_END};
+  const MemoryWriteRange w32[] = {MEMORY_WRITE_START(MEMPORT_WIDTH_32), {0, 0xffff, MWA_RAM}, MEMORY_END};
+  machine.cpu[1] = CpuSlot{CPU_M68020, 1, r32, w32, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  // Each RAM block is followed by bytes of its region that no map names.
+  uint8_t* ram16 = add_region(REGION_CPU1, 0x10010);
+  uint8_t* ram32 = add_region(REGION_CPU2, 0x10010);
+  std::memset(ram16 + 0x10000, 0xee, 0x10);
+  std::memset(ram32 + 0x10000, 0xee, 0x10);
+  ASSERT_EQ(start(), 1);
+
+  push(0);
+  memory_writeword_d16be_a24(0xffff, 0x1234);
+  EXPECT_EQ(ram16[0x10000], 0xee);
+  EXPECT_EQ(memory_readword_d16be_a24(0xfffe), 0x1234);
+  EXPECT_EQ(memory_readword_d16be_a24(0xffff), 0x1234);
+  pop();
+
+  push(1);
+  memory_writedword_d32be_a32(0xfffd, 0x11223344);
+  memory_writeword_d32be_a32(0xffff, 0xbeef);
+  for (int i = 0; i < 0x10; i++) EXPECT_EQ(ram32[0x10000 + i], 0xee) << i;
+  EXPECT_EQ(memory_readdword_d32be_a32(0xfffc), 0x1122beefu);
+  EXPECT_EQ(memory_readdword_d32be_a32(0xffff), 0x1122beefu);
+  EXPECT_EQ(memory_readword_d32be_a32(0xfffd), 0x1122);
+  pop();
+}
+
 // The op-code base follows the PC into RAM, banks and handler pages.
 TEST_F(NeoGeoStyle, OpcodeBaseFollowsThePc) {
   ASSERT_EQ(start(), 1);

@@ -49,9 +49,11 @@ int MachineScene::run_main(std::vector<std::string> args, std::string* out) {
   argv.push_back(nullptr);
   if (!std::freopen("/dev/null", "r", stdin)) return -1;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int rc = zolt_main(static_cast<int>(args.size()), argv.data());
+  std::string errors = testing::internal::GetCapturedStderr();
   std::string text = testing::internal::GetCapturedStdout();
-  if (out) *out = console_text(text);
+  if (out) *out = console_text(text) + errors;
   return rc;
 }
 

@@ -123,8 +123,10 @@ bool ZipBuilder::write(const std::string& path) const {
 }
 
 TempDir::TempDir() {
-  char tmpl[] = "/tmp/zolt-test-XXXXXX";
-  char* p = mkdtemp(tmpl);
+  // Below $TMPDIR when it is set (the fuzz script gives each run its own).
+  const char* base = std::getenv("TMPDIR");
+  std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zolt-test-XXXXXX";
+  char* p = mkdtemp(tmpl.data());
   path_ = p ? p : "/tmp";
 }
 
