@@ -166,7 +166,8 @@ TEST(M68000Dispatch, Census) {
 uint16_t io_echo(uint32_t offset) { return uint16_t(0xa000 | offset); }
 
 // Long accesses whose words lie in different pages reach each word's own
-// range; one inside a page is its two words.
+// range; one inside a page is its two words (at an odd address, the aligned
+// words, as for a word access).
 TEST(M68000Memory, LongAccessesAcrossPageEdgesReachEachWordsRange) {
   M68kMachine m;
   Image img;
@@ -179,6 +180,7 @@ TEST(M68000Memory, LongAccessesAcrossPageEdgesReachEachWordsRange) {
                    0x2439, 0x001f, 0xfffe,                   // move.l $1ffffe,d2
                    0x2639, 0x0000, 0x07fe,                   // move.l $7fe,d3
                    0x2839, 0x0000, 0x1000,                   // move.l $1000,d4 (inside a page)
+                   0x2a39, 0x0000, 0x1001,                   // move.l $1001,d5 (the aligned words)
                    0x60fe});
   img.lng(0x1000, 0xdeadbeef);
   ASSERT_TRUE(m.load(img.bytes));
@@ -197,6 +199,7 @@ TEST(M68000Memory, LongAccessesAcrossPageEdgesReachEachWordsRange) {
   EXPECT_EQ(m.d(2), 0x11220000u | unmapped);
   EXPECT_EQ(m.d(3), 0x99aabbccu);
   EXPECT_EQ(m.d(4), 0xdeadbeefu);
+  EXPECT_EQ(m.d(5), 0xdeadbeefu);
 }
 
 // Four million cycles of NOP and BRA in one slice: dispatch takes no stack

@@ -82,7 +82,7 @@ void update_direct_memory();
 }
 // A long whose two words lie in one page that is RAM or a bank as a whole
 // (not split by a subtable): its host bytes, found by one table lookup;
-// none otherwise.
+// none otherwise. As for a word, an odd address takes the aligned words.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
   using G = memory_detail::Geometry<16, 24>;
   constexpr int page_shift = G::l2 + G::s;
@@ -92,7 +92,7 @@ template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint3
   const uint8_t* table = DIR == MEMDIR_READ ? cur_memory_read_table : cur_memory_write_table;
   const uint32_t e = table[m >> page_shift];
   if (e > STATIC_RAM) return nullptr;
-  return bank_base[e] + (m - memory_handler_tables[MEMSPACE_MEM][DIR][MEMWIDTH_16].offset[e]);
+  return bank_base[e] + ((m - memory_handler_tables[MEMSPACE_MEM][DIR][MEMWIDTH_16].offset[e]) & ~1u);
 }
 
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
