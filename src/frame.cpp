@@ -1,6 +1,6 @@
 // The run's shared state and the once-per-frame update: sound, drawing, the
 // user interface and the platform's display update.
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
 #include "osdepend.h"
 #include "ui/ui_standin.h"

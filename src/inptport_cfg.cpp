@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/mixer_levels.h"
+#include "audio/mixer.h"
 #include "byteorder.h"
 #include "common.h"
 #include "driver.h"

@@ -26,6 +26,14 @@ void osd_audio_close();
 int osd_input_open();
 void osd_input_close();
 int osd_audio_library_init();
+
+// The sound stream of a running game: the start gives the first frame's
+// sample count (0 with sound off), each update takes one frame of 16-bit
+// samples (left and right interleaved in stereo) and gives the next frame's
+// count.
+int osd_audio_stream_start(int stereo);
+int osd_audio_stream_update(int16_t* buffer);
+void osd_audio_stream_stop();
 void osd_ticker_init();
 
 int osd_open_display(int width, int height, int depth, int fps, int attributes, int orientation);

@@ -403,3 +403,43 @@ TEST(NeoGeoNvram, WhatARunSavesAtExitTheNextRunLoads) {
   }
   saved.restore();
 }
+
+// --- Video registers ----------------------------------------------------------------
+
+TEST(NeoGeoVideoPorts, TheAddressStepsByTheModuloWithinItsHalfAndBanksReadBack) {
+  NeoRig::Options o;
+  o.program = NeoRig::fixture("neo_banks");
+  o.audio = NeoRig::fixture("neo_sound");
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  EXPECT_EQ(neo_vram_modulo_16_r(0, 0), 1);
+  struct Step {
+    uint16_t address, modulo, next;
+  };
+  for (const Step& s : {Step{0x7fff, 1, 0x0000}, Step{0xffff, 1, 0x8000}, Step{0x1234, 0x20, 0x1254},
+                        Step{0x8010, 0x7ff8, 0x8008}}) {
+    neo_vram_address_16_w(0, s.address, 0);
+    neo_vram_modulo_16_w(0, s.modulo, 0);
+    neo_vram_data_16_w(0, 0xbeef, 0);
+    EXPECT_EQ(neo_video.vram[s.address], 0xbeef);
+    EXPECT_EQ(neo_video.vram_address, s.next) << std::hex << s.address;
+  }
+  neo_vram_address_16_w(0, 0x1234, 0);
+  EXPECT_EQ(neo_vram_data_16_r(0, 0), 0xbeef);
+  neo_vram_data_16_w(0, 0x00aa, 0xff00);  // low byte only
+  EXPECT_EQ(neo_video.vram[0x1234], 0xbeaa);
+
+  // Both banks start cleared; each keeps its own words.
+  EXPECT_EQ(neo_palette_16_r(7, 0), 0);
+  neo_palette_16_w(7, 0x1111, 0);
+  neo_palette_bank1_16_w(0, 0, 0);
+  EXPECT_EQ(neo_video.palette_dirty, 1);
+  EXPECT_EQ(neo_palette_16_r(7, 0), 0);
+  neo_palette_16_w(7, 0x2222, 0);
+  neo_video.palette_dirty = 0;
+  neo_palette_bank1_16_w(0, 0, 0);  // the bank already selected: nothing to redo
+  EXPECT_EQ(neo_video.palette_dirty, 0);
+  neo_palette_bank0_16_w(0, 0, 0);
+  EXPECT_EQ(neo_palette_16_r(7, 0), 0x1111);
+  EXPECT_EQ(neo_video.palette_bank[1][7], 0x2222);
+}

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
 #include "common.h"
 #include "log.h"
+#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -44,8 +45,8 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
   EXPECT_EQ(display_standin.opens, 1);
   EXPECT_EQ(display_standin.closes, 1);
-  EXPECT_EQ(sound_standin.starts, 1);
-  EXPECT_EQ(sound_standin.stops, 1);
+  EXPECT_EQ(audio_standin.starts, 1);
+  EXPECT_EQ(audio_standin.stops, 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
   std::string nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -157,7 +158,7 @@ TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
   EXPECT_EQ(run_main({"testdrv"}), 0);
   EXPECT_EQ(testdrv_log.video_updates, 0);
   EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(sound_standin.frames, 5);
+  EXPECT_EQ(audio_standin.updates, 5);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
@@ -195,7 +196,7 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
     EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
-    EXPECT_EQ(sound_standin.stops, 1);
+    EXPECT_EQ(audio_standin.stops, 1);
     EXPECT_EQ(display_standin.closes, 1);
   }
 }
@@ -295,7 +296,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
       {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
-      {"sound", [](const TempDir&) { sound_standin_fail_start(true); }, "testdrv",
+      {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
        "Unable to start audio emulation\n"},
   };
   for (const Case& c : cases) {
@@ -312,7 +313,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
-    EXPECT_EQ(sound_standin.running, 0);
+    EXPECT_EQ(audio_standin.running, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
