@@ -173,7 +173,7 @@ int presenter_open() {
   if (p.chosen) return 0;
   if (!presenter_setup(Sink::window)) {
     p.chosen = false;
-    std::printf("No X display to open the game's window on (DISPLAY is not set or cannot be reached)\n");
+    std::fprintf(stderr, "No X display to open the game's window on (DISPLAY is not set or cannot be reached)\n");
     return 1;
   }
   return 0;

@@ -2,14 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "cpuintrf.h"
 #include "driver.h"
+#include "log.h"
 
 namespace {
 
 Timer timers[MAX_TIMERS];
 Timer* timer_head;       // active list, sorted by expiry
+Timer* never_head;       // timers that never expire (or are disabled), unsorted
 Timer* timer_free_head;  // free list (next only)
 
 CpuTiming cpudata[MAX_CPU];
@@ -35,6 +38,15 @@ inline double get_relative_time() {
 
 void timer_list_insert(Timer* timer) {
   double expire = timer->enabled ? timer->expire : TIME_NEVER;
+  if (expire >= TIME_NEVER) {
+    // Never fires: kept out of the sorted list, so that the list stays short
+    // and restarting a marker at TIME_NEVER costs the same whatever the list.
+    timer->prev = nullptr;
+    timer->next = never_head;
+    if (never_head) never_head->prev = timer;
+    never_head = timer;
+    return;
+  }
   Timer* lt = nullptr;
   for (Timer* t = timer_head; t; lt = t, t = t->next) {
     // Expiries within a nanosecond of each other keep their insertion order.
@@ -60,14 +72,20 @@ void timer_list_insert(Timer* timer) {
 void timer_list_remove(Timer* timer) {
   if (timer->prev)
     timer->prev->next = timer->next;
-  else
+  else if (timer == timer_head)
     timer_head = timer->next;
+  else if (timer == never_head)
+    never_head = timer->next;
   if (timer->next) timer->next->prev = timer->prev;
   timer->next = timer->prev = nullptr;
 }
 
+// When the first timer of the sorted list fires; never when it is empty.
+inline double next_expire() { return timer_head ? timer_head->expire : TIME_NEVER; }
+
 void timer_free(Timer* timer) {
   timer->enabled = 0;
+  timer->in_use = 0;
   timer->next = timer_free_head;
   timer->prev = nullptr;
   timer_free_head = timer;
@@ -90,8 +108,12 @@ void cut_running_slice(const Timer* timer, double duration, double now) {
 Timer* timer_start(double duration, double period, int param, void (*callback)(int)) {
   double now = get_relative_time();
   Timer* timer = timer_free_head;
-  if (!timer) return nullptr;
+  if (!timer) {
+    log_printf("timer_start(): all %d timers are in use, the request is dropped\n", MAX_TIMERS);
+    return nullptr;
+  }
   timer_free_head = timer->next;
+  timer->in_use = 1;
   timer->callback = callback;
   timer->param = param;
   timer->enabled = 1;
@@ -146,6 +168,7 @@ void timer_system_init() {
   for (int i = 0; i < MAX_TIMERS - 1; i++) timers[i].next = &timers[i + 1];
   timer_free_head = &timers[0];
   timer_head = nullptr;
+  never_head = nullptr;
 
   std::memset(cpudata, 0, sizeof(cpudata));
   totalcpu = cpu_gettotalcpu();
@@ -176,8 +199,16 @@ Timer* timer_start_oneshot(double delay, int param, void (*callback)(int)) {
   return timer_start(delay, 0.0, param, callback);
 }
 
+// A timer back in the pool (a one-shot that has fired) is on the free list:
+// touching the active list with it would join the two lists.
+static bool timer_gone(const Timer* timer, const char* caller) {
+  if (timer->in_use) return false;
+  log_printf("%s(): the timer has fired or was released already\n", caller);
+  return true;
+}
+
 void timer_restart(Timer* timer, double delay) {
-  if (!timer) return;
+  if (!timer || timer_gone(timer, "timer_restart")) return;
   double now = get_relative_time();
   timer->start = now;
   timer->expire = now + delay;
@@ -188,7 +219,7 @@ void timer_restart(Timer* timer, double delay) {
 }
 
 void timer_release(Timer* timer) {
-  if (!timer) return;
+  if (!timer || timer_gone(timer, "timer_release")) return;
   timer_list_remove(timer);
   timer_free(timer);
   // A callback that releases its own timer: the firing loop leaves it alone.
@@ -196,6 +227,7 @@ void timer_release(Timer* timer) {
 }
 
 int timer_set_enabled(Timer* timer, int enable) {
+  if (!timer || timer_gone(timer, "timer_set_enabled")) return 0;
   int old = timer->enabled;
   timer->enabled = enable;
   timer_list_remove(timer);
@@ -210,10 +242,10 @@ double timer_start_time(const Timer* timer) { return seconds_offset + timer->sta
 double timer_expire_time(const Timer* timer) { return seconds_offset + timer->expire; }
 
 int timer_next_slice(int* cpu, int* cycles) {
-  if (pick_cpu(cpu, cycles, timer_head->expire)) return 1;
+  if (pick_cpu(cpu, cycles, next_expire())) return 1;
 
-  double t = timer_head->expire;
-  if (!std::isnan(t)) {
+  double t = next_expire();
+  if (!std::isnan(t) && t < TIME_NEVER) {
     while (timer_head && timer_head->expire <= t) {
       Timer* timer = timer_head;
       base_time = timer->expire;
@@ -236,7 +268,7 @@ int timer_next_slice(int* cpu, int* cycles) {
   }
 
   lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
-  return pick_cpu(cpu, cycles, timer_head->expire);
+  return pick_cpu(cpu, cycles, next_expire());
 }
 
 void timer_advance_cpu(int cpunum, int cycles) {
@@ -247,10 +279,11 @@ void timer_advance_cpu(int cpunum, int cycles) {
   }
   if (cpu->local_time >= 1.0) {
     for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
-    for (Timer* t = timer_head; t; t = t->next) {
-      t->start -= 1.0;
-      t->expire -= 1.0;
-    }
+    for (Timer* list : {timer_head, never_head})
+      for (Timer* t = list; t; t = t->next) {
+        t->start -= 1.0;
+        t->expire -= 1.0;
+      }
     seconds_offset += 1.0;
   }
   base_time = cpu->local_time;

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
+#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -28,7 +29,8 @@ MachineScene::~MachineScene() {
   display_standin_reset();
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::reset_display_models();
-  sound_standin_reset();
+  audio_standin_reset();
+  sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
   driver_list = old_list_;
@@ -40,7 +42,8 @@ void MachineScene::reset_logs() {
   // Headless runs show their display on the memory sink.
   pcmodel::presenter_setup(pcmodel::Sink::memory);
   pcmodel::reset_display_models();
-  sound_standin_reset();
+  audio_standin_reset();
+  sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
 }
@@ -56,9 +59,11 @@ int MachineScene::run_main(std::vector<std::string> args, std::string* out) {
   argv.push_back(nullptr);
   if (!std::freopen("/dev/null", "r", stdin)) return -1;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int rc = zolt_main(static_cast<int>(args.size()), argv.data());
+  std::string errors = testing::internal::GetCapturedStderr();
   std::string text = testing::internal::GetCapturedStdout();
-  if (out) *out = console_text(text);
+  if (out) *out = console_text(text) + errors;
   return rc;
 }
 
