@@ -1,0 +1,244 @@
+// The Neo-Geo board under the real scheduler: both CPUs run assembled
+// programs through the driver's maps, take their interrupts, talk through
+// the sound command path, switch banks, and a saved state goes on exactly.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cpu/m68000/m68000.h"
+#include "cpu/z80/z80.h"
+#include "cpuexec.h"
+#include "cpuintrf.h"
+#include "drivers/neogeo.h"
+#include "fileio.h"
+#include "support/log_capture.h"
+#include "support/neo_rig.h"
+#include "support/zipbuilder.h"
+#include "ui/ui.h"
+
+using namespace zolt_test;
+
+namespace {
+
+// Marks each megabyte k of a program region: 0xa000 + k first, 0xb000 + k last.
+void mark_megabytes();
+
+// The whole-board programs on a 3 MB program ROM (two switchable banks).
+NeoRig::Options main_options() {
+  NeoRig::Options o;
+  o.program = NeoRig::fixture("neo_main");
+  o.program_size = 0x300000;
+  o.audio = NeoRig::fixture("neo_sound");
+  o.before_init = mark_megabytes;
+  return o;
+}
+
+void mark_megabytes() {
+  uint8_t* rom = memory_region_base(REGION_CPU1);
+  uint32_t length = memory_region_size(REGION_CPU1);
+  auto* words = reinterpret_cast<uint16_t*>(rom);
+  for (uint32_t mb = 1; mb * 0x100000 < length; mb++) {
+    words[mb * 0x80000] = static_cast<uint16_t>(0xa000 + mb);
+    uint32_t last = std::min(length, (mb + 1) * 0x100000) - 2;
+    words[last / 2] = static_cast<uint16_t>(0xb000 + mb);
+  }
+}
+
+}  // namespace
+
+TEST(NeoGeoBoard, CommandsGoToTheZ80AndItsRepliesComeBackEveryFrame) {
+  NeoRig rig(main_options());
+  ASSERT_TRUE(rig.ok());
+  rig.run(7);  // the 7th vblank is taken after the 7th frame update
+  EXPECT_EQ(rig.ram_word(0x100000), 6);      // vblank handler ran once a frame
+  EXPECT_EQ(rig.z80_byte(0xf800), 6);        // one NMI per byte write, none for the word writes
+  for (int f = 1; f <= 6; f++) {
+    // Read right after the byte write: the 50 us stall let the Z80 answer.
+    EXPECT_EQ(rig.ram_word(0x100040 + 2 * f) >> 8, 0x40 + f) << f;
+  }
+  // After the word write of frame 6 the reply is still frame 5's.
+  EXPECT_EQ(rig.ram_word(0x100002) >> 8, 0x40 + 5);
+  EXPECT_EQ(rig.sram_word(0xd00000), 0x1234);
+  EXPECT_EQ(rig.sram_word(0xd00002), 6);
+  // The program bank flips with the frame: frame 6 wrote 0, the second megabyte.
+  EXPECT_EQ(rig.ram_word(0x100006), 0xa001);
+  rig.run(2);  // after a reset the handler has run once more, with bank 1
+  EXPECT_EQ(rig.ram_word(0x100006), 0xa002);
+}
+
+TEST(NeoGeoBoard, TheVblankReadOfTheControlRegisterIsLine240WithTheBlankBit) {
+  NeoRig rig(main_options());
+  ASSERT_TRUE(rig.ok());
+  rig.run(13);
+  // The program set the animation speed to 0: the counter steps every frame after the first.
+  for (int f = 1; f <= 12; f++)
+    EXPECT_EQ(rig.ram_word(0x100010 + 2 * (f & 15)), 0xf800 | ((f - 1) & 7)) << "frame " << f;
+}
+
+TEST(NeoGeoBoard, APortReadWithTheHighByteSelectsTheZ80Window) {
+  NeoRig::Options o = main_options();
+  o.before_init = [] {
+    uint8_t* rom = memory_region_base(REGION_CPU2);
+    for (int k = 1; k < 16; k++) rom[k * 0x4000] = static_cast<uint8_t>(0x30 + k);
+  };
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  EXPECT_EQ(neo_banks.z80_window[3], 0x8000u);  // the defaults
+  EXPECT_EQ(neo_banks.z80_window[2], 0xc000u);
+  EXPECT_EQ(neo_banks.z80_window[1], 0xe000u);
+  EXPECT_EQ(neo_banks.z80_window[0], 0xf000u);
+  uint32_t after_three = 0;
+  rig.run(7, [&](int frame) {
+    if (frame == 4) after_three = neo_banks.z80_window[3];  // command 3 read port 0x030b
+  });
+  EXPECT_EQ(after_three, 0xc000u);
+  EXPECT_EQ(rig.z80_byte(0xf801), 0x36);  // command 6: the byte at 0x18000 through 8000
+}
+
+namespace {
+struct WindowCase {
+  const char* name;
+  uint32_t region;
+  uint32_t port;
+  int window;
+  uint32_t offset;
+};
+class NeoGeoZ80Window : public ::testing::TestWithParam<WindowCase> {};
+}  // namespace
+
+TEST_P(NeoGeoZ80Window, StaysInsideTheSoundRom) {
+  const WindowCase& c = GetParam();
+  NeoRig::Options o = main_options();
+  o.audio_size = c.region;
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  EXPECT_EQ(neo_sound_port_r(c.port), 0);
+  EXPECT_EQ(neo_banks.z80_window[c.window], c.offset);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeoGeoZ80Window,
+    ::testing::Values(WindowCase{"port8_high_1f", 0x40000, 0x1f08, 0, 0xf800},
+                      WindowCase{"port9_high_ff", 0x40000, 0xff09, 1, 0x3f000},
+                      WindowCase{"port10_high_ff", 0x40000, 0xff0a, 2, 0x3e000},
+                      WindowCase{"port11_high_3", 0x40000, 0x030b, 3, 0xc000},
+                      WindowCase{"wraps_in_64k", 0x10000, 0x0f0b, 3, 0xc000},
+                      WindowCase{"clamped_to_the_end", 0x11000, 0x040b, 3, 0xd000}),
+    [](const ::testing::TestParamInfo<WindowCase>& i) { return std::string(i.param.name); });
+
+namespace {
+struct BankCase {
+  const char* name;
+  uint32_t program_size;
+  uint16_t first[8], last[8];  // the words at 0x200000 and 0x2ffffe after bank values 0-7
+  const char* warning;         // the log line of bank value 7
+  int warnings;
+};
+class NeoGeoProgramBank : public ::testing::TestWithParam<BankCase> {};
+}  // namespace
+
+TEST_P(NeoGeoProgramBank, SelectsAWholeMegabyteOrFallsBack) {
+  const BankCase& c = GetParam();
+  NeoRig::Options o;
+  o.program = NeoRig::fixture("neo_banks");
+  o.program_size = c.program_size;
+  o.audio = NeoRig::fixture("neo_sound");
+  o.before_init = mark_megabytes;
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  LogCapture log;
+  rig.run(1);
+  for (int b = 0; b < 8; b++) {
+    EXPECT_EQ(rig.ram_word(0x100000 + 4 * b), c.first[b]) << "bank " << b;
+    EXPECT_EQ(rig.ram_word(0x100002 + 4 * b), c.last[b]) << "bank " << b;
+  }
+  int warnings = 0;
+  std::string last;
+  for (const std::string& l : log.lines)
+    if (l.find("bankswitch") != std::string::npos) warnings++, last = l;
+  EXPECT_EQ(warnings, c.warnings);
+  EXPECT_EQ(last.substr(last.find("warning")), c.warning);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NeoGeoProgramBank,
+    ::testing::Values(
+        // The first megabyte twice: its first word is the stack pointer's high half.
+        BankCase{"one_megabyte", 0x100000, {16, 16, 16, 16, 16, 16, 16, 16}, {0, 0, 0, 0, 0, 0, 0, 0},
+                 "warning: bankswitch to 07 but no banks available\n", 8},
+        BankCase{"two_megabytes", 0x200000,
+                 {0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001},
+                 {0xb001, 0xb001, 0xb001, 0xb001, 0xb001, 0xb001, 0xb001, 0xb001},
+                 "warning: bankswitch to empty bank 07\n", 7},
+        BankCase{"three_megabytes", 0x300000,
+                 {0xa001, 0xa002, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001},
+                 {0xb001, 0xb002, 0xb001, 0xb001, 0xb001, 0xb001, 0xb001, 0xb001},
+                 "warning: bankswitch to empty bank 07\n", 6},
+        // The last megabyte only half there: the rest reads as 0xff, never past the ROM.
+        BankCase{"half_a_megabyte_more", 0x180000,
+                 {0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001, 0xa001},
+                 {0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff, 0xffff},
+                 "warning: bankswitch to empty bank 07\n", 7}),
+    [](const ::testing::TestParamInfo<BankCase>& i) { return std::string(i.param.name); });
+
+TEST(NeoGeoBoard, ResetWritesTheTerritoryAndTheCardManagerWordIntoTheBios) {
+  NeoRig rig(main_options());
+  ASSERT_TRUE(rig.ok());
+  const uint16_t* bios = reinterpret_cast<const uint16_t*>(memory_region_base(REGION_USER1));
+  rig.set_port(NEO_PORT_TERRITORY, NEO_TERRITORY_EUROPE);
+  neo_memcard.manager_request = 1;
+  rig.run(1);
+  EXPECT_EQ(bios[0x400 / 2], 0x8002);
+  EXPECT_EQ(bios[0x11b1a / 2], 0x500a);  // once
+  EXPECT_EQ(neo_memcard.manager_request, 0);
+  rig.set_port(NEO_PORT_TERRITORY, NEO_TERRITORY_USA);
+  rig.run(1);
+  EXPECT_EQ(bios[0x400 / 2], 0x8001);
+  EXPECT_EQ(bios[0x11b1a / 2], 0x1b6a);
+  // The 68000 sees the BIOS at 0xc00000 through bank 3.
+  EXPECT_EQ(cpunum_read_byte(0, 0xc00400), 0x80);
+  EXPECT_EQ(cpunum_read_byte(0, 0xc00401), 0x01);
+}
+
+namespace {
+// The words both patch sets write, by byte offset.
+const uint32_t revision_a_words[] = {0x11b00, 0x11b02, 0x11b16, 0x11b18, 0x11b1a, 0x11c14,
+                                     0x11c16, 0x11c1c, 0x11c1e, 0x11c62, 0x11c64};
+const uint16_t revision_a_values[] = {0x4e71, 0x4e71, 0x4ef9, 0x00c1, 0x1b6a, 0x4e71,
+                                      0x4e71, 0x4e71, 0x4e71, 0x4e71, 0x4e71};
+const uint32_t revision_b_words[] = {0x10c2a, 0x10c2c, 0x10c40, 0x10c42, 0x10c44, 0x10d3e,
+                                     0x10d40, 0x10d46, 0x10d48, 0x10d8c, 0x10d8e};
+const uint16_t revision_b_values[] = {0x4e71, 0x4e71, 0x4ef9, 0x00c1, 0x0c94, 0x4e71,
+                                      0x4e71, 0x4e71, 0x4e71, 0x4e71, 0x4e71};
+}  // namespace
+
+TEST(NeoGeoBoard, ARevisionABiosGetsOnlyTheRevisionAPatches) {
+  for (bool revision_a : {true, false}) {
+    SCOPED_TRACE(revision_a ? "revision A" : "revision B");
+    NeoRig::Options o = main_options();
+    if (revision_a) o.bios = NeoRig::fixture("neo_bios_a");
+    NeoRig rig(o);
+    ASSERT_TRUE(rig.ok());
+    const uint16_t* bios = reinterpret_cast<const uint16_t*>(memory_region_base(REGION_USER1));
+    EXPECT_EQ(neo_bios_revision, revision_a ? 0 : 1);
+    for (int i = 0; i < 11; i++) {
+      EXPECT_EQ(bios[revision_a_words[i] / 2], revision_a ? revision_a_values[i] : 0) << std::hex << revision_a_words[i];
+      EXPECT_EQ(bios[revision_b_words[i] / 2], revision_a ? 0 : revision_b_values[i]) << std::hex << revision_b_words[i];
+    }
+  }
+}
+
+TEST(NeoGeoBoard, AShortBiosIsPaddedToItsWholeWindow) {
+  NeoRig::Options o = main_options();
+  o.before_init = [] {
+    for (MemoryRegion& r : Machine->regions)
+      if (r.number == REGION_USER1) r.length = 0x100;  // as if the set held only 256 bytes
+  };
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  EXPECT_EQ(memory_region_size(REGION_USER1), 0x20000u);
+  const uint16_t* bios = reinterpret_cast<const uint16_t*>(memory_region_base(REGION_USER1));
+  EXPECT_EQ(bios[0x1000 / 2], 0xffff);
+  EXPECT_EQ(neo_bios_revision, 1);
+}
