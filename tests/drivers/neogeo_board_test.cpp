@@ -3,15 +3,19 @@
 // the sound command path, switch banks, and a saved state goes on exactly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "cpu/m68000/m68000.h"
+#include "cpu/m68000/m68kregs.h"
 #include "cpu/z80/z80.h"
 #include "cpuexec.h"
 #include "cpuintrf.h"
 #include "drivers/neogeo.h"
 #include "fileio.h"
+#include "input.h"
+#include "msdos/input_standin.h"
 #include "support/log_capture.h"
 #include "support/neo_rig.h"
 #include "support/zipbuilder.h"
@@ -23,6 +27,11 @@ namespace {
 
 // Marks each megabyte k of a program region: 0xa000 + k first, 0xb000 + k last.
 void mark_megabytes();
+// Marks each 16 KB k (from 1) of the sound ROM with 0x30 + k in its first byte.
+void mark_sound_windows() {
+  uint8_t* rom = memory_region_base(REGION_CPU2);
+  for (uint32_t k = 1; k * 0x4000 < memory_region_size(REGION_CPU2); k++) rom[k * 0x4000] = static_cast<uint8_t>(0x30 + k);
+}
 
 // The whole-board programs on a 3 MB program ROM (two switchable banks).
 NeoRig::Options main_options() {
@@ -30,7 +39,10 @@ NeoRig::Options main_options() {
   o.program = NeoRig::fixture("neo_main");
   o.program_size = 0x300000;
   o.audio = NeoRig::fixture("neo_sound");
-  o.before_init = mark_megabytes;
+  o.before_init = [] {
+    mark_megabytes();
+    mark_sound_windows();
+  };
   return o;
 }
 
@@ -61,10 +73,10 @@ TEST(NeoGeoBoard, CommandsGoToTheZ80AndItsRepliesComeBackEveryFrame) {
   EXPECT_EQ(rig.ram_word(0x100002) >> 8, 0x40 + 5);
   EXPECT_EQ(rig.sram_word(0xd00000), 0x1234);
   EXPECT_EQ(rig.sram_word(0xd00002), 6);
-  // The program bank flips with the frame: frame 6 wrote 0, the second megabyte.
-  EXPECT_EQ(rig.ram_word(0x100006), 0xa001);
-  rig.run(2);  // after a reset the handler has run once more, with bank 1
+  // The program bank flips with the frame: frame 5 wrote 1, the third megabyte.
   EXPECT_EQ(rig.ram_word(0x100006), 0xa002);
+  rig.run(2);  // a reset keeps the bank frame 6 chose: 0, the second megabyte
+  EXPECT_EQ(rig.ram_word(0x100006), 0xa001);
 }
 
 TEST(NeoGeoBoard, TheVblankReadOfTheControlRegisterIsLine240WithTheBlankBit) {
@@ -77,12 +89,7 @@ TEST(NeoGeoBoard, TheVblankReadOfTheControlRegisterIsLine240WithTheBlankBit) {
 }
 
 TEST(NeoGeoBoard, APortReadWithTheHighByteSelectsTheZ80Window) {
-  NeoRig::Options o = main_options();
-  o.before_init = [] {
-    uint8_t* rom = memory_region_base(REGION_CPU2);
-    for (int k = 1; k < 16; k++) rom[k * 0x4000] = static_cast<uint8_t>(0x30 + k);
-  };
-  NeoRig rig(o);
+  NeoRig rig(main_options());
   ASSERT_TRUE(rig.ok());
   EXPECT_EQ(neo_banks.z80_window[3], 0x8000u);  // the defaults
   EXPECT_EQ(neo_banks.z80_window[2], 0xc000u);
@@ -93,7 +100,7 @@ TEST(NeoGeoBoard, APortReadWithTheHighByteSelectsTheZ80Window) {
     if (frame == 4) after_three = neo_banks.z80_window[3];  // command 3 read port 0x030b
   });
   EXPECT_EQ(after_three, 0xc000u);
-  EXPECT_EQ(rig.z80_byte(0xf801), 0x36);  // command 6: the byte at 0x18000 through 8000
+  EXPECT_EQ(rig.z80_byte(0xf801), 0x35);  // command 6 read through command 5's window: 0x14000
 }
 
 namespace {
@@ -241,4 +248,149 @@ TEST(NeoGeoBoard, AShortBiosIsPaddedToItsWholeWindow) {
   const uint16_t* bios = reinterpret_cast<const uint16_t*>(memory_region_base(REGION_USER1));
   EXPECT_EQ(bios[0x1000 / 2], 0xffff);
   EXPECT_EQ(neo_bios_revision, 1);
+}
+
+namespace {
+// The raster program with its display control word (at 0x300) set.
+NeoRig::Options raster_options(const MachineDefinition* machine, uint16_t control) {
+  NeoRig::Options o;
+  o.machine = machine;
+  o.program = NeoRig::fixture("neo_raster");
+  o.program[0x300] = static_cast<uint8_t>(control >> 8);
+  o.program[0x301] = static_cast<uint8_t>(control);
+  o.audio = NeoRig::fixture("neo_sound");
+  return o;
+}
+std::vector<uint16_t> raster_reads(const NeoRig& rig) {
+  std::vector<uint16_t> out;
+  for (int i = 0; i < rig.ram_word(0x100000); i++) out.push_back(rig.ram_word(0x100010 + 2 * i));
+  return out;
+}
+}  // namespace
+
+TEST(NeoGeoRaster, Irq2FiresAtItsStartLineAndRepeatsEveryPositionWith0x80) {
+  for (const MachineDefinition* machine : {&neo_machine_raster, &neo_machine_raster_polled}) {
+    NeoRig rig(raster_options(machine, 0x00d0));
+    ASSERT_TRUE(rig.ok());
+    rig.run(3);
+    // Frame 1 started with irq2start at 1000; from frame 2 on the frame start
+    // reloads it to line 50 and each IRQ2 re-arms 50 lines on: raster lines
+    // 50, 100, 150, 200 and 250, scanlines 22 less, each read with bit 15.
+    std::vector<uint16_t> one_frame = {0x100 | 28, 0x100 | 78, 0x100 | 128, 0x100 | 178, 0x100 | 228};
+    std::vector<uint16_t> expected = one_frame;
+    expected.insert(expected.end(), one_frame.begin(), one_frame.end());
+    EXPECT_EQ(raster_reads(rig), expected);
+    EXPECT_EQ(rig.ram_word(0x100002), 2);  // vblanks taken
+  }
+}
+
+TEST(NeoGeoRaster, WithoutRepeatIrq2FiresOncePerFrame) {
+  NeoRig rig(raster_options(&neo_machine_raster, 0x0050));
+  ASSERT_TRUE(rig.ok());
+  rig.run(4);
+  EXPECT_EQ(raster_reads(rig), (std::vector<uint16_t>{0x100 | 28, 0x100 | 28, 0x100 | 28}));
+}
+
+TEST(NeoGeoRaster, TheVblankDefinitionNeverRaisesIrq2AndSaysSoEveryFrame) {
+  NeoRig rig(raster_options(&neo_machine_vblank, 0x00d0));
+  ASSERT_TRUE(rig.ok());
+  ui_clear_message();
+  rig.run(3);
+  EXPECT_TRUE(raster_reads(rig).empty());
+  EXPECT_EQ(rig.ram_word(0x100002), 2);
+  EXPECT_STREQ(ui_last_message(), "IRQ2 enabled, need raster driver");
+}
+
+TEST(NeoGeoRaster, F1CyclesTheRasterModeAndSaysWhichItIs) {
+  NeoRig rig(raster_options(&neo_machine_raster, 0x0050));
+  ASSERT_TRUE(rig.ok());
+  ASSERT_EQ(code_init(), 0);
+  osd_standin_release_all();
+  std::vector<std::pair<int, std::string>> seen;
+  // A press in frame n's update is seen at the last slot of frame n + 1.
+  rig.run(7, [&](int frame) {
+    if (frame % 2 == 0) seen.emplace_back(neo_irq.raster_mode, ui_last_message());
+    osd_standin_set_code(KEYCODE_F1, frame % 2 == 1);
+  });
+  osd_standin_release_all();
+  code_close();
+  EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                      {2, "raster effects enabled"}, {0, "raster effects disabled"}, {1, "raster effects enabled"}}));
+}
+
+namespace {
+
+// What a run has reached: the memories, the driver's state and both CPUs.
+struct BoardSnapshot {
+  std::vector<uint16_t> work_ram, sram, vram;
+  std::vector<uint8_t> z80_ram;
+  NeoBankState banks;
+  NeoIrqState irq;
+  CalendarState calendar;
+  std::vector<uint32_t> m68k, z80;
+  bool operator==(const BoardSnapshot& o) const {
+    return work_ram == o.work_ram && sram == o.sram && vram == o.vram && z80_ram == o.z80_ram &&
+           std::memcmp(&banks, &o.banks, sizeof banks) == 0 && std::memcmp(&irq, &o.irq, sizeof irq) == 0 &&
+           std::memcmp(&calendar, &o.calendar, sizeof calendar) == 0 && m68k == o.m68k && z80 == o.z80;
+  }
+};
+
+BoardSnapshot snapshot() {
+  BoardSnapshot s;
+  s.work_ram.assign(neo_ram, neo_ram + 0x8000);
+  const auto* sram = reinterpret_cast<const uint16_t*>(neo_sram);
+  s.sram.assign(sram, sram + 0x8000);
+  s.vram.assign(neo_video.vram, neo_video.vram + 0x10000);
+  const uint8_t* z80 = memory_region_base(REGION_CPU2);
+  s.z80_ram.assign(z80 + 0xf800, z80 + 0x10000);
+  s.banks = neo_banks;
+  s.irq = neo_irq;
+  s.calendar = neo_calendar;
+  for (int r = M68K_PC; r <= M68K_A7; r++) s.m68k.push_back(cpunum_get_reg(0, r));
+  for (int r = Z80_PC; r <= Z80_IRQ_STATE; r++) s.z80.push_back(cpunum_get_reg(1, r));
+  return s;
+}
+
+}  // namespace
+
+TEST(NeoGeoBoard, ALoadedStateGoesOnExactlyAsTheRunThatNeverStopped) {
+  TempDir dir;
+  const char* old_stadir = stadir;
+  std::string sta = dir.mkdir("STA");
+  stadir = sta.c_str();
+
+  BoardSnapshot straight, resumed;
+  uint16_t frames_at_save = 0;
+  {
+    NeoRig rig(main_options());
+    ASSERT_TRUE(rig.ok());
+    rig.run(10, [&](int frame) {
+      if (frame == 6) {
+        cpu_request_state(STATE_REQUEST_SAVE, '1');
+        frames_at_save = neo_ram[0];
+      }
+      if (frame == 10) straight = snapshot();
+    });
+  }
+  {
+    NeoRig rig(main_options());
+    ASSERT_TRUE(rig.ok());
+    rig.run(5, [&](int frame) {
+      if (frame == 1) cpu_request_state(STATE_REQUEST_LOAD, '1');
+      if (frame == 5) resumed = snapshot();
+    });
+  }
+  stadir = old_stadir;
+  // Saved after frame 5 chose program bank 1 and sound window 5, which a
+  // fresh run does not have: the first frame after the load reads both.
+  EXPECT_EQ(frames_at_save, 5);
+  EXPECT_EQ(straight.work_ram[0], 9);  // the frame counter went on from 5
+  EXPECT_TRUE(resumed.work_ram == straight.work_ram);
+  EXPECT_TRUE(resumed.sram == straight.sram);
+  EXPECT_TRUE(resumed.vram == straight.vram);
+  EXPECT_TRUE(resumed.z80_ram == straight.z80_ram);
+  EXPECT_EQ(resumed.banks.program_offset, straight.banks.program_offset);
+  EXPECT_EQ(resumed.m68k, straight.m68k);
+  EXPECT_EQ(resumed.z80, straight.z80);
+  EXPECT_TRUE(resumed == straight);
 }
