@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/latch_standin.h"
+#include "audio/sndintrf.h"
 #include "audio/ym2610_standin.h"
 #include "byteorder.h"
 #include "common.h"
