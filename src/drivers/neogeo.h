@@ -175,6 +175,10 @@ void neo_partial_refresh(Bitmap* bitmap, int line);
 // coordinates), after converting the whole palette when a bank switch left
 // it dirty.
 void neo_draw_screen(Bitmap* bitmap, const ClipRect* clip);
+// 1 (the default): on unrotated 16-bit screens the sprites and the fix
+// layer go through 16- and 8-pixel row paths when the host has byte
+// shuffles; 0: the per-pixel paths that every other screen takes.
+extern int neo_draw_row_paths;
 // Sets colour `color` from a palette word.
 void neo_palette_set_color(int color, uint16_t word);
 

@@ -16,6 +16,11 @@
 #include "video/palette.h"
 #include "video/pixel.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ZOLT_NEO_SHUFFLE 1
+#endif
+
 namespace {
 
 constexpr int kSprites = 384;
@@ -94,6 +99,14 @@ struct SpriteFrame {
   int min_y, max_y;
   uint8_t* line0;  // line[0] of the destination
   Placement at;
+  // The row path's colours: low and high bytes of the 16 pens of each
+  // colour, made when a colour is first drawn in this call.
+  struct PenBytes {
+    alignas(16) uint8_t lo[16];
+    alignas(16) uint8_t hi[16];
+  };
+  PenBytes* pen_bytes;  // 256 colours
+  uint64_t* pen_ready;  // 256 bits
 };
 
 // The 16 pixels of a tile line, pixel k in bits 4k .. 4k + 3.
@@ -128,6 +141,11 @@ void draw_sprite(const SpriteFrame& f, const uint16_t* words, int x, int y, int 
   const std::ptrdiff_t step = f.at.step_x;
 
   auto run = [&](int j, int j_end, int line) {
+    // What the current tile slot gives, kept while the lines stay in it.
+    int slot = -1, flip_y = 0;
+    bool empty = true, flip_x = false;
+    const uint8_t* tile = nullptr;
+    const uint32_t* pens = nullptr;
     for (; j < j_end; j++, line++) {
       int t, l;
       if (j & 0x100) {  // the lower half mirrors the upper one
@@ -139,17 +157,23 @@ void draw_sprite(const SpriteFrame& f, const uint16_t* words, int x, int y, int 
         t = b >> 4;
         l = b & 0xf;
       }
-      const uint32_t a = words[2 * t + 1];
-      uint32_t number = words[2 * t] | ((a & f.bank_bits) << 12);
-      const uint32_t anim = kAnimationMask[(a >> 2) & 3];
-      number = (number & ~anim) | ((number + f.counter) & anim);
-      if (a & 2) l ^= 0xf;
-      if (number >= f.elements) number %= f.elements;
-      if (f.pen_usage && !(f.pen_usage[number] & ~1u)) continue;
-      const uint64_t source = tile_line(f.tiles + static_cast<size_t>(number) * kTileBytes + l * kTileLineBytes);
-      const uint32_t* pens = f.pens + (a >> 8) * 16;
+      if (t != slot) {
+        slot = t;
+        const uint32_t a = words[2 * t + 1];
+        uint32_t number = words[2 * t] | ((a & f.bank_bits) << 12);
+        const uint32_t anim = kAnimationMask[(a >> 2) & 3];
+        number = (number & ~anim) | ((number + f.counter) & anim);
+        if (number >= f.elements) number %= f.elements;
+        empty = f.pen_usage && !(f.pen_usage[number] & ~1u);
+        flip_y = (a & 2) ? 0xf : 0;
+        flip_x = a & 1;
+        tile = f.tiles + static_cast<size_t>(number) * kTileBytes;
+        pens = f.pens + (a >> 8) * 16;
+      }
+      if (empty) continue;
+      const uint64_t source = tile_line(tile + (l ^ flip_y) * kTileLineBytes);
       Pixel* dst = base + line * f.at.step_y;
-      if (a & 1)
+      if (flip_x)
         draw_tile_line<Pixel, ZX, true, UNIT_STEP>(dst, step, source, pens);
       else
         draw_tile_line<Pixel, ZX, false, UNIT_STEP>(dst, step, source, pens);
@@ -176,7 +200,113 @@ template <typename Pixel, bool UNIT_STEP>
 constexpr std::array<SpriteDrawer<Pixel, UNIT_STEP>, 16> kDrawers =
     make_drawers<Pixel, UNIT_STEP>(std::make_index_sequence<16>{});
 
-template <typename Pixel, bool UNIT_STEP>
+#ifdef ZOLT_NEO_SHUFFLE
+// The shuffle that gathers the drawn candidates of row zx, in source order
+// or mirrored, into the first zx + 1 lanes; the other lanes read pen 0.
+struct ShuffleRows {
+  alignas(16) uint8_t lane[16][2][16];
+};
+constexpr ShuffleRows make_shuffle_rows() {
+  ShuffleRows out{};
+  for (int zx = 0; zx < 16; zx++)
+    for (int flip = 0; flip < 2; flip++)
+      for (int i = 0; i < 16; i++) {
+        const int k = kShrinkColumns[zx].candidate[i];
+        out.lane[zx][flip][i] = i < kShrinkColumns[zx].count ? static_cast<uint8_t>(flip ? 15 - k : k) : 0x80;
+      }
+  return out;
+}
+constexpr ShuffleRows kShuffleRows = make_shuffle_rows();
+
+// Sprites on 16-bit rows from left to right: each tile line is one group of
+// 16 lanes: the pens looked up by byte shuffles from the colour's two
+// 16-byte tables, pen 0 keeping the pixel that was there. A line writes its
+// 16 pixels back whatever its shrink (x + 15 stays inside the row's margin).
+__attribute__((target("ssse3"))) void sprite_rows_run(const SpriteFrame& f, const uint16_t* words,
+                                                      uint16_t* base, const uint8_t* table, int zx, int j,
+                                                      int j_end, int line) {
+  const __m128i nibbles = _mm_set1_epi8(0x0f);
+  const __m128i zero = _mm_setzero_si128();
+  // What the current tile slot gives, kept while the lines stay in it.
+  int slot = -1;
+  bool empty = true;
+  int flip_y = 0;
+  const uint8_t* tile = nullptr;
+  __m128i order = zero, pens_lo = zero, pens_hi = zero;
+  for (; j < j_end; j++, line++) {
+    int t, l;
+    if (j & 0x100) {
+      const int b = table[~j & 0xff];
+      t = (b >> 4) ^ 0x1f;
+      l = (b & 0xf) ^ 0xf;
+    } else {
+      const int b = table[j];
+      t = b >> 4;
+      l = b & 0xf;
+    }
+    if (t != slot) {
+      slot = t;
+      const uint32_t a = words[2 * t + 1];
+      uint32_t number = words[2 * t] | ((a & f.bank_bits) << 12);
+      const uint32_t anim = kAnimationMask[(a >> 2) & 3];
+      number = (number & ~anim) | ((number + f.counter) & anim);
+      if (number >= f.elements) number %= f.elements;
+      empty = f.pen_usage && !(f.pen_usage[number] & ~1u);
+      if (empty) continue;
+      flip_y = (a & 2) ? 0xf : 0;
+      tile = f.tiles + static_cast<size_t>(number) * kTileBytes;
+      const uint32_t colour = a >> 8;
+      SpriteFrame::PenBytes& pb = f.pen_bytes[colour];
+      if (!((f.pen_ready[colour >> 6] >> (colour & 63)) & 1)) {
+        const uint32_t* pens = f.pens + colour * 16;
+        for (int p = 0; p < 16; p++) {
+          pb.lo[p] = static_cast<uint8_t>(pens[p]);
+          pb.hi[p] = static_cast<uint8_t>(pens[p] >> 8);
+        }
+        f.pen_ready[colour >> 6] |= uint64_t{1} << (colour & 63);
+      }
+      pens_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.lo));
+      pens_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.hi));
+      order = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffleRows.lane[zx][a & 1]));
+    }
+    if (empty) continue;
+    const uint8_t* source = tile + (l ^ flip_y) * kTileLineBytes;
+
+    // Pixel k of the line in byte k, then the drawn candidates in order.
+    const __m128i packed = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source));
+    const __m128i even = _mm_and_si128(packed, nibbles);
+    const __m128i odd = _mm_and_si128(_mm_srli_epi64(packed, 4), nibbles);
+    const __m128i pen = _mm_shuffle_epi8(_mm_unpacklo_epi8(even, odd), order);
+    const __m128i lo = _mm_shuffle_epi8(pens_lo, pen);
+    const __m128i hi = _mm_shuffle_epi8(pens_hi, pen);
+    const __m128i keep = _mm_cmpeq_epi8(pen, zero);
+
+    __m128i* dst = reinterpret_cast<__m128i*>(base + line * f.at.step_y);
+    const __m128i d0 = _mm_loadu_si128(dst), d1 = _mm_loadu_si128(dst + 1);
+    const __m128i k0 = _mm_unpacklo_epi8(keep, keep), k1 = _mm_unpackhi_epi8(keep, keep);
+    _mm_storeu_si128(dst, _mm_or_si128(_mm_and_si128(k0, d0), _mm_andnot_si128(k0, _mm_unpacklo_epi8(lo, hi))));
+    _mm_storeu_si128(dst + 1,
+                     _mm_or_si128(_mm_and_si128(k1, d1), _mm_andnot_si128(k1, _mm_unpackhi_epi8(lo, hi))));
+  }
+}
+
+void draw_sprite_rows(const SpriteFrame& f, const uint16_t* words, int x, int y, int h16, int zx, int zy) {
+  const uint8_t* table = f.shrink + zy * 256;
+  uint16_t* const base = reinterpret_cast<uint16_t*>(f.line0) + f.at.origin + x;
+  const int lines = f.max_y - f.min_y + 1;
+  const int j0 = (f.min_y - y) & 0x1ff;
+  if (j0 < h16) sprite_rows_run(f, words, base, table, zx, j0, std::min(h16, j0 + lines), f.min_y);
+  if (j0 + lines > 0x200)
+    sprite_rows_run(f, words, base, table, zx, 0, std::min(h16, j0 + lines - 0x200), f.min_y + (0x200 - j0));
+}
+
+bool shuffles_available() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+template <typename Pixel, bool UNIT_STEP, bool ROWS>
 void draw_sprites(const SpriteFrame& f) {
   const uint16_t* s2 = f.vram + 0x8000;  // shrink words
   const uint16_t* s3 = f.vram + 0x8200;  // y, chain and height words
@@ -195,6 +325,12 @@ void draw_sprites(const SpriteFrame& f) {
     }
     zx = (s2[i] >> 8) & 0xf;
     if (height == 0 || x > 319 || x <= -16) continue;
+#ifdef ZOLT_NEO_SHUFFLE
+    if constexpr (ROWS) {
+      draw_sprite_rows(f, f.vram + i * 64, x, y, height * 16, zx, zy);
+      continue;
+    }
+#endif
     kDrawers<Pixel, UNIT_STEP>[zx](f, f.vram + i * 64, x, y, height * 16, zy);
   }
 }
@@ -220,12 +356,56 @@ void sprites(Bitmap* bitmap, const ClipRect& clip) {
   f.max_y = clip.max_y;
   f.line0 = static_cast<uint8_t*>(bitmap->line[0]);
   f.at = placement_for(bitmap);
+  SpriteFrame::PenBytes pen_bytes[256];
+  uint64_t pen_ready[4] = {0, 0, 0, 0};
+  f.pen_bytes = pen_bytes;
+  f.pen_ready = pen_ready;
   const bool unit = f.at.step_x == 1;
   if (bitmap->depth == 32) {
-    unit ? draw_sprites<uint32_t, true>(f) : draw_sprites<uint32_t, false>(f);
-  } else {
-    unit ? draw_sprites<uint16_t, true>(f) : draw_sprites<uint16_t, false>(f);
+    unit ? draw_sprites<uint32_t, true, false>(f) : draw_sprites<uint32_t, false, false>(f);
+    return;
   }
+#ifdef ZOLT_NEO_SHUFFLE
+  if (unit && neo_draw_row_paths && shuffles_available()) {
+    draw_sprites<uint16_t, true, true>(f);
+    return;
+  }
+#endif
+  unit ? draw_sprites<uint16_t, true, false>(f) : draw_sprites<uint16_t, false, false>(f);
+}
+
+#ifdef ZOLT_NEO_SHUFFLE
+// `lines` lines of a fix tile (8 one-byte pens each) on 16-bit rows: each
+// line one group of 8 lanes, as the sprite rows.
+__attribute__((target("ssse3"))) void fix_tile_rows(uint16_t* dst, std::ptrdiff_t row_pixels, const uint8_t* src,
+                                                    int lines, const SpriteFrame::PenBytes& pb) {
+  const __m128i lo_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.lo));
+  const __m128i hi_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.hi));
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < lines; i++, src += 8, dst += row_pixels) {
+    const __m128i pen = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
+    const __m128i value = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo_table, pen), _mm_shuffle_epi8(hi_table, pen));
+    const __m128i keep = _mm_cmpeq_epi8(pen, zero);
+    const __m128i k = _mm_unpacklo_epi8(keep, keep);
+    __m128i* d = reinterpret_cast<__m128i*>(dst);
+    _mm_storeu_si128(d, _mm_or_si128(_mm_and_si128(k, _mm_loadu_si128(d)), _mm_andnot_si128(k, value)));
+  }
+}
+#endif
+
+// Whether the fix layer can go through its row path: an unrotated 16-bit
+// screen that does not track dirty areas, and the plain decoded tiles.
+bool fix_rows_apply(const Bitmap* bitmap, const GfxSet* set) {
+#ifdef ZOLT_NEO_SHUFFLE
+  return neo_draw_row_paths && shuffles_available() && Machine->orientation == 0 &&
+         (bitmap->depth == 15 || bitmap->depth == 16) && !(Machine->machine->video_attributes & VIDEO_SUPPORTS_DIRTY) &&
+         set->colortable && set->width == 8 && set->height == 8 && set->line_modulo == 8 &&
+         !(set->flags & (GFX_PACKED | GFX_SWAPXY)) && set->total_colors >= 16 && bitmap->height > 1;
+#else
+  (void)bitmap;
+  (void)set;
+  return false;
+#endif
 }
 
 void fix_layer(Bitmap* bitmap, const ClipRect& clip) {
@@ -233,17 +413,44 @@ void fix_layer(Bitmap* bitmap, const ClipRect& clip) {
   if (!set || set->total <= 0) return;
   const uint16_t* map = neo_video.vram + 0x7000;
   const int last_row = std::min(clip.max_y / 8, kFixRowsPerColumn - 1);
+  const bool rows = fix_rows_apply(bitmap, set);
+#ifdef ZOLT_NEO_SHUFFLE
+  SpriteFrame::PenBytes pen_bytes[16];
+  if (rows)
+    for (int c = 0; c < 16; c++)
+      for (int p = 0; p < 16; p++) {
+        pen_bytes[c].lo[p] = static_cast<uint8_t>(set->colortable[c * 16 + p]);
+        pen_bytes[c].hi[p] = static_cast<uint8_t>(set->colortable[c * 16 + p] >> 8);
+      }
+  const std::ptrdiff_t row_pixels =
+      (static_cast<const uint8_t*>(bitmap->line[1]) - static_cast<const uint8_t*>(bitmap->line[0])) / 2;
+#endif
   for (int row = std::max(clip.min_y / 8, 0); row <= last_row; row++) {
+    const int y0 = row * 8;
+    const int first = std::max(y0, clip.min_y), last = std::min(y0 + 7, clip.max_y);
     for (int column = 0; column < kFixColumns; column++) {
       const uint32_t f = map[column * kFixRowsPerColumn + row];
       const uint32_t tile = (f & 0xfff) % static_cast<uint32_t>(set->total);
       if (set->pen_usage && !(set->pen_usage[tile] & ~1u)) continue;
-      drawgfx(bitmap, set, tile, f >> 12, 0, 0, column * 8, row * 8, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
+      const int x0 = column * 8;
+      if (x0 + 7 < clip.min_x || x0 > clip.max_x) continue;
+#ifdef ZOLT_NEO_SHUFFLE
+      if (rows && x0 >= clip.min_x && x0 + 7 <= clip.max_x && x0 + 7 < bitmap->width) {
+        if (first <= last)
+          fix_tile_rows(static_cast<uint16_t*>(bitmap->line[first]) + x0, row_pixels,
+                        set->gfxdata + static_cast<size_t>(tile) * set->char_modulo + (first - y0) * 8,
+                        last - first + 1, pen_bytes[f >> 12]);
+        continue;
+      }
+#endif
+      drawgfx(bitmap, set, tile, f >> 12, 0, 0, x0, y0, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
     }
   }
 }
 
 }  // namespace
+
+int neo_draw_row_paths = 1;
 
 // --- Colours ------------------------------------------------------------------
 

@@ -281,6 +281,53 @@ TEST_F(NeoVideoTest, TileBankBitsCountOnlyForSetsLargeEnough) {
   }
 }
 
+// The row paths and the per-pixel paths draw the same frames, margins
+// included, in whole frames and in bands.
+TEST(NeoVideoPaths, RowAndPixelPathsDrawTheSameFrames) {
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::vector<uint8_t> frames[2];
+    for (int rows = 0; rows < 2; rows++) {
+      NeoVideoScene s(0x400);
+      s.random_tiles(seed);
+      ASSERT_TRUE(s.start(&neo_machine_vblank));
+      s.random_scene(seed * 77);
+      neo_irq.animation_counter = static_cast<int>(seed * 3);
+      neo_draw_row_paths = rows;
+      zolt_test::fill_storage(s.bitmap(), 0x5a);
+      neo_vh_update(s.bitmap(), 1);
+      for (int line : {40, 41, 100, 187, 239}) neo_partial_refresh(s.bitmap(), line);
+      neo_draw_row_paths = 1;
+      const uint8_t* begin = zolt_test::bitmap_storage_begin(s.bitmap());
+      frames[rows].assign(begin, begin + zolt_test::bitmap_storage_bytes(s.bitmap()));
+    }
+    EXPECT_TRUE(frames[0] == frames[1]);
+  }
+}
+
+// A 32-bit screen shows the sprites as a 15-bit one does.
+TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSameSprites) {
+  std::string pictures[2];
+  for (int deep = 0; deep < 2; deep++) {
+    NeoVideoScene s(0x400);
+    s.random_tiles(9);
+    ASSERT_TRUE(s.start(&neo_machine_raster, deep ? 32 : 15));
+    s.random_scene(99);
+    for (int c = 0; c < 0x40; c++) s.set_color(c, static_cast<uint16_t>(c));
+    s.set_color(4095, 0x0555);
+    for (int i = 0x7000; i < 0x7500; i++) neo_video.vram[i] = 0;  // the fix layer draws on 16 bits only
+    for (int i = 0; i < 384; i++)
+      for (int w = 1; w < 64; w += 2) {  // colours 1-3, which the legend names
+        uint16_t& a = neo_video.vram[i * 64 + w];
+        a = static_cast<uint16_t>((a & 0xff) | (1 + (a >> 8) % 3) << 8);
+      }
+    neo_vh_update(s.bitmap(), 1);
+    pictures[deep] = s.picture(8, 16, 304, 224);
+  }
+  EXPECT_EQ(std::string::npos, pictures[0].find('?'));
+  EXPECT_EQ(pictures[0], pictures[1]);
+}
+
 // The same scene in every orientation of the screen gives the same game
 // picture.
 class NeoVideoOrientation : public NeoVideoTest, public ::testing::WithParamInterface<int> {};
@@ -414,23 +461,30 @@ TEST_F(NeoVideoTest, RasterBandsKeepTheColoursOfTheirTimeAndMode2MarksTheirLastL
   Machine->ui_font = &font;
   Bitmap* bm = scene.bitmap();
   scene.sprite(0, 40, 90, 1, 15, 255, {{2, 0x0100}});
+  scene.fix_tile(10, 11, 1, 3);  // lines 88-95 at x 80: cut by the bands
 
   neo_irq.raster_mode = 1;
-  neo_partial_refresh(bm, 95);
-  const uint32_t first_bg = Machine->pens[4095], first_sprite = Machine->pens[0x11];
+  neo_partial_refresh(bm, 91);
+  const uint32_t first_bg = Machine->pens[4095], first_sprite = Machine->pens[0x11], first_fix = Machine->pens[0x31];
   scene.set_color(4095, 0x0f00);
   scene.set_color(0x11, 0x00f0);
+  scene.set_color(0x31, 0x000f);
   neo_irq.raster_mode = 2;
   neo_partial_refresh(bm, 239);
-  const uint32_t second_bg = Machine->pens[4095], second_sprite = Machine->pens[0x11];
+  const uint32_t second_bg = Machine->pens[4095], second_sprite = Machine->pens[0x11],
+                 second_fix = Machine->pens[0x31];
   ASSERT_NE(first_bg, second_bg);
   ASSERT_NE(first_sprite, second_sprite);
+  ASSERT_NE(first_fix, second_fix);
 
   for (int y = 16; y <= 239; y++) {
-    const bool early = y <= 95;
+    const bool early = y <= 91;
     EXPECT_EQ(early ? first_bg : second_bg, get_pixel(bm, 100, y)) << y;
     if (y >= 90 && y < 106) {
       EXPECT_EQ(early ? first_sprite : second_sprite, get_pixel(bm, 45, y)) << y;
+    }
+    if (y >= 88 && y < 96) {  // the tile's frame column
+      EXPECT_EQ(early ? first_fix : second_fix, get_pixel(bm, 80, y)) << y;
     }
   }
   // Mode 2 dashes the band's last line: columns with bit 3 set.

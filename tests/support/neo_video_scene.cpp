@@ -17,6 +17,11 @@ namespace {
 
 constexpr uint32_t kFixBytes = 0x40000;  // two sets of 4096 tiles of 32 bytes
 
+uint32_t lcg(uint32_t& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return seed >> 8;
+}
+
 int pen_of(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -73,6 +78,19 @@ void NeoVideoScene::fix_art(int bank, uint32_t tile, const std::vector<std::stri
     }
 }
 
+void NeoVideoScene::random_tiles(uint32_t seed) {
+  const uint32_t tiles = static_cast<uint32_t>(sprites_.size() / 128);
+  for (uint32_t t = 1; t < tiles; t++)
+    for (int l = 0; l < 16; l++)
+      for (int k = 0; k < 16; k++) sprite_pixel(t, k, l, lcg(seed) % 4 == 0 ? 0 : 1 + static_cast<int>(lcg(seed) % 15));
+  std::vector<std::string> rows(8, std::string(8, '.'));
+  for (uint32_t t = 1; t < 64; t++) {
+    for (std::string& r : rows)
+      for (char& c : r) c = lcg(seed) % 3 == 0 ? '.' : "123456789abcdef"[lcg(seed) % 15];
+    fix_art(0, t, rows);
+  }
+}
+
 bool NeoVideoScene::start(const MachineDefinition* machine, int depth, int orientation) {
   state_save_clear_all();
   for (MemoryRegion& r : Machine->regions) r = MemoryRegion{};
@@ -127,6 +145,24 @@ void NeoVideoScene::sprite(int i, int x, int top, int height, int zx, int zy, Ti
 void NeoVideoScene::chained(int i, int zx, Tiles tiles) {
   sprite(i, 0, 0, 0, zx, 0, tiles);
   neo_video.vram[0x8200 + i] = 0x40;
+}
+
+void NeoVideoScene::random_scene(uint32_t seed) {
+  for (int i = 0; i < 384; i++) {
+    const uint32_t r = lcg(seed);
+    const bool chain = i > 0 && r % 4 == 0;
+    const int height = static_cast<int>(lcg(seed) % 34);
+    sprite_words(i, static_cast<uint16_t>((lcg(seed) % 16) << 8 | lcg(seed) % 256),
+                 static_cast<uint16_t>((lcg(seed) & 0x1ff) << 7 | (chain ? 0x40 : 0) | height),
+                 static_cast<uint16_t>((lcg(seed) % 0x200) << 7));
+    for (int w = 0; w < 64; w += 2) {
+      neo_video.vram[i * 64 + w] = static_cast<uint16_t>(lcg(seed) % 0x10000);
+      neo_video.vram[i * 64 + w + 1] = static_cast<uint16_t>(lcg(seed) % 0x10000);
+    }
+  }
+  for (int column = 0; column < 40; column++)
+    for (int row = 0; row < 32; row++) fix_tile(column, row, static_cast<uint16_t>(lcg(seed) % 64), lcg(seed) % 16);
+  for (int c = 0; c < 4096; c++) set_color(c, static_cast<uint16_t>(lcg(seed) & 0x7fff));
 }
 
 void NeoVideoScene::fix_tile(int column, int row, uint16_t tile, int color) {

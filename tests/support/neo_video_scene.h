@@ -32,6 +32,9 @@ class NeoVideoScene {
   void sprite_art(uint32_t tile, const std::vector<std::string>& rows);
   void sprite_solid(uint32_t tile, int pen);
   void fix_art(int bank, uint32_t tile, const std::vector<std::string>& rows);
+  // Every sprite tile but tile 0 and fix tiles 1-63 of the game's bank with
+  // pseudo-random pens, about a quarter of them 0.
+  void random_tiles(uint32_t seed);
 
   // Palette, gfx sets, bitmap and the video start, with the machine's
   // orientation and screen depth; colours 0x10-0x3f get the palette words
@@ -46,6 +49,9 @@ class NeoVideoScene {
   void sprite_words(int i, uint16_t s2, uint16_t s3, uint16_t s4);
   void fix_tile(int column, int row, uint16_t tile, int color);
   void set_color(int color, uint16_t word);
+  // All 384 sprites and the whole fix map from a seed: every shrink, chains,
+  // flips, auto-animation and tile-bank bits, x positions that wrap.
+  void random_scene(uint32_t seed);
 
   // The drawn picture as text, in game coordinates: '.' colour 4095, hex
   // digits colour 0x10 + pen, 'g'-'u' colour 0x20 + pen (pen 1 = 'g'), 'A'-'O'
