@@ -119,15 +119,16 @@ const char* keep(std::string& slot, const std::string& text) {
   return slot.c_str();
 }
 
-struct TweakedDefault {
-  int h, v;
-};
-constexpr TweakedDefault tweaked_defaults[TWEAKED_MODE_COUNT] = {
+}  // namespace
+
+const uint8_t tweaked_mode_defaults[TWEAKED_MODE_COUNT][2] = {
     {95, 84},  {103, 35}, {85, 67},  {108, 35}, {85, 96},  {95, 12},  {90, 140},
     {95, 12},  {95, 12},  {108, 12}, {108, 12}, {108, 35}, {93, 56},  {93, 9},
     {93, 9},   {93, 23},  {105, 9},  {105, 23}, {106, 9},  {106, 23}, {106, 9},
     {106, 9},  {106, 23}, {191, 9},  {191, 23}, {191, 9},  {191, 23}, {193, 9},
 };
+
+namespace {
 
 struct VesaMode {
   const char* name;
@@ -175,8 +176,8 @@ void read_tweaked_keys() {
   for (int m = 0; m < TWEAKED_MODE_COUNT; m++) {
     std::string h = std::string(tweaked_mode_names[m]) + "_h";
     std::string v = std::string(tweaked_mode_names[m]) + "_v";
-    dos_settings.tweaked[m][0] = static_cast<uint8_t>(get_int("tweaked", h.c_str(), nullptr, tweaked_defaults[m].h));
-    dos_settings.tweaked[m][1] = static_cast<uint8_t>(get_int("tweaked", v.c_str(), nullptr, tweaked_defaults[m].v));
+    dos_settings.tweaked[m][0] = static_cast<uint8_t>(get_int("tweaked", h.c_str(), nullptr, tweaked_mode_defaults[m][0]));
+    dos_settings.tweaked[m][1] = static_cast<uint8_t>(get_int("tweaked", v.c_str(), nullptr, tweaked_mode_defaults[m][1]));
   }
 }
 

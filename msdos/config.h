@@ -8,6 +8,8 @@ constexpr int TWEAKED_MODE_COUNT = 28;
 // Mode names of the [tweaked] section ("224x288" ... "640x480arc"); the keys
 // are the name followed by "_h" and "_v".
 extern const char* const tweaked_mode_names[TWEAKED_MODE_COUNT];
+// Their defaults: [mode][0] horizontal, [1] vertical.
+extern const uint8_t tweaked_mode_defaults[TWEAKED_MODE_COUNT][2];
 
 // Four-character driver ids packed with the first character in the most
 // significant byte.

@@ -5,15 +5,19 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "byteorder.h"
 #include "input.h"
 #include "log.h"
 #include "options.h"
+#include "osdepend.h"
 #include "platform/casefold_path.h"
 #include "strformat.h"
 #include "unzip.h"
@@ -37,13 +41,15 @@ enum : int { SCATTER_STAGING = 4096 };
 std::vector<std::string> rompathv;
 std::vector<std::string> samplepathv;
 
-// Status cache, most recently used first.
+// Status cache, most recently used first, with an index by path so that a
+// look-up does not walk the list.
 struct StatEntry {
   struct stat status;
   int result;
   std::string path;
 };
-std::vector<StatEntry> stat_cache;
+std::list<StatEntry> stat_cache;
+std::unordered_map<std::string, std::list<StatEntry>::iterator> stat_index;
 size_t stat_cache_size = 0;  // 0 until the first split of the search lists
 
 // The walk of osd_faccess for a null name.
@@ -71,7 +77,7 @@ bool is_directory(const std::string& path) {
 
 bool is_regular_uncached(const std::string& path) {
   struct stat st;
-  return casefold_stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return casefold_stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Opens a plain file, resolving letter case; a directory never opens.
@@ -96,8 +102,34 @@ FakeFileHandle* new_handle(int kind) {
   return h;
 }
 
-FakeFileHandle* plain_handle(const std::string& path, const char* mode) {
+bool is_write_mode(const char* mode) { return mode[0] == 'w' || mode[0] == 'a'; }
+
+// The directory part of a path ("" when it has none).
+std::string parent_of(const std::string& path) {
+  size_t cut = path.rfind('/');
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Opens a file for writing; a missing directory is made first when allowed.
+FILE* open_for_writing(const std::string& path, const char* mode, bool make_directory) {
   FILE* f = open_plain(path, mode);
+  if (f || !make_directory || errno != ENOENT) return f;
+  std::string dir = parent_of(path);
+  if (dir.empty() || casefold_make_directories(dir.c_str()) != 0) {
+    log_printf("could not create the directory %s\n", dir.c_str());
+    return nullptr;
+  }
+  return open_plain(path, mode);
+}
+
+char* copy_text(const std::string& text) {
+  auto* out = static_cast<char*>(malloc(text.size() + 1));
+  if (out) memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+FakeFileHandle* plain_handle(const std::string& path, const char* mode, bool make_directory = true) {
+  FILE* f = is_write_mode(mode) ? open_for_writing(path, mode, make_directory) : open_plain(path, mode);
   if (!f) return nullptr;
   FakeFileHandle* h = new_handle(FAKEFILE_PLAIN);
   if (!h) {
@@ -105,6 +137,28 @@ FakeFileHandle* plain_handle(const std::string& path, const char* mode) {
     return nullptr;
   }
   h->file = f;
+  return h;
+}
+
+// A file written whole: the writes go to "<path>.tmp", renamed over the file
+// by osd_fclose, so that a run cut short while writing keeps the old file.
+FakeFileHandle* replacing_handle(const std::string& path, bool make_directory) {
+  std::string final_path;
+  casefold_resolve(path.c_str(), final_path, true);
+  struct stat st;
+  if (casefold_stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
+  FakeFileHandle* h = plain_handle(final_path + ".tmp", "wb", make_directory);
+  if (!h) return nullptr;
+  h->temp_path = copy_text(final_path + ".tmp");
+  h->final_path = copy_text(final_path);
+  if (!h->temp_path || !h->final_path) {
+    fclose(h->file);
+    remove((final_path + ".tmp").c_str());
+    free(h->temp_path);
+    free(h->final_path);
+    free(h);
+    return nullptr;
+  }
   return h;
 }
 
@@ -149,11 +203,11 @@ bool search_set(const std::vector<std::string>& paths, const char* set, const ch
     std::string zip = string_printf("%s/%s.zip", e.c_str(), set);
     struct stat st;
     if (cached_stat(zip.c_str(), &st) == 0) {
-      if (!S_ISDIR(st.st_mode)) {
+      if (S_ISREG(st.st_mode)) {
         if (at_member(zip)) return true;
-      } else if (at_file(string_printf("%s/%s", zip.c_str(), file))) {
+      } else if (S_ISDIR(st.st_mode) && at_file(string_printf("%s/%s", zip.c_str(), file))) {
         return true;
-      }
+      }  // anything else counts as missing
     }
     std::string zif = string_printf("%s/%s.zif", e.c_str(), set);
     if (is_directory(zif) && at_file(string_printf("%s/%s", zif.c_str(), file))) return true;
@@ -178,13 +232,21 @@ FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const 
   return h;
 }
 
-// Kinds 3 to 8: "%s/%s<ext>", "%s.zip/%s<ext>", "%s.zif/%s<ext>".
-FakeFileHandle* open_three_forms(const char* dir, const std::string& name, const char* ext, const char* mode) {
+// Kinds 3 to 8: "%s/%s<ext>", "%s.zip/%s<ext>", "%s.zif/%s<ext>". A file
+// written when none of the three directories exists creates the first; with
+// replace set it is written through a temporary file.
+FakeFileHandle* open_three_forms(const char* dir, const std::string& name, const char* ext, const char* mode,
+                                 bool replace = false) {
   const char* forms[] = {"%s/%s%s", "%s.zip/%s%s", "%s.zif/%s%s"};
+  const bool write = is_write_mode(mode);
   for (const char* f : forms) {
-    if (FakeFileHandle* h = plain_handle(string_printf(f, dir, name.c_str(), ext), mode)) return h;
+    std::string path = string_printf(f, dir, name.c_str(), ext);
+    FakeFileHandle* h = write && replace ? replacing_handle(path, false) : plain_handle(path, mode, false);
+    if (h) return h;
   }
-  return nullptr;
+  if (!write) return nullptr;
+  std::string path = string_printf(forms[0], dir, name.c_str(), ext);
+  return replace ? replacing_handle(path, true) : plain_handle(path, mode, true);
 }
 
 // The state file of one save position: "<game>-<position>", the position
@@ -220,7 +282,8 @@ void decompose_rom_sample_path(const char* rompath, const char* samplepath) {
   if (stat_cache_size == 0) {
     stat_cache_size = 6 * (rompathv.size() + 1);
     stat_cache.clear();
-    stat_cache.reserve(stat_cache_size);
+    stat_index.clear();
+    stat_index.reserve(stat_cache_size);
   }
 }
 
@@ -233,25 +296,33 @@ const char* sample_search_entry(int i) {
   return i >= 0 && i < sample_search_count() ? samplepathv[static_cast<size_t>(i)].c_str() : nullptr;
 }
 
+void stat_cache_clear() {
+  stat_cache.clear();
+  stat_index.clear();
+  stat_cache_size = 0;
+}
+
 int cached_stat(const char* path, struct stat* status) {
   if (stat_cache_size == 0) return casefold_stat(path, status);
-  for (size_t i = 0; i < stat_cache.size(); i++) {
-    if (stat_cache[i].path == path) {
-      StatEntry hit = std::move(stat_cache[i]);
-      stat_cache.erase(stat_cache.begin() + static_cast<long>(i));
-      stat_cache.insert(stat_cache.begin(), std::move(hit));
-      if (stat_cache[0].result == 0) *status = stat_cache[0].status;
-      return stat_cache[0].result;
-    }
+  auto hit = stat_index.find(path);
+  if (hit != stat_index.end()) {
+    stat_cache.splice(stat_cache.begin(), stat_cache, hit->second);  // now the most recent
+    const StatEntry& e = stat_cache.front();
+    if (e.result == 0) *status = e.status;
+    return e.result;
   }
   StatEntry e;
   memset(&e.status, 0, sizeof e.status);
   e.result = casefold_stat(path, &e.status);
   e.path = path;
-  if (stat_cache.size() >= stat_cache_size) stat_cache.pop_back();
-  stat_cache.insert(stat_cache.begin(), e);
-  if (e.result == 0) *status = e.status;
-  return e.result;
+  if (stat_cache.size() >= stat_cache_size) {
+    stat_index.erase(stat_cache.back().path);
+    stat_cache.pop_back();
+  }
+  stat_cache.push_front(std::move(e));
+  stat_index[stat_cache.front().path] = stat_cache.begin();
+  if (stat_cache.front().result == 0) *status = stat_cache.front().status;
+  return stat_cache.front().result;
 }
 
 int read_file_and_crc(const char* path, unsigned char** data, unsigned int* length, unsigned int* crc) {
@@ -350,15 +421,15 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
       return open_rom_or_sample(list_for(filetype), set, file, filetype == FILETYPE_SAMPLE);
     }
     case FILETYPE_NVRAM:
-      return open_three_forms(nvdir, game, ".nv", mode);
+      return open_three_forms(nvdir, game, ".nv", mode, true);
     case FILETYPE_HIGHSCORE:
       if (!highscores_allowed()) return nullptr;
-      return open_three_forms(hidir, game, ".hi", mode);
+      return open_three_forms(hidir, game, ".hi", mode, true);
     case FILETYPE_HIGHSCORE_DB:
     case FILETYPE_HISTORY:
       return plain_handle(file, "rb");
     case FILETYPE_CONFIG:
-      return open_three_forms(cfgdir, game, ".cfg", mode);
+      return open_three_forms(cfgdir, game, ".cfg", mode, true);
     case FILETYPE_INPUTLOG: {
       // Reading: the member "<name>.inp" of "<dir>/<name>.zip" wins over any
       // plain form found first.
@@ -500,10 +571,20 @@ int osd_fseek(FakeFileHandle* h, int offset, int whence) {
 void osd_fclose(FakeFileHandle* h) {
   if (!h) return;
   if (h->kind == FAKEFILE_PLAIN) {
-    if (h->file) fclose(h->file);
+    bool ok = h->file && !ferror(h->file);
+    if (h->file && fclose(h->file) != 0) ok = false;
+    if (h->temp_path && h->final_path) {
+      if (ok && rename(h->temp_path, h->final_path) != 0) ok = false;
+      if (!ok) {
+        log_printf("could not write %s; the old file is kept\n", h->final_path);
+        remove(h->temp_path);
+      }
+    }
   } else {
     free(h->data);
   }
+  free(h->temp_path);
+  free(h->final_path);
   free(h);
 }
 
@@ -552,5 +633,5 @@ int osd_show_rom_load_progress(const char* name, int, int) {
     printf("                    \r");
   }
   fflush(stdout);
-  return code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C);
+  return (code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C)) || osd_exit_requested();
 }

@@ -64,9 +64,13 @@ bool joy_down[MAX_OSJOY];
 int analog[MAX_PLAYERS][2];
 int mouse[MAX_PLAYERS][2];
 
+bool keyboard_present = false;
+
 }  // namespace
 
 const KeyboardInfo* osd_key_list() { return key_list; }
+int osd_keyboard_present() { return keyboard_present ? 1 : 0; }
+void osd_standin_set_keyboard(bool present) { keyboard_present = present; }
 const JoystickInfo* osd_joy_list() { return joy_list; }
 
 int osd_key_pressed(int keycode) { return keycode >= 0 && keycode < MAX_OSKEY && key_down[keycode]; }

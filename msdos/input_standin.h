@@ -24,6 +24,10 @@ int osd_standin_oscode(int standard_code, int kind = 1);
 // (codes 0-104 keys, 105-144 joysticks).
 void osd_standin_set_code(int standard_code, bool down);
 
+// Whether the stand-in counts as a keyboard (osd_keyboard_present): off
+// until a test scripts keys for a prompt; nothing real is ever read.
+void osd_standin_set_keyboard(bool present);
+
 // A few OS codes of keys that have no standard input code.
 enum : int {
   STANDIN_KEY_LWIN = 121,

@@ -4,7 +4,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cpuintrf.h"
 #include "driver.h"
@@ -14,6 +17,8 @@
 #include "options.h"
 #include "osdepend.h"
 #include "platform/allegro_start.h"
+#include "platform/casefold_path.h"
+#include "platform/console.h"
 #include "ui/frontend.h"
 #include "zolt.h"
 
@@ -23,7 +28,48 @@ namespace {
 
 constexpr int INPUT_LOG_HEADER_SIZE = 32;
 
-const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGTERM, SIGINT, SIGKILL, SIGQUIT};
+const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGKILL, SIGQUIT};
+
+// Ctrl+C and a termination request end the run as the quit key does, so
+// that the NVRAM, the settings, the high scores and the input log are
+// written; a second one while the first is pending ends the program at once.
+const int exit_signals[] = {SIGINT, SIGTERM};
+volatile std::sig_atomic_t exit_request = 0;
+
+void exit_request_handler(int signal_number) {
+  if (exit_request) {
+    fatal_signal_handler(signal_number);
+    return;
+  }
+  exit_request = 1;
+}
+
+void install_exit_handlers(bool on) {
+  for (int s : exit_signals) {
+    struct sigaction action {};
+    action.sa_handler = on ? exit_request_handler : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a prompt waiting on the terminal returns
+    sigaction(s, &action, nullptr);
+  }
+}
+
+// Whether two input-log names give the same file: the same name (letter
+// case does not count), or two names of one existing file.
+bool same_input_log(const char* a, const char* b) {
+  if (strcasecmp(a, b) == 0) return true;
+  std::string pa = std::string(inpdir) + "/" + a + ".inp", pb = std::string(inpdir) + "/" + b + ".inp";
+  struct stat sa, sb;
+  return casefold_stat(pa.c_str(), &sa) == 0 && casefold_stat(pb.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// Puts what the input log holds so far on disk (safe in a signal handler:
+// no allocation).
+void flush_input_log() {
+  if (options.record && options.record->kind == FAKEFILE_PLAIN && options.record->file)
+    std::fflush(options.record->file);
+}
 
 bool ascii_alnum(unsigned char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -41,6 +87,8 @@ void close_handle(FakeFileHandle*& handle) {
 // The end of a run: the log and the files of the run closed, Allegro
 // stopped (which writes a changed configuration file back).
 int finish(int code) {
+  flush_input_log();
+  install_exit_handlers(false);
   log_enable(false);
   close_handle(options.playback);
   close_handle(options.record);
@@ -135,7 +183,13 @@ void osd_shutdown() {
   osd_input_close();
 }
 
+int osd_exit_requested() { return exit_request ? 1 : 0; }
+int osd_console_has_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+int osd_console_wait_key() { return console_wait_key(); }
+void osd_sleep_ms(int ms) { console_sleep_ms(ms); }
+
 void fatal_signal_handler(int signal_number) {
+  flush_input_log();
   log_flush();
   osd_shutdown();
   platform_allegro_stop();
@@ -150,28 +204,41 @@ int zolt_main(int argc, char** argv) {
   ignorecfg = 0;
   int game = -1;
   const char* playback_name = nullptr;
+  const char* record_name = nullptr;
 
   for (int i = 1; i < argc; i++) {
     if (strcasecmp(argv[i], "-ignorecfg") == 0) ignorecfg = 1;
     if (strcasecmp(argv[i], "-log") == 0) log_enable(true, "error.log");
     if (strcasecmp(argv[i], "-playback") == 0 && i + 1 < argc) playback_name = argv[++i];
   }
+  for (int i = 1; i < argc; i++)
+    if (strcasecmp(argv[i], "-record") == 0 && i + 1 < argc) record_name = argv[++i];
 
   platform_allegro_start();
   for (int s : fatal_signals) std::signal(s, fatal_signal_handler);
+  exit_request = 0;
+  install_exit_handlers(true);
 
-  platform_set_config_file(CONFIG_FILE_NAME);
+  platform_set_config_file(CONFIG_FILE_NAME, !ignorecfg);
 
   int res = frontend_command(argc, argv);
   if (res != FRONTEND_GO_ON) return finish(res);
 
   if (osd_audio_library_init() != 0) {
-    std::printf("Unable to initialize SEAL\n");
+    std::fprintf(stderr, "Unable to initialize SEAL\n");
     return finish(1);
   }
   osd_ticker_init();
   options_set_arguments(argc, argv);
   set_input_log_dir();
+
+  // Recording over the log being played back would cut it before it is read.
+  if (playback_name && record_name && same_input_log(playback_name, record_name)) {
+    log_printf("-record and -playback name the same input log %s\n", record_name);
+    std::fprintf(stderr, "-record and -playback name the same input log %s: nothing is recorded or played back\n",
+                 record_name);
+    return finish(1);
+  }
 
   if (playback_name) {
     options.playback = osd_fopen(playback_name, nullptr, FILETYPE_INPUTLOG, 0);
@@ -201,7 +268,7 @@ int zolt_main(int argc, char** argv) {
       }
     }
     if (game < 0) {
-      std::printf("Game \"%s\" not supported\n", argument ? argument : "");
+      std::fprintf(stderr, "Game \"%s\" not supported\n", argument ? argument : "");
       return finish(1);
     }
   }
@@ -216,10 +283,18 @@ int zolt_main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (strcasecmp(argv[i], "-record") == 0 && i + 1 < argc) {
       close_handle(options.record);
-      options.record = osd_fopen(argv[++i], nullptr, FILETYPE_INPUTLOG, 1);
+      options.record = osd_fopen(argv[i + 1], nullptr, FILETYPE_INPUTLOG, 1);
+      if (!options.record) {
+        log_printf("Could not create the input log %s/%s.inp\n", inpdir, argv[i + 1]);
+        std::fprintf(stderr, "Could not create the input log %s/%s.inp\n", inpdir, argv[i + 1]);
+      }
+      i++;
     }
   }
-  if (options.record) write_input_log_header(options.record, driver_list[game]->name);
+  if (options.record) {
+    write_input_log_header(options.record, driver_list[game]->name);
+    flush_input_log();  // the header is on disk however the run ends
+  }
 
   res = zolt_game_runner(game);
   return finish(res);

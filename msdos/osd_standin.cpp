@@ -1,10 +1,9 @@
-// Stand-ins for the platform's sound and input start and the time base until
-// the display, sound and input layer exists: nothing to start, nothing fails,
+// Stand-ins for the platform's sound and input start until the sound and
+// input layer exists: nothing to start, nothing fails,
 // so headless runs and tests go through.
 #include "osdepend.h"
 
 int osd_audio_library_init() { return 0; }
-void osd_ticker_init() {}
 int osd_audio_open() { return 0; }
 void osd_audio_close() {}
 int osd_input_open() { return 0; }

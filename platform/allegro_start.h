@@ -11,11 +11,17 @@ int platform_allegro_start();
 // call when it is not running.
 void platform_allegro_stop();
 // Names the configuration file that Allegro's configuration functions
-// read and write.
-void platform_set_config_file(const char* name);
+// read and write. When it may be written, a UTF-8 byte-order mark at its
+// start is dropped first; a name that is no regular file, or a file holding
+// byte sequences that no UTF-8 text has (the library's reader would loop on
+// them; a line on standard error says so), is not opened (the configuration
+// is then empty and stays in memory).
+void platform_set_config_file(const char* name, bool writable = true);
 
 // True while Allegro runs without a display (system-less driver).
 bool platform_allegro_headless();
+// True while Allegro runs (with or without a display).
+bool platform_allegro_running();
 
 // Clears the text console and puts the cursor at the top left corner
 // (only when the standard output is a terminal).

@@ -15,6 +15,12 @@
 // when the path cannot be resolved; out then holds the path unchanged.
 bool casefold_resolve(const char* path, std::string& out, bool missing_leaf_ok = false);
 
-// stat() and fopen() that fall back to the case-insensitive look-up.
+// stat() and fopen() that fall back to the case-insensitive look-up. The
+// open takes regular files only: anything else (a FIFO, a device, a
+// directory) fails as a missing file does, without waiting.
 int casefold_stat(const char* path, struct stat* st);
 FILE* casefold_fopen(const char* path, const char* mode);
+
+// Creates a directory and those above it that are missing; a component that
+// exists under another letter case is used as it is. 0 on success.
+int casefold_make_directories(const char* path);

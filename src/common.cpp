@@ -27,8 +27,12 @@ namespace {
 MemoryRegion* find_region(int num) {
   if (!Machine) return nullptr;
   if (num >= 0 && num < MAX_MEMORY_REGIONS) return &Machine->regions[num];
+  // A region freed at start-up for disposal keeps its slot, number and
+  // length: it is still found, after any slot that holds memory.
   for (MemoryRegion& r : Machine->regions)
     if (r.base && r.number == num) return &r;
+  for (MemoryRegion& r : Machine->regions)
+    if (r.number == num && r.length) return &r;
   return nullptr;
 }
 
@@ -41,7 +45,7 @@ uint8_t* memory_region_base(int num) {
 
 uint32_t memory_region_size(int num) {
   MemoryRegion* r = find_region(num);
-  return r && r->base ? r->length : 0;
+  return r ? r->length : 0;
 }
 
 int memory_region_alloc(int num, uint32_t length, uint32_t flags) {

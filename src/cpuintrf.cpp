@@ -105,6 +105,7 @@ struct CpuRecord {
   CpuInterface intf;  // copy of the type's entry
   int cpu_type;
   int family;
+  int executing;  // slices of this CPU under way (a handler may run another)
   void* context;
 };
 
@@ -207,7 +208,7 @@ struct PushGuard {
 int cpuintrf_init() {
   for (int i = 0; i < CPU_COUNT; i++) {
     if (static_cast<int>(cpuintrf[i].type_id) != i) {
-      std::printf("CPU #%d [%s] wrong ID %d: check enum CPU_... in src/cpuintrf!\n", i, cputype_name(i),
+      std::fprintf(stderr, "CPU #%d [%s] wrong ID %d: check enum CPU_... in src/cpuintrf!\n", i, cputype_name(i),
                   static_cast<int>(cpuintrf[i].type_id));
       std::exit(1);
     }
@@ -295,8 +296,12 @@ void cpuintrf_pop_context() {
     return;
   }
   int n = context_stack[--context_depth];
+  bool switched = n >= 0 && n != active_cpu;
   switch_to(n);
   active_cpu = n;
+  // Back to a CPU in the middle of its slice: its next fetch follows its PC,
+  // not the region base the context switch left.
+  if (switched && cpu[n].executing) cpu[n].intf.set_op_base(pc_byte(cpu[n]));
 }
 
 int cpu_gettotalcpu() { return cpu_count; }
@@ -310,7 +315,10 @@ int cpunum_execute(int cpunum, int cycles) {
   PushGuard guard(cpunum);
   CpuRecord& rec = cpu[cpunum];
   rec.intf.set_op_base(pc_byte(rec));
-  return rec.intf.execute(cycles);
+  rec.executing++;
+  int ran = rec.intf.execute(cycles);
+  rec.executing--;
+  return ran;
 }
 
 void cpunum_reset(int cpunum, void* param, IrqCallback callback) {

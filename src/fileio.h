@@ -34,6 +34,11 @@ struct FakeFileHandle {
   uint32_t length;   // size of data
   int kind;          // FAKEFILE_PLAIN, FAKEFILE_RAM or FAKEFILE_ZIP
   uint32_t crc;      // CRC-32 of data where computed at open, else 0
+  // A file written whole (NVRAM, high scores, input settings) goes to
+  // temp_path first; closing renames it over final_path when every write
+  // went through, else removes it and keeps the old file. Both malloc'ed.
+  char* temp_path;
+  char* final_path;
 };
 
 // Directory texts of the file layer, set by the option reader; they start
@@ -63,6 +68,8 @@ const char* sample_search_entry(int i);
 
 // stat() through the status cache: 0 when the path exists (status copied out).
 int cached_stat(const char* path, struct stat* status);
+// Forgets the cache; the next split of the search lists creates it again.
+void stat_cache_clear();
 // Reads a whole plain file: length, CRC-32 and (when data is not null) a new
 // malloc'ed copy of its bytes. 0 or -1.
 int read_file_and_crc(const char* path, unsigned char** data, unsigned int* length, unsigned int* crc);

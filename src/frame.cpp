@@ -1,6 +1,6 @@
 // The run's shared state and the once-per-frame update: sound, drawing, the
 // user interface and the platform's display update.
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
 #include "osdepend.h"
 #include "ui/ui_standin.h"
@@ -49,7 +49,7 @@ void present_frame() {
 int frame_update() {
   sound_frame_update();
   if (!osd_frame_is_skipped()) render_frame();
-  if (ui_frame_update(run_state.output_bitmap)) return 1;
+  if (ui_frame_update(run_state.output_bitmap) || osd_exit_requested()) return 1;
   present_frame();
   const MachineDefinition* drv = Machine->machine;
   if (drv && drv->eof) drv->eof();

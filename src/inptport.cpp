@@ -293,10 +293,13 @@ void update_analog_port(int port) {
   const InputSeq* dec = port_effective_seq(in);
   const InputSeq* inc = port_effective_seq(ext);
   if (seq_is_active(dec)) delta -= keydelta;
-  if (seq_is_active(inc)) delta += keydelta;
   if (type == IPT_PEDAL) {
+    // The pedal's second sequence is its auto release, not an increment:
+    // with nothing moving it lets the pedal go.
     if (delta == 0 && (*inc)[0] == KEYCODE_Y) delta = keydelta;
     delta = -delta;
+  } else if (seq_is_active(inc)) {
+    delta += keydelta;
   }
   if (in->type & IPF_REVERSE) delta = -delta;
 

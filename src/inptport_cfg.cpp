@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio/mixer_levels.h"
+#include "audio/mixer.h"
 #include "byteorder.h"
 #include "common.h"
 #include "driver.h"
@@ -292,7 +292,10 @@ int input_port_load_settings() {
 
 void input_port_save_settings() {
   input_defaults_save();
-  if (!Machine->input_ports || !Machine->input_ports_default || !Machine->game) return;
+  // A game without input ports still has its file (with a count of 0): it
+  // keeps the coin counters and mixer levels, and tells the next run that
+  // the game has been run before.
+  if (!Machine->game) return;
   FakeFileHandle* f = osd_fopen(Machine->game->name, nullptr, FILETYPE_CONFIG, 1);
   if (!f) {
     log_printf("could not write %s.cfg; the input settings are not saved\n", Machine->game->name);

@@ -64,7 +64,7 @@ bool find_host_block(const uint8_t* p, uintptr_t& lo, uintptr_t& hi) {
   for (int i = 0; i < MAX_EXT_MEMORY_BLOCKS && ext_memory[i].data; i++)
     if (inside(ext_memory[i].data, uint64_t(ext_memory[i].end) - ext_memory[i].start + 1)) return true;
   for (const MemoryCpuRecord& r : cpudata)
-    if (inside(r.region_base, r.region_length)) return true;
+    if (inside(r.region_base, r.opcode_length)) return true;
   return false;
 }
 
@@ -90,7 +90,7 @@ void update_opcode_bounds(int bank_index) {
   uintptr_t rlo = 0, rhi = 0;
   if (active_cpu >= 0) {
     rlo = reinterpret_cast<uintptr_t>(cpudata[active_cpu].region_base);
-    rhi = rlo + cpudata[active_cpu].region_length;
+    rhi = rlo + cpudata[active_cpu].opcode_length;
   }
   if (olo < rlo) olo = rlo;
   if (ohi > rhi) ohi = rhi;
@@ -148,12 +148,12 @@ bool alloc_table_set(MemoryTableSet& set, int cpu, int space, int bits, int widt
   size_t size = size_t(1) << set.l1;
   set.read.table = static_cast<uint8_t*>(std::malloc(size));
   if (!set.read.table) {
-    std::printf("cpu #%d couldn't allocate read table\n", cpu);
+    std::fprintf(stderr, "cpu #%d couldn't allocate read table\n", cpu);
     return false;
   }
   set.write.table = static_cast<uint8_t*>(std::malloc(size));
   if (!set.write.table) {
-    std::printf("cpu #%d couldn't allocate write table\n", cpu);
+    std::fprintf(stderr, "cpu #%d couldn't allocate write table\n", cpu);
     return false;
   }
   std::memset(set.read.table, STATIC_UNMAP, size);
@@ -178,11 +178,11 @@ bool init_cpu_tables() {
     int type = cpu_type_of(cpu);
     if (const MemoryRegion* region = cpu_region(cpu)) {
       r.region_base = r.ram_base = region->base;
-      r.region_length = region->length;
+      r.region_length = r.opcode_length = region->length;
     }
     int width = static_cast<int>(cpuintrf[type].databus_width);
     if (!width_code(width)) {
-      std::printf("cpu #%d has invalid memory width!\n", cpu);
+      std::fprintf(stderr, "cpu #%d has invalid memory width!\n", cpu);
       return false;
     }
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
@@ -210,15 +210,15 @@ bool check_marker(const Entry* map, int cpu, bool memory, bool read, int width) 
        "cpu #%d has memory write handlers in place of memory read handlers!\n"}};
   uint32_t kind = map[0].end;
   if ((kind & MEMPORT_TYPE_MASK) != (memory ? MEMPORT_TYPE_MEM : MEMPORT_TYPE_IO)) {
-    std::printf(wrong_space[memory][read], cpu);
+    std::fprintf(stderr, wrong_space[memory][read], cpu);
     return false;
   }
   if ((kind & MEMPORT_DIRECTION_MASK) != (read ? MEMPORT_DIRECTION_READ : MEMPORT_DIRECTION_WRITE)) {
-    std::printf(wrong_direction[memory][read], cpu);
+    std::fprintf(stderr, wrong_direction[memory][read], cpu);
     return false;
   }
   if (int(kind & MEMPORT_WIDTH_MASK) != width_code(width)) {
-    std::printf("cpu #%d uses wrong data width %s handlers! (width = %d, memory = %08x)\n", cpu,
+    std::fprintf(stderr, "cpu #%d uses wrong data width %s handlers! (width = %d, memory = %08x)\n", cpu,
                 memory ? "memory" : "port", width, kind);
     return false;
   }
@@ -243,7 +243,7 @@ bool verify_maps() {
     const CpuSlot* slot = cpu_slot(cpu);
     int width = cpudata[cpu].mem.data_width;
     if (!width_code(width)) {
-      std::printf("cpu #%d has invalid memory width!\n", cpu);
+      std::fprintf(stderr, "cpu #%d has invalid memory width!\n", cpu);
       return false;
     }
     if (!check_marker(slot->memory_read, cpu, true, true, width)) return false;
@@ -269,13 +269,13 @@ bool add_ext_block(int cpu, uint32_t start, uint32_t end) {
   int n = 0;
   while (n < MAX_EXT_MEMORY_BLOCKS && ext_memory[n].data) n++;
   if (n == MAX_EXT_MEMORY_BLOCKS) {
-    std::printf("cpu #%d: ran out of memory blocks for ranges outside its region!\n", cpu);
+    std::fprintf(stderr, "cpu #%d: ran out of memory blocks for ranges outside its region!\n", cpu);
     return false;
   }
   uint64_t size = uint64_t(end) - start + 1;
   uint8_t* data = size <= SIZE_MAX ? static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size), 1)) : nullptr;
   if (!data) {
-    std::printf("malloc(%d) failed (lowest: %x - end: %x)\n", static_cast<int>(size), start, end);
+    std::fprintf(stderr, "malloc(%d) failed (lowest: %x - end: %x)\n", static_cast<int>(size), start, end);
     return false;
   }
   ext_memory[n] = {start, end, static_cast<uint8_t>(REGION_CPU1 + cpu), data};
@@ -342,15 +342,15 @@ uint8_t* ensure_subtable(MemoryTableSet& set, MemoryTablePart& part, uint32_t l1
   size_t l1size = size_t(1) << set.l1, l2size = size_t(1) << set.l2;
   uint8_t e = part.table[l1index];
   if (e >= SUBTABLE_FIRST) return part.table + l1size + (e - SUBTABLE_FIRST) * l2size;
-  if (part.subtables_in_use >= MAX_SUBTABLES) {
-    std::printf("error: ran out of memory subtables\n");
-    return nullptr;
-  }
+  // The 64th is the last a selector can name: it is still made, with the
+  // warning; a 65th cannot be.
+  if (part.subtables_in_use >= MAX_SUBTABLES - 1) std::fprintf(stderr, "error: ran out of memory subtables\n");
+  if (part.subtables_in_use >= MAX_SUBTABLES) return nullptr;
   if (part.subtables_in_use == part.subtables_allocated) {
     int allocated = part.subtables_allocated + 8;
     auto* grown = static_cast<uint8_t*>(std::realloc(part.table, l1size + allocated * l2size));
     if (!grown) {
-      std::printf("error: ran out of memory allocating memory subtable\n");
+      std::fprintf(stderr, "error: ran out of memory allocating memory subtable\n");
       return nullptr;
     }
     part.table = grown;
@@ -419,14 +419,14 @@ uint32_t dynamic_index(const MemoryTableSet& set, int dir, void (*fn)(), uint32_
     }
     if (h->func[i] == fn && h->offset[i] == start) return i;
   }
-  std::printf(set.space == MEMSPACE_MEM ? "cpu #%d: ran out of dynamic memory handlers!\n"
+  std::fprintf(stderr, set.space == MEMSPACE_MEM ? "cpu #%d: ran out of dynamic memory handlers!\n"
                                         : "cpu #%d: ran out of dynamic port handlers!\n",
               set.cpu);
   return STATIC_INVALID;
 }
 
 bool refuse_unanswered(const MemoryTableSet& set, uint32_t start, uint32_t end) {
-  std::printf("cpu #%d: no handler for %08x-%08x!\n", set.cpu, start, end);
+  std::fprintf(stderr, "cpu #%d: no handler for %08x-%08x!\n", set.cpu, start, end);
   return false;
 }
 
@@ -445,7 +445,7 @@ uint32_t function_index(const MemoryTableSet& set, int dir, const MemHandler& ha
 bool ram_inside_region(int cpu, int dir, uint32_t index, uint32_t start, uint32_t end) {
   if (index != STATIC_RAM && !(dir == MEMDIR_WRITE && index == STATIC_RAMROM)) return true;
   if (end < cpudata[cpu].region_length) return true;
-  std::printf("cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
+  std::fprintf(stderr, "cpu #%d: RAM range %08x-%08x runs past its memory region (%x bytes)!\n", cpu, start, end,
               cpudata[cpu].region_length);
   return false;
 }
@@ -468,7 +468,7 @@ bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHan
         block = block_containing(cpu, start);
       }
       if (end > block->end) {
-        std::printf("cpu #%d: RAM range %08x-%08x runs past its memory block!\n", cpu, start, end);
+        std::fprintf(stderr, "cpu #%d: RAM range %08x-%08x runs past its memory block!\n", cpu, start, end);
         return false;
       }
       index = STATIC_INVALID;
@@ -483,7 +483,7 @@ bool assign_handler(int cpu, int dir, uint32_t start, uint32_t end, const MemHan
         }
       }
       if (index == STATIC_INVALID) {
-        std::printf("cpu #%d: ran out of banks for sparse memory regions!\n", cpu);
+        std::fprintf(stderr, "cpu #%d: ran out of banks for sparse memory regions!\n", cpu);
         return false;
       }
     } else if (!ram_inside_region(cpu, dir, index, start, end)) {
@@ -572,8 +572,8 @@ bool install_port_maps() {
 bool valid_cpu(int cpu) { return cpu >= 0 && cpu < total_cpus; }
 
 [[noreturn]] void wrong_width(const char* name, int width) {
-  std::printf("fatal: %s called on %d-bit cpu\n", name, width);
-  std::fflush(stdout);
+  std::fprintf(stderr, "fatal: %s called on %d-bit cpu\n", name, width);
+  std::fflush(stderr);
   std::exit(1);
 }
 
@@ -581,7 +581,7 @@ uint8_t* install_mem(const char* name, int width, int dir, int cpu, uint32_t sta
   if (!valid_cpu(cpu)) return nullptr;
   if (cpudata[cpu].mem.data_width != width) wrong_width(name, cpudata[cpu].mem.data_width);
   if (!assign_handler(cpu, dir, start, end, h)) {
-    std::fflush(stdout);
+    std::fflush(stderr);
     std::exit(1);
   }
   repoint_active_context(cpu);
@@ -592,7 +592,7 @@ void install_port(const char* name, int width, int dir, int cpu, uint32_t start,
   if (!valid_cpu(cpu)) return;
   if (cpudata[cpu].port.data_width != width) wrong_width(name, cpudata[cpu].port.data_width);
   if (!assign_port_handler(cpu, dir, start, end, h)) {
-    std::fflush(stdout);
+    std::fflush(stderr);
     std::exit(1);
   }
   repoint_active_context(cpu);
@@ -649,7 +649,7 @@ void memory_switch_context(int cpu) {
   opcode_arg_lo = opcode_arg_base;
   opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
   opcode_lo = opcode_base;
-  opcode_hi = r.region_base ? opcode_base + r.region_length : opcode_base;
+  opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
   repoint_active_context(cpu);
   opcode_address_mask = r.mem.address_mask;
   port_address_mask = r.port.address_mask;
@@ -703,8 +703,24 @@ uint8_t* memory_find_base(int cpu, uint32_t address) {
   return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(cpudata[cpu].ram_base) + address);
 }
 
+void memory_set_cpu_base(int cpu, uint8_t* base, uint32_t length) {
+  if (cpu < 0 || cpu >= MAX_CPU) return;
+  cpudata[cpu].region_base = base;
+  cpudata[cpu].opcode_length = base ? length : 0;
+}
+
 void memory_set_cpu_base(int cpu, uint8_t* base) {
-  if (cpu >= 0 && cpu < MAX_CPU) cpudata[cpu].region_base = base;
+  if (cpu < 0 || cpu >= MAX_CPU) return;
+  // Fetches stay inside the block the new base lies in (a region or a
+  // backing block), not the length of the CPU's own region.
+  uintptr_t lo = 0, hi = 0;
+  uint32_t length = cpudata[cpu].region_length;
+  if (base && find_host_block(base, lo, hi)) {
+    length = static_cast<uint32_t>(hi - reinterpret_cast<uintptr_t>(base));
+  } else if (base && base != cpudata[cpu].ram_base) {
+    log_printf("memory_set_cpu_base(): cpu #%d op-code memory lies in no known block\n", cpu);
+  }
+  memory_set_cpu_base(cpu, base, length);
 }
 
 uint32_t memory_set_opcode_data_range(int cpu, uint32_t start, uint32_t end) {
@@ -720,8 +736,8 @@ int memory_address_bits_of_type(int cputype) {
   if (type >= 0 && type < CPU_COUNT)
     for (const ReadmemToBits& p : readmem_to_bits)
       if (p.handler == cpuintrf[type].memory_read) return p.bits;
-  std::printf("CPU #%d memory handlers don't have a table entry in readmem_to_bits!\n", type);
-  std::fflush(stdout);
+  std::fprintf(stderr, "CPU #%d memory handlers don't have a table entry in readmem_to_bits!\n", type);
+  std::fflush(stderr);
   std::exit(1);
 }
 

@@ -176,7 +176,10 @@ void install_port_write16_handler(int cpunum, uint32_t start, uint32_t end, MemH
 void install_port_write32_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
 
 uint8_t* memory_find_base(int cpunum, uint32_t address);
+// Replaces a CPU's op-code memory; fetches stay inside the block the base
+// lies in, or inside length bytes from it.
 void memory_set_cpu_base(int cpunum, uint8_t* base);
+void memory_set_cpu_base(int cpunum, uint8_t* base, uint32_t length);
 uint32_t memory_set_opcode_data_range(int cpunum, uint32_t start, uint32_t end);
 int memory_address_bits_of_type(int cputype);
 int memory_port_address_bits();

@@ -48,7 +48,7 @@ uint8_t* opcode_twin(uint8_t* data) {
   if (dist == 0 || active_cpu < 0) return nullptr;
   uintptr_t p = reinterpret_cast<uintptr_t>(data) + dist;
   uintptr_t lo = reinterpret_cast<uintptr_t>(cpudata[active_cpu].region_base);
-  if (!lo || p < lo || p - lo >= cpudata[active_cpu].region_length) return nullptr;
+  if (!lo || p < lo || p - lo >= cpudata[active_cpu].opcode_length) return nullptr;
   return reinterpret_cast<uint8_t*>(p);
 }
 

@@ -29,7 +29,8 @@ struct MemoryTableSet {
 struct MemoryCpuRecord {
   uint8_t* region_base = nullptr;  // op-code source
   uint8_t* ram_base = nullptr;     // data and argument source
-  uint32_t region_length = 0;      // bytes behind ram_base (and region_base)
+  uint32_t region_length = 0;      // bytes behind ram_base
+  uint32_t opcode_length = 0;      // bytes behind region_base
   opbase_handler opbase = nullptr;
   MemoryTableSet mem, port;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;
@@ -102,6 +103,10 @@ struct MemoryStateRegistrar {
   void (*add_u8)(const char* module, int instance, const char* name, uint8_t* data, unsigned count);
   void (*add_u16)(const char* module, int instance, const char* name, uint16_t* data, unsigned count);
   void (*add_u32)(const char* module, int instance, const char* name, uint32_t* data, unsigned count);
+  // An entry whose memory is wherever *base points when it is saved or
+  // loaded, count elements of width bits.
+  void (*add_through)(const char* module, int instance, const char* name, uint8_t* const* base, int width,
+                      unsigned count);
 };
 extern MemoryStateRegistrar memory_state_registrar;
 

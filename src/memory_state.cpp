@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "log.h"
 #include "memory.h"
 #include "memory_internal.h"
 #include "state.h"
 
 using namespace memory_internal;
 
-MemoryStateRegistrar memory_state_registrar = {state_save_add_u8, state_save_add_u16, state_save_add_u32};
+MemoryStateRegistrar memory_state_registrar = {state_save_add_u8, state_save_add_u16, state_save_add_u32,
+                                               state_save_add_through};
 
 namespace {
 
@@ -26,6 +28,7 @@ RamRangeNode* range_list = nullptr;
 struct BankUse {
   int cpu = -1;
   uint32_t size = 0;
+  bool written = false;  // a write map names it: its memory may be moved
 };
 BankUse bank_use[MAX_BANKS + 1];
 
@@ -57,10 +60,11 @@ void check_code(const MemHandler& h) {
   }
 }
 
-void note_bank(const MemHandler& h, int cpu, uint32_t start, uint32_t end) {
+void note_bank(const MemHandler& h, int cpu, uint32_t start, uint32_t end, bool write) {
   if (!h.is_static() || h.code < STATIC_BANK1 || h.code > STATIC_BANKMAX) return;
   BankUse& b = bank_use[h.code];
   b.cpu = cpu;
+  if (write) b.written = true;
   uint32_t size = end - start + 1;
   if (size > b.size) b.size = size;
 }
@@ -79,6 +83,30 @@ void register_block(const char* module, int instance, const char* name, int widt
       break;
     default: break;
   }
+}
+
+// The last address of [start, end] whose host memory follows start's in one
+// block (the CPU's region or one backing block); false when start has none.
+bool host_piece_end(int cpu, uint32_t start, uint32_t end, uint32_t& piece_end) {
+  uint64_t last = end;
+  bool in_block = false;
+  for (int i = 0; i < MAX_EXT_MEMORY_BLOCKS && ext_memory[i].data; i++) {
+    const ExtMemoryBlock& b = ext_memory[i];
+    if (b.region != REGION_CPU1 + cpu) continue;
+    if (b.start <= start && start <= b.end) {
+      in_block = true;
+      if (b.end < last) last = b.end;
+    } else if (b.start > start && uint64_t(b.start) - 1 < last) {
+      last = uint64_t(b.start) - 1;  // a backing block takes over here
+    }
+  }
+  if (!in_block) {
+    const MemoryCpuRecord& r = cpudata[cpu];
+    if (!r.ram_base || start >= r.region_length) return false;
+    if (uint64_t(r.region_length) - 1 < last) last = uint64_t(r.region_length) - 1;
+  }
+  piece_end = static_cast<uint32_t>(last);
+  return true;
 }
 
 }  // namespace
@@ -139,7 +167,7 @@ void memory_register_state() {
       if (is_marker(e.start, e.end)) continue;
       check_code(e.handler);
       memory_state_add_range(e.start, e.end, read_kind(e.handler));
-      note_bank(e.handler, cpu, e.start, e.end);
+      note_bank(e.handler, cpu, e.start, e.end, false);
     }
     const MemoryWriteRange* wmap = slot->memory_write;
     for (int i = map_length(wmap) - 1; i >= 0; i--) {
@@ -147,7 +175,7 @@ void memory_register_state() {
       if (is_marker(e.start, e.end)) continue;
       check_code(e.handler);
       memory_state_add_range(e.start, e.end, write_kind(e.handler, e.base != nullptr) << 8);
-      note_bank(e.handler, cpu, e.start, e.end);
+      note_bank(e.handler, cpu, e.start, e.end, true);
     }
     // Register each run of adjacent RAM nodes as one entry.
     for (RamRangeNode* n = range_list; n;) {
@@ -162,13 +190,32 @@ void memory_register_state() {
         run_end = n->end;
         n = n->next;
       }
-      memory_state_register_range(cpu, run_start, run_end);
+      // The run is cut wherever its host memory stops being one block:
+      // the region and a backing block are separate allocations.
+      for (uint64_t at = run_start; at <= run_end;) {
+        uint32_t piece_end = 0;
+        if (!host_piece_end(cpu, static_cast<uint32_t>(at), run_end, piece_end)) {
+          log_printf("memory: cpu #%d %08x-%08x has no memory behind it and is not saved\n", cpu,
+                     static_cast<unsigned>(at), run_end);
+          break;
+        }
+        memory_state_register_range(cpu, static_cast<uint32_t>(at), piece_end);
+        at = uint64_t(piece_end) + 1;
+      }
     }
     free_list();
   }
   for (int b = 1; b <= MAX_BANKS; b++) {
     const BankUse& u = bank_use[b];
     if (!u.size || u.cpu < 0) continue;
-    register_block("bank", b, "ram", cpudata[u.cpu].mem.data_width, bank_base[b], u.size);
+    int width = cpudata[u.cpu].mem.data_width;
+    if (u.written) {
+      // A driver may point a RAM bank at memory of its own after the maps
+      // were installed: save and load wherever the bank points then.
+      unsigned count = static_cast<unsigned>(u.size / static_cast<uint32_t>(width / 8));
+      memory_state_registrar.add_through("bank", b, "ram", &bank_base[b], width, count);
+    } else {
+      register_block("bank", b, "ram", width, bank_base[b], u.size);
+    }
   }
 }

@@ -26,6 +26,14 @@ void osd_audio_close();
 int osd_input_open();
 void osd_input_close();
 int osd_audio_library_init();
+
+// The sound stream of a running game: the start gives the first frame's
+// sample count (0 with sound off), each update takes one frame of 16-bit
+// samples (left and right interleaved in stereo) and gives the next frame's
+// count.
+int osd_audio_stream_start(int stereo);
+int osd_audio_stream_update(int16_t* buffer);
+void osd_audio_stream_stop();
 void osd_ticker_init();
 
 int osd_open_display(int width, int height, int depth, int fps, int attributes, int orientation);
@@ -49,3 +57,16 @@ int osd_joy_code_pressed(int joycode);
 void osd_apply_hotrod_remap(void* default_keys);
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
 void osd_trackball_read(int player, int* delta_x, int* delta_y);
+
+// Whether the input layer reads a keyboard (0: no key can ever come from it).
+int osd_keyboard_present();
+// The terminal the program was started from: whether standard input is one,
+// and a wait for one key typed at it (0 a key came, 1 the wait was broken
+// off, -1 no terminal).
+int osd_console_has_terminal();
+int osd_console_wait_key();
+// Sleeps a number of milliseconds (between the polls of a wait).
+void osd_sleep_ms(int ms);
+// 1 once the user asked the program to end (Ctrl+C or a termination
+// request): the run ends as by the quit key, writing what it keeps.
+int osd_exit_requested();

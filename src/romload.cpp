@@ -14,7 +14,9 @@
 #include "input.h"
 #include "log.h"
 #include "options.h"
+#include "osdepend.h"
 #include "strformat.h"
+#include "unzip.h"
 
 const char rom_entry_kinds[ROMENTRYTYPE_COUNT] = {};
 
@@ -144,17 +146,17 @@ int rom_read_data(RomLoadState* state, const RomModule* entry, const char* file_
   if (width == 0) width = 8;
 
   if (length % group != 0) {
-    std::printf("Error in RomModule definition: %s length not an even multiple of group size\n", file_name);
+    std::fprintf(stderr, "Error in RomModule definition: %s length not an even multiple of group size\n", file_name);
     return -1;
   }
   const uint64_t groups = length / group;
   if (length == 0) {
-    std::printf("Error in RomModule definition: %s has an invalid length\n", file_name);
+    std::fprintf(stderr, "Error in RomModule definition: %s has an invalid length\n", file_name);
     return -1;
   }
   const uint64_t span = static_cast<uint64_t>(entry->offset) + groups * group + (groups - 1) * skip;
   if (span > state->regionlength) {
-    std::printf("Error in RomModule definition: %s out of memory region space\n", file_name);
+    std::fprintf(stderr, "Error in RomModule definition: %s out of memory region space\n", file_name);
     return -1;
   }
 
@@ -198,20 +200,20 @@ int rom_copy_data(RomLoadState* state, const RomModule* entry) {
   const int source_region = static_cast<int>(entry->length >> 24);
   const uint32_t source_offset = entry->crc;
   if (static_cast<uint64_t>(entry->offset) + length > state->regionlength) {
-    std::printf("Error in RomModule definition: COPY out of target memory region space\n");
+    std::fprintf(stderr, "Error in RomModule definition: COPY out of target memory region space\n");
     return 0;
   }
   if (length == 0) {
-    std::printf("Error in RomModule definition: COPY has an invalid length\n");
+    std::fprintf(stderr, "Error in RomModule definition: COPY has an invalid length\n");
     return 0;
   }
   uint8_t* source = memory_region_base(source_region);
   if (!source) {
-    std::printf("Error in RomModule definition: COPY from an invalid region\n");
+    std::fprintf(stderr, "Error in RomModule definition: COPY from an invalid region\n");
     return 0;
   }
   if (static_cast<uint64_t>(source_offset) + length > memory_region_size(source_region)) {
-    std::printf("Error in RomModule definition: COPY out of source memory region space\n");
+    std::fprintf(stderr, "Error in RomModule definition: COPY out of source memory region space\n");
     return 0;
   }
   std::memmove(state->regionbase + entry->offset, source + source_offset, length);
@@ -222,19 +224,19 @@ int rom_process_entries(RomLoadState* state, const RomModule* region_header) {
   for (const RomModule* e = region_header + 1; !romentry_is_regionend(e);) {
     switch (rom_entry_kind(e)) {
       case ROMENTRYTYPE_CONTINUE:
-        std::printf("Error in RomModule definition: ROM_CONTINUE not preceded by ROM_LOAD\n");
+        std::fprintf(stderr, "Error in RomModule definition: ROM_CONTINUE not preceded by ROM_LOAD\n");
         return 0;
       case ROMENTRYTYPE_RELOAD:
-        std::printf("Error in RomModule definition: ROM_RELOAD not preceded by ROM_LOAD\n");
+        std::fprintf(stderr, "Error in RomModule definition: ROM_RELOAD not preceded by ROM_LOAD\n");
         return 0;
       case ROMENTRYTYPE_FILL: {
         const uint32_t length = rom_decode_length(e->length & ROM_LENGTHMASK);
         if (static_cast<uint64_t>(e->offset) + length > state->regionlength) {
-          std::printf("Error in RomModule definition: FILL out of memory region space\n");
+          std::fprintf(stderr, "Error in RomModule definition: FILL out of memory region space\n");
           return 0;
         }
         if (length == 0) {
-          std::printf("Error in RomModule definition: FILL has an invalid length\n");
+          std::fprintf(stderr, "Error in RomModule definition: FILL has an invalid length\n");
           return 0;
         }
         std::memset(state->regionbase + e->offset, static_cast<int>(e->crc & 0xff), length);
@@ -336,19 +338,29 @@ int rom_load_report(RomLoadState* state) {
     } else {
       state->errorbuf += "WARNING: the game might not run correctly.\n";
     }
-    std::fputs(state->errorbuf.c_str(), stdout);
     std::fflush(stdout);
+    std::fputs(state->errorbuf.c_str(), stderr);
+    std::fflush(stderr);
 
     // The player answers through the input codes; before the code table
-    // exists no key could, and the prompt is left out.
+    // exists no key could, and the prompt is left out. Without a keyboard
+    // the key comes from the terminal, and with neither nothing waits.
     if (!run_failure_flag && !options.gui_host && code_count() > 0) {
-      std::printf("Press any key to continue\n");
-      std::fflush(stdout);
-      for (;;) {
-        InputCode code = code_first_pressed();
-        if (code != CODE_NONE && code != KEYCODE_LCONTROL) break;
+      if (osd_keyboard_present()) {
+        std::printf("Press any key to continue\n");
+        std::fflush(stdout);
+        for (;;) {
+          InputCode code = code_first_pressed();
+          if (code != CODE_NONE && code != KEYCODE_LCONTROL) break;
+          if (osd_exit_requested()) return 1;
+          osd_sleep_ms(10);
+        }
+        if (code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C)) return 1;
+      } else if (osd_console_has_terminal()) {
+        std::printf("Press any key to continue\n");
+        std::fflush(stdout);
+        if (osd_console_wait_key() != 0 || osd_exit_requested()) return 1;
       }
-      if (code_is_down(KEYCODE_LCONTROL) && code_is_down(KEYCODE_C)) return 1;
     }
   }
   if (state->errors) {
@@ -361,6 +373,7 @@ int rom_load_report(RomLoadState* state) {
 int rom_load_table(const RomModule* table) {
   auto* state = new (std::nothrow) RomLoadState();
   if (!state) return 1;
+  zip_forget_reported_errors();  // a damaged archive is told once per load
   struct Owner {
     RomLoadState* s;
     ~Owner() {
@@ -374,7 +387,7 @@ int rom_load_table(const RomModule* table) {
   const RomModule* region = table;
   while (region && !romentry_is_end(region)) {
     if (!romentry_is_region(region)) {
-      std::printf("Error: missing ROM_REGION header\n");
+      std::fprintf(stderr, "Error: missing ROM_REGION header\n");
       return 1;
     }
     const uint32_t flags = rom_region_flags(region);
@@ -382,7 +395,7 @@ int rom_load_table(const RomModule* table) {
     if (!((flags & ROMREGION_SOUNDONLYMASK) && sound_off())) {
       const uint32_t length = rom_region_length(region);
       if (memory_region_alloc(number, length, flags) != 0) {
-        std::printf("Error: unable to allocate memory for region %d\n", number);
+        std::fprintf(stderr, "Error: unable to allocate memory for region %d\n", number);
         return 1;
       }
       state->regionbase = memory_region_base(number);
@@ -404,6 +417,17 @@ int rom_load_table(const RomModule* table) {
 int readroms() {
   if (!Machine || !Machine->game) return 1;
   return rom_load_table(Machine->game->rom_table);
+}
+
+bool rom_list_unknown(const GameDefinition* game) {
+  if (!game || game->rom_table) return false;
+  for (const GameDefinition* p = game->parent; p; p = p->parent)
+    if (p->rom_table) return true;
+  return false;
+}
+
+void print_rom_list_unknown(const GameDefinition* game) {
+  std::fprintf(stderr, "%s: the ROM list of this game is not known to this build\n", game->name);
 }
 
 void print_rom_list(const RomModule* table, const char* gamename) {

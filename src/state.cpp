@@ -33,6 +33,7 @@ struct StateEntry {
   char* name;
   int type;
   void* data;
+  uint8_t* const* through;  // when set, the data is wherever this points at the time
   unsigned count;
   int tag;
   uint32_t offset;
@@ -87,26 +88,27 @@ StateModule* state_save_find_module(const char* name) {
   return m;
 }
 
-void register_entry(const char* module, int instance, const char* name, int type, void* data, unsigned count) {
+StateEntry* register_entry(const char* module, int instance, const char* name, int type, void* data,
+                           unsigned count) {
   if (!module || !name || instance < 0 || instance >= MAX_INSTANCES) {
     log_printf("Invalid save state registration entry (%s, %d, %s)\n", module ? module : "", instance,
                name ? name : "");
-    return;
+    return nullptr;
   }
   StateModule* m = state_save_find_module(module);
-  if (!m) return;
+  if (!m) return nullptr;
   StateEntry** link = &m->instances[instance];
   while (*link && std::strcmp((*link)->name, name) < 0) link = &(*link)->next;
   if (*link && std::strcmp((*link)->name, name) == 0) {
     log_printf("Duplicate save state registration entry (%s, %d, %s)\n", module, instance, name);
-    return;
+    return nullptr;
   }
   auto* e = static_cast<StateEntry*>(std::calloc(1, sizeof(StateEntry)));
-  if (!e) return;
+  if (!e) return nullptr;
   e->name = copy_text(name);
   if (!e->name) {
     std::free(e);
-    return;
+    return nullptr;
   }
   e->type = type;
   e->data = data;
@@ -114,6 +116,7 @@ void register_entry(const char* module, int instance, const char* name, int type
   e->tag = current_tag;
   e->next = *link;
   *link = e;
+  return e;
 }
 
 template <typename F>
@@ -124,6 +127,8 @@ void for_each_entry(F&& f) {
 }
 
 uint32_t entry_bytes(const StateEntry& e) { return element_size[e.type] * e.count; }
+
+void* entry_data(const StateEntry& e) { return e.through ? *e.through : e.data; }
 
 // Assigns the file offsets from the header on; returns the total size.
 uint32_t assign_offsets() {
@@ -140,8 +145,8 @@ void register_func(StateFunction** list, void (*func)()) {
     if (f->func == func && f->tag == current_tag) {
       unsigned address = static_cast<unsigned>(reinterpret_cast<uintptr_t>(func));
       log_printf("Duplicate save state function (%d, 0x%x)\n", current_tag, address);
-      std::printf("Duplicate save state function (%d, 0x%x)\n", current_tag, address);
-      std::fflush(stdout);
+      std::fprintf(stderr, "Duplicate save state function (%d, 0x%x)\n", current_tag, address);
+      std::fflush(stderr);
       std::exit(1);
     }
   }
@@ -200,6 +205,12 @@ void state_save_add_int(const char* module, int instance, const char* name, int*
   register_entry(module, instance, name, SS_INT, data, 1);
 }
 
+void state_save_add_through(const char* module, int instance, const char* name, uint8_t* const* base, int width,
+                            unsigned count) {
+  int type = width == 32 ? SS_UINT32 : width == 16 ? SS_UINT16 : SS_UINT8;
+  if (StateEntry* e = register_entry(module, instance, name, type, nullptr, count)) e->through = base;
+}
+
 void state_save_add_presave(void (*func)()) { register_func(&presave_list, func); }
 void state_save_add_postload(void (*func)()) { register_func(&postload_list, func); }
 
@@ -241,10 +252,12 @@ void state_save_save_entries() {
   for_each_entry([](StateEntry& e) {
     if (e.tag != current_tag) return;
     uint8_t* dst = buffer + e.offset;
+    void* data = entry_data(e);
+    if (!data) return;
     if (e.type == SS_INT) {
-      put_le32(dst, static_cast<uint32_t>(*static_cast<int*>(e.data)));
+      put_le32(dst, static_cast<uint32_t>(*static_cast<int*>(data)));
     } else {
-      std::memcpy(dst, e.data, entry_bytes(e));
+      std::memcpy(dst, data, entry_bytes(e));
     }
   });
 }
@@ -336,12 +349,14 @@ void state_save_load_entries() {
   for_each_entry([swap](StateEntry& e) {
     if (e.tag != current_tag) return;
     const uint8_t* src = buffer + e.offset;
+    void* data = entry_data(e);
+    if (!data) return;
     if (e.type == SS_INT) {
-      *static_cast<int*>(e.data) = static_cast<int>(get_le32(src));
+      *static_cast<int*>(data) = static_cast<int>(get_le32(src));
       return;
     }
-    std::memcpy(e.data, src, entry_bytes(e));
-    if (swap && element_size[e.type] > 1) reverse_element_bytes(static_cast<uint8_t*>(e.data), element_size[e.type], e.count);
+    std::memcpy(data, src, entry_bytes(e));
+    if (swap && element_size[e.type] > 1) reverse_element_bytes(static_cast<uint8_t*>(data), element_size[e.type], e.count);
   });
   run_functions(postload_list);
 }
@@ -397,8 +412,15 @@ FakeFileHandle* state_save_open_slot(const char* game, int slot, int write) {
   std::string final_path;
   casefold_resolve(wanted.c_str(), final_path, true);
   std::string temp = final_path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return nullptr;
+  // The state directory is made when the first save goes into it.
+  std::string dir = final_path.substr(0, final_path.rfind('/'));
+  FILE* f = casefold_make_directories(dir.c_str()) == 0 ? casefold_fopen(temp.c_str(), "wb") : nullptr;
+  if (!f) {
+    log_printf("Error: Unable to create the save file %s\n", final_path.c_str());
+    std::fprintf(stderr, "Error: Unable to create the save file %s\n", final_path.c_str());
+    ui_show_message("Error: Unable to write the save file");
+    return nullptr;
+  }
   auto* h = static_cast<FakeFileHandle*>(std::calloc(1, sizeof(FakeFileHandle)));
   if (!h) {
     std::fclose(f);

@@ -14,6 +14,10 @@ void state_save_add_u32(const char* module, int instance, const char* name, uint
 void state_save_add_s32(const char* module, int instance, const char* name, int32_t* data, unsigned count);
 void state_save_add_double(const char* module, int instance, const char* name, double* data, unsigned count);
 void state_save_add_int(const char* module, int instance, const char* name, int* data);
+// An entry of count elements of width 8, 16 or 32 bits (saved as u8, u16 or
+// u32) held wherever *base points at the time of each save and load.
+void state_save_add_through(const char* module, int instance, const char* name, uint8_t* const* base, int width,
+                            unsigned count);
 void state_save_add_presave(void (*func)());
 void state_save_add_postload(void (*func)());
 

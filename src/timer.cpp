@@ -5,6 +5,7 @@
 
 #include "cpuintrf.h"
 #include "driver.h"
+#include "log.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ void timer_list_remove(Timer* timer) {
 
 void timer_free(Timer* timer) {
   timer->enabled = 0;
+  timer->in_use = 0;
   timer->next = timer_free_head;
   timer->prev = nullptr;
   timer_free_head = timer;
@@ -90,8 +92,12 @@ void cut_running_slice(const Timer* timer, double duration, double now) {
 Timer* timer_start(double duration, double period, int param, void (*callback)(int)) {
   double now = get_relative_time();
   Timer* timer = timer_free_head;
-  if (!timer) return nullptr;
+  if (!timer) {
+    log_printf("timer_start(): all %d timers are in use, the request is dropped\n", MAX_TIMERS);
+    return nullptr;
+  }
   timer_free_head = timer->next;
+  timer->in_use = 1;
   timer->callback = callback;
   timer->param = param;
   timer->enabled = 1;
@@ -176,8 +182,16 @@ Timer* timer_start_oneshot(double delay, int param, void (*callback)(int)) {
   return timer_start(delay, 0.0, param, callback);
 }
 
+// A timer back in the pool (a one-shot that has fired) is on the free list:
+// touching the active list with it would join the two lists.
+static bool timer_gone(const Timer* timer, const char* caller) {
+  if (timer->in_use) return false;
+  log_printf("%s(): the timer has fired or was released already\n", caller);
+  return true;
+}
+
 void timer_restart(Timer* timer, double delay) {
-  if (!timer) return;
+  if (!timer || timer_gone(timer, "timer_restart")) return;
   double now = get_relative_time();
   timer->start = now;
   timer->expire = now + delay;
@@ -188,7 +202,7 @@ void timer_restart(Timer* timer, double delay) {
 }
 
 void timer_release(Timer* timer) {
-  if (!timer) return;
+  if (!timer || timer_gone(timer, "timer_release")) return;
   timer_list_remove(timer);
   timer_free(timer);
   // A callback that releases its own timer: the firing loop leaves it alone.
@@ -196,6 +210,7 @@ void timer_release(Timer* timer) {
 }
 
 int timer_set_enabled(Timer* timer, int enable) {
+  if (!timer || timer_gone(timer, "timer_set_enabled")) return 0;
   int old = timer->enabled;
   timer->enabled = enable;
   timer_list_remove(timer);

@@ -30,6 +30,7 @@ struct Timer {
   void (*callback)(int param);
   int param;
   int enabled;
+  int in_use;     // 0 once it is back in the pool (a one-shot that fired)
   double period;  // 0 for a one-shot timer
   double start;   // base-relative time of the (re)start
   double expire;  // base-relative time at which it fires

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 #include <strings.h>
 
 #include "byteorder.h"
@@ -27,6 +29,10 @@ enum : uint32_t {
 
 ZipFile* zip_cache[ZIP_CACHE_SLOTS];
 
+// Archives whose error the console has shown since the last reset: a
+// damaged set is tried once per file and per name, but told once.
+std::set<std::string> reported_archives;
+
 // The entry's name after the last "/".
 const char* short_name(const char* name) {
   const char* slash = strrchr(name, '/');
@@ -47,9 +53,21 @@ bool crc_matches(const ZipEntry* ent, const char* filename) {
 }  // namespace
 
 void zip_error(const char* reason, const char* message, const char* path) {
-  printf("Error in zipfile %s\n%s\n", path, message);
+  std::fprintf(stderr, "Error in zipfile %s\n%s\n", path, message);
   log_printf("Error in zipfile %s: %s\n", path, reason);
 }
+
+// An archive that cannot be opened at all is tried again for every file of
+// a set and every name: the console is told once.
+static void zip_open_error(const char* reason, const char* message, const char* path) {
+  if (reported_archives.insert(path ? path : "").second) {
+    zip_error(reason, message, path);
+  } else {
+    log_printf("Error in zipfile %s: %s\n", path, reason);
+  }
+}
+
+void zip_forget_reported_errors() { reported_archives.clear(); }
 
 int zip_find_ecd(ZipFile* zip) {
   int64_t window = 1024;
@@ -96,7 +114,7 @@ ZipFile* zip_open(const char* path) {
   ZipFile* zip = static_cast<ZipFile*>(calloc(1, sizeof(ZipFile)));
   if (!zip) return nullptr;
   auto fail = [&](const char* reason, const char* message) -> ZipFile* {
-    zip_error(reason, message, path);
+    zip_open_error(reason, message, path);
     zip_close(zip);
     return nullptr;
   };
@@ -120,9 +138,13 @@ ZipFile* zip_open(const char* path) {
   zip->offset_to_start_of_cent_dir = get_le32(e + 16);
   zip->zipfile_comment_length = get_le16(e + 20);
   zip->zipfile_comment = e + ECD_MIN_LENGTH;
-  // The comment must lie within the end record that was found.
-  if (ECD_MIN_LENGTH + static_cast<uint32_t>(zip->zipfile_comment_length) > static_cast<uint32_t>(zip->ecd_length))
-    return fail("Invalid comment length in ECD", ERROR_CORRUPT);
+  // A comment said to run past the end of the file is cut at the file's end
+  // (archives like that open elsewhere too).
+  if (ECD_MIN_LENGTH + static_cast<uint32_t>(zip->zipfile_comment_length) > static_cast<uint32_t>(zip->ecd_length)) {
+    log_printf("zip %s: comment length %u runs past the file, cut to %u\n", path, zip->zipfile_comment_length,
+               static_cast<unsigned>(zip->ecd_length) - ECD_MIN_LENGTH);
+    zip->zipfile_comment_length = static_cast<uint16_t>(static_cast<uint32_t>(zip->ecd_length) - ECD_MIN_LENGTH);
+  }
 
   if (zip->number_of_this_disk != zip->number_of_disk_start_cent_dir ||
       zip->total_entries_cent_dir_this_disk != zip->total_entries_cent_dir || zip->total_entries_cent_dir_this_disk == 0)
@@ -372,6 +394,7 @@ void zip_cache_clear() {
     zip_close(slot);
     slot = nullptr;
   }
+  reported_archives.clear();
 }
 
 ZipFile* zip_cache_slot(int i) { return i >= 0 && i < ZIP_CACHE_SLOTS ? zip_cache[i] : nullptr; }
@@ -411,7 +434,8 @@ int load_zipped_file(const char* zipfile, const char* filename, unsigned char** 
     }
     uint8_t* data = static_cast<uint8_t*>(malloc(ent->uncompressed_size ? ent->uncompressed_size : 1));
     if (!data) {
-      printf("load_zipped_file(): Unable to allocate %d bytes of RAM\n", static_cast<int>(ent->uncompressed_size));
+      std::fprintf(stderr, "load_zipped_file(): Unable to allocate %d bytes of RAM\n",
+                   static_cast<int>(ent->uncompressed_size));
       zip_cache_close(zip);
       return -1;
     }

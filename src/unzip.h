@@ -62,7 +62,11 @@ int zip_seek_to_data(ZipFile* zip, ZipEntry* ent);
 int zip_inflate_data(FILE* file, uint32_t compressed_size, uint8_t* buffer, uint32_t uncompressed_size);
 int zip_read_entry(ZipFile* zip, ZipEntry* ent, uint8_t* buffer);
 int zip_read_raw(ZipFile* zip, ZipEntry* ent, uint8_t* buffer);
+// An error in an archive: two lines on the console and one in the log. An
+// archive that does not open at all is told on the console once until the
+// reported archives are forgotten (at each ROM load, and with the cache).
 void zip_error(const char* reason, const char* message, const char* path);
+void zip_forget_reported_errors();
 
 ZipFile* zip_cache_open(const char* path);
 void zip_cache_close(ZipFile* zip);

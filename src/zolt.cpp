@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "common.h"
 #include "cpuexec.h"
 #include "driver.h"
@@ -35,7 +35,7 @@ const MachineDefinition* current_machine;
 // Prints the runner's line for a failed stage unless a stage already
 // printed its own.
 void fail_stage(const char* message) {
-  if (!run_failure_flag) std::printf("%s", message);
+  if (!run_failure_flag) std::fprintf(stderr, "%s", message);
   run_failure_flag = 1;
 }
 
@@ -130,6 +130,11 @@ void choose_orientation(uint32_t game_flags, int norotate, int ror, int rol, int
 }
 
 int play_game(int game) {
+  if (rom_list_unknown(driver_list[game])) {
+    print_rom_list_unknown(driver_list[game]);
+    run_failure_flag = 1;
+    return 1;
+  }
   current_game = driver_list[game];
   current_machine = current_game->machine;
   Machine->game = current_game;
@@ -363,6 +368,7 @@ int machine_run() {
   }
   if (sound_system_start() != 0) {
     fail_stage("Unable to start audio emulation\n");
+    sound_system_stop();  // what did start (mixer, streams, chips) is released
     if (drv->video_stop) drv->video_stop();  // the driver's video did start: release what it holds
     tm_close();
     vh_close();

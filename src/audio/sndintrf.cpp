@@ -1,8 +1,12 @@
-// The sound-chip table, the chip queries and the sound latches.
+// The sound-chip table, the sound lifecycle, the frame position, the chip
+// queries and the sound latches.
 #include "audio/sndintrf.h"
 
 #include <cstring>
 
+#include "audio/mixer.h"
+#include "audio/streams.h"
+#include "common.h"
 #include "log.h"
 #include "timer.h"
 
@@ -29,6 +33,23 @@ const SoundChipInterface builtin_chips[SOUND_COUNT] = {
 const SoundChipInterface* chip_type(const SoundSlot* slot) {
   const int type = slot->sound_type;
   return type >= 0 && type < SOUND_COUNT ? &sndintf[type] : nullptr;
+}
+
+// The refresh period and its inverse, and the timer whose elapsed time is
+// the time since the frame began.
+double refresh_period = 0.0;
+double refresh_period_inv = 0.0;
+Timer* sound_update_timer = nullptr;
+
+// Calls f with each sound slot in use.
+template <typename F>
+void for_each_slot(F f) {
+  const MachineDefinition* drv = Machine->machine;
+  if (!drv) return;
+  for (int i = 0; i < MAX_SOUND && drv->sound[i].sound_type != SOUND_DUMMY; i++) {
+    const SoundSlot& slot = drv->sound[i];
+    if (const SoundChipInterface* t = chip_type(&slot)) f(slot, *t);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -92,6 +113,69 @@ void latch_clear_w(uint32_t, uint8_t) {
 SoundChipInterface sndintf[SOUND_COUNT] = {builtin_chips[0], builtin_chips[1], builtin_chips[2], builtin_chips[3]};
 
 void sound_restore_chip_table() { std::memcpy(sndintf, builtin_chips, sizeof sndintf); }
+
+int sound_system_start() {
+  for (int i = 0; i < SOUND_COUNT; i++) {
+    if (sndintf[i].sound_num != i) {
+      log_printf("Sound #%d wrong ID %d: check enum SOUND_... in src/sndintrf.h!\n", i, sndintf[i].sound_num);
+      for (int j = 0; j < i; j++) log_printf("ID %2d: %s\n", j, sndintf[j].name);
+      return 1;
+    }
+  }
+  Machine->samples = nullptr;
+  refresh_period = 1.0 / Machine->machine->fps;
+  refresh_period_inv = 1.0 / refresh_period;
+  sound_update_timer = timer_start_oneshot(TIME_NEVER, 0, nullptr);
+  if (mixer_start() != 0) return 1;
+  if (streams_start() != 0) return 1;
+  int result = 0;
+  const MachineDefinition* drv = Machine->machine;
+  for (int i = 0; i < MAX_SOUND && drv->sound[i].sound_type != SOUND_DUMMY; i++) {
+    const SoundSlot& slot = drv->sound[i];
+    const SoundChipInterface* t = chip_type(&slot);
+    if (t && t->start && t->start(&slot) != 0) {
+      result = 1;
+      break;
+    }
+  }
+  return result;
+}
+
+void sound_system_stop() {
+  for_each_slot([](const SoundSlot&, const SoundChipInterface& t) {
+    if (t.stop) t.stop();
+  });
+  streams_stop();
+  mixer_stop();
+  if (sound_update_timer) {
+    timer_release(sound_update_timer);
+    sound_update_timer = nullptr;
+  }
+  free_sample_set(Machine->samples);
+  Machine->samples = nullptr;
+}
+
+void sound_frame_update() {
+  for_each_slot([](const SoundSlot&, const SoundChipInterface& t) {
+    if (t.update) t.update();
+  });
+  streams_end_frame();
+  mixer_end_frame();
+  if (sound_update_timer) timer_restart(sound_update_timer, TIME_NEVER);
+}
+
+void sound_system_reset() {
+  for_each_slot([](const SoundSlot&, const SoundChipInterface& t) {
+    if (t.reset) t.reset();
+  });
+}
+
+int sound_frame_position(int length) {
+  if (!sound_update_timer) return 0;
+  const int position =
+      static_cast<int>(timer_time_elapsed(sound_update_timer) * static_cast<double>(length) * refresh_period_inv);
+  return length >= 0 ? (position < length ? position : length) : (position > length ? position : length);
+}
 
 const char* sound_chip_name(const SoundSlot* slot) {
   const SoundChipInterface* t = chip_type(slot);

@@ -21,11 +21,7 @@ namespace {
 
 uint16_t* sram_words() { return reinterpret_cast<uint16_t*>(neo_sram); }
 
-// Card numbers name files "MEMCARD.000" to "MEMCARD.999"; no other.
-bool valid_card(int number) { return number >= 0 && number <= 999; }
-
 FakeFileHandle* open_card(int number, int write) {
-  if (!valid_card(number)) return nullptr;
   return osd_fopen(nullptr, string_printf("MEMCARD.%03d", number).c_str(), FILETYPE_MEMCARD, write);
 }
 

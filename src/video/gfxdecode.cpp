@@ -5,6 +5,19 @@
 #include "driver.h"
 #include "video/gfx.h"
 
+namespace {
+
+// Whether a region is freed once the machine has started (found as
+// memory_region_base finds it).
+bool region_is_disposed(int number) {
+  if (number >= 0 && number < MAX_MEMORY_REGIONS) return Machine->regions[number].flags & ROMREGION_DISPOSE;
+  for (const MemoryRegion& r : Machine->regions)
+    if (r.base && r.number == number) return r.flags & ROMREGION_DISPOSE;
+  return false;
+}
+
+}  // namespace
+
 int gfx_decode_sets(const GfxDecodeEntry* list) {
   if (!list) return 0;
   for (int i = 0; i < MAX_GFX_ELEMENTS && list[i].memory_region != -1; i++) {
@@ -18,6 +31,8 @@ int gfx_decode_sets(const GfxDecodeEntry* list) {
     GfxSet* set = nullptr;
     if (!base || size == 0)
       problem = "has no memory region";
+    else if (layout.plane_offset[0] == GFX_RAW && region_is_disposed(entry.memory_region))
+      problem = "draws from a region that is freed at start-up";  // it would point into freed memory
     else if (entry.start > size || !gfxlayout_fits(&layout, size - entry.start))
       problem = "reads past the end of its memory region";
     else
@@ -28,9 +43,9 @@ int gfx_decode_sets(const GfxDecodeEntry* list) {
         Machine->gfx[j] = nullptr;
       }
       if (problem)
-        std::printf("gfx set %d (region %d) %s\n", i, entry.memory_region, problem);
+        std::fprintf(stderr, "gfx set %d (region %d) %s\n", i, entry.memory_region, problem);
       else
-        std::printf("Out of memory decoding gfx\n");
+        std::fprintf(stderr, "Out of memory decoding gfx\n");
       return 1;
     }
     if (Machine->remapped_colortable) set->colortable = Machine->remapped_colortable + entry.color_codes_start;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "audio/sndintrf.h"
 #include "cpuintrf.h"
 #include "support/log_capture.h"
+#include "support/sound_rig.h"
 #include "support/testcpu.h"
 #include "timer.h"
 
@@ -67,6 +69,8 @@ TEST_P(SoundLatch, WriteIsSeenOnlyAfterTheNextTimerService) {
   service();
   EXPECT_EQ(op.r(0), 0x5a);
   EXPECT_EQ(op.r16(0, 0), 0x5a);
+  sound_system_reset();  // a machine reset keeps the latches
+  EXPECT_EQ(op.r(0), 0x5a);
 }
 
 TEST_P(SoundLatch, OverwriteBeforeReadWarnsOnlyWhenTheValueDiffers) {
@@ -133,6 +137,90 @@ TEST(SoundChipTable, EntriesCarryTheirNumbersAndAnswerTheQueries) {
     EXPECT_EQ(sound_chip_count(&slot), c.count);
     EXPECT_EQ(sound_chip_clock(&slot), c.clock);
   }
+}
+
+// A chip type of the tests' own in the table's AY-8910 entry: it opens a
+// stream at its start and records every call, with what was running then.
+std::vector<std::string> chip_events;
+int chip_start_result = 0;
+void chip_render(int, int16_t* buffer, int length) {
+  chip_events.push_back("render " + std::to_string(length));
+  for (int i = 0; i < length; i++) buffer[i] = 0;
+}
+int chip_start(const SoundSlot* slot) {
+  chip_events.push_back("start, mixer running " + std::to_string(audio_standin.running) + ", clock " +
+                        std::to_string(sound_chip_clock(slot)));
+  stream_open("test chip", MIXER(100, MIXER_PAN_CENTER), 44100, 0, chip_render);
+  return chip_start_result;
+}
+void chip_stop() { chip_events.push_back("stop, mixer running " + std::to_string(audio_standin.running)); }
+void chip_update() { chip_events.push_back("update"); }
+void chip_reset() { chip_events.push_back("reset"); }
+
+const int32_t chip_header[2] = {1, 3579545};
+
+class SoundLifecycle : public SoundRig {
+ protected:
+  void SetUp() override {
+    chip_events.clear();
+    chip_start_result = 0;
+    sndintf[SOUND_AY8910] = {SOUND_AY8910, "AY-8910", sndintf[1].chip_count, sndintf[1].chip_clock, chip_start,
+                             chip_stop, chip_update, chip_reset};
+    first_slot = {SOUND_AY8910, chip_header};
+  }
+};
+
+TEST_F(SoundLifecycle, ChipsStartAfterTheMixerAndStopBeforeIt) {
+  start(44100, false, false);
+  sound_system_reset();
+  frame();
+  sound_system_stop();
+  EXPECT_EQ(chip_events, (std::vector<std::string>{"start, mixer running 1, clock 3579545", "reset", "update",
+                                                   "render 736", "stop, mixer running 1"}));
+  EXPECT_EQ(audio_standin.running, 0);
+  EXPECT_EQ(Machine->samples, nullptr);
+  // The frame position has no frame to count in once sound has stopped.
+  EXPECT_EQ(sound_frame_position(100), 0);
+}
+
+TEST_F(SoundLifecycle, FailingChipFailsTheStart) {
+  chip_start_result = 1;
+  start_result = 1;
+  start(44100, false, false);
+  EXPECT_EQ(chip_events.size(), 1u);
+}
+
+TEST_F(SoundLifecycle, EntryWithTheWrongNumberFailsTheStartWithItsLog) {
+  sndintf[SOUND_YM2610].sound_num = 9;
+  start_result = 1;
+  LogCapture log;
+  start(44100, false, false);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Sound #2 wrong ID 9: check enum SOUND_... in src/sndintrf.h!\n",
+                                                 "ID  0: \n", "ID  1: AY-8910\n"}));
+  EXPECT_TRUE(chip_events.empty());
+  EXPECT_EQ(audio_standin.starts, 0);
+}
+
+TEST_F(SoundLifecycle, FramePositionCountsFromTheFrameStartAndStaysInRange) {
+  start(44100, false, false);
+  std::vector<int> seen;
+  at(0.0, [&] { seen.push_back(sound_frame_position(600)); });
+  at(1.0 / 120, [&] {
+    seen.push_back(sound_frame_position(600));
+    seen.push_back(sound_frame_position(-600));
+  });
+  frame();
+  EXPECT_EQ(seen, (std::vector<int>{0, 300, -300}));
+  EXPECT_EQ(sound_frame_position(600), 0);  // right after the frame update
+  // Long past the frame's end without an update: never more than the length.
+  seen.clear();
+  at(0.1, [&] {
+    seen.push_back(sound_frame_position(600));
+    seen.push_back(sound_frame_position(-600));
+  });
+  int cpu, cycles;
+  for (int i = 0; i < 4 && seen.empty(); i++) timer_next_slice(&cpu, &cycles);
+  EXPECT_EQ(seen, (std::vector<int>{600, -600}));
 }
 
 }  // namespace

@@ -80,8 +80,10 @@ class RomLoad : public ::testing::Test {
   // Loads the table; returns the result and keeps the console text.
   int load(const RomModule* table) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int result = rom_load_table(table);
-    console_ = without_progress(testing::internal::GetCapturedStdout());
+    std::string errors = testing::internal::GetCapturedStderr();  // the report
+    console_ = errors + without_progress(testing::internal::GetCapturedStdout());  // then the prompt
     return result;
   }
   std::vector<uint8_t> region(int number) {
@@ -239,6 +241,7 @@ TEST_F(RomLoad, WarningsAskForAKeyUnlessAFrontEndHostsUs) {
       ROM_LOAD_OPTIONAL("opt.bin", 0, 16, 0x1111),
       ROM_END,
   };
+  osd_standin_set_keyboard(true);
   osd_standin_set_code(KEYCODE_SPACE, true);  // the player's answer
   EXPECT_EQ(load(table), 0);
   EXPECT_EQ(console_, "OPTIONAL opt.bin      NOT FOUND\nWARNING: the game might not run correctly.\nPress any key to continue\n");
@@ -256,6 +259,42 @@ TEST_F(RomLoad, WarningsAskForAKeyUnlessAFrontEndHostsUs) {
   options.gui_host = 1;
   EXPECT_EQ(load(table), 0);
   EXPECT_EQ(console_, "OPTIONAL opt.bin      NOT FOUND\nWARNING: the game might not run correctly.\n");
+  osd_standin_set_keyboard(false);
+}
+
+// No keyboard and no terminal (standard input is a file): no key can come,
+// so the report is shown and the load goes on without waiting.
+TEST_F(RomLoad, WarningsWithoutKeyboardOrTerminalDoNotWait) {
+  ASSERT_EQ(code_init(), 0);
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  const RomModule table[] = {
+      ROM_REGION(0x10, REGION_USER1),
+      ROM_LOAD("nodump.bin", 0, 16, 0),
+      ROM_END,
+  };
+  file("childset/nodump.bin", zolt_test::pattern(16, 2));
+  EXPECT_EQ(load(table), 0);
+  EXPECT_EQ(console_, "nodump.bin   NO GOOD DUMP KNOWN\nWARNING: the game might not run correctly.\n");
+  EXPECT_NE(memory_region_base(REGION_USER1), nullptr);
+}
+
+// A damaged archive is tried for every file of the set (and again by CRC),
+// but the console tells it once per load.
+TEST_F(RomLoad, DamagedArchiveIsReportedOncePerLoad) {
+  dir_.file("roms/childset.zip", zolt_test::pattern(300, 9));
+  const RomModule table[] = {
+      ROM_REGION(0x30, REGION_USER1),
+      ROM_LOAD("a.bin", 0x00, 16, 0x1111),
+      ROM_LOAD("b.bin", 0x10, 16, 0x2222),
+      ROM_LOAD("c.bin", 0x20, 16, 0x3333),
+      ROM_END,
+  };
+  const std::string told = "Error in zipfile " + roms_ + "/childset.zip\nThe zipfile seems to be corrupt, please check it\n";
+  for (int pass = 0; pass < 2; pass++) {
+    EXPECT_EQ(load(table), 1);
+    EXPECT_EQ(console_, told + "a.bin        NOT FOUND\nb.bin        NOT FOUND\nc.bin        NOT FOUND\n"
+                                 "ERROR: required files are missing, the game cannot be run.\n");
+  }
 }
 
 // The report grows with the set: every line of a large broken set reaches

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 #include <zlib.h>
 
@@ -15,6 +16,7 @@
 #include "log.h"
 #include "state.h"
 #include "support/file_handles.h"
+#include "support/log_capture.h"
 #include "ui/ui.h"
 
 namespace {
@@ -386,6 +388,31 @@ TEST_F(StateSlots, SaveAndLoadThroughThePositionFile) {
   state_save_load_end();
   EXPECT_EQ(state_save_close_slot(in), 0);
   EXPECT_EQ(x, 0x11223344);
+}
+
+// The state directory is made for the first save; a save that still cannot
+// be created is told on the console and in the log, not only in the game.
+TEST_F(StateSlots, FirstSaveMakesTheDirectoryOrSaysWhyNot) {
+  int x = 5;
+  state_save_add_int("m", 0, "x", &x);
+  std::string nested = (dir / "new" / "sta").string();
+  stadir = nested.c_str();
+  ASSERT_EQ(save_slot('1'), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir / "new" / "sta" / "stategame-1.sta"));
+
+  std::ofstream(dir / "blocked") << "a file in the way";
+  std::string blocked = (dir / "blocked" / "sta").string();
+  stadir = blocked.c_str();
+  zolt_test::LogCapture log;
+  ui_clear_message();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(state_save_open_slot("stategame", '1', 1), nullptr);
+  const std::string told = "Error: Unable to create the save file " + blocked + "/stategame-1.sta\n";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+  log.stop();
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), told), log.lines.end());
+  EXPECT_STREQ(ui_last_message(), "Error: Unable to write the save file");
+  stadir = dir_text.c_str();
 }
 
 TEST_F(StateSlots, OnlyLettersAndDigitsNamePositions) {

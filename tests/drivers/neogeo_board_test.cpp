@@ -394,3 +394,25 @@ TEST(NeoGeoBoard, ALoadedStateGoesOnExactlyAsTheRunThatNeverStopped) {
   EXPECT_EQ(resumed.z80, straight.z80);
   EXPECT_TRUE(resumed == straight);
 }
+
+TEST(NeoGeoBoard, DriverInitRewritesSpriteTilesAsPackedPixels) {
+  NeoRig::Options o = main_options();
+  o.before_init = [] {
+    // Two tiles of four bit planes (and a partial third that stays as it is).
+    auto* gfx = static_cast<uint8_t*>(std::calloc(2 * 128 + 5, 1));
+    gfx[64] = 0x01, gfx[65] = 0x02, gfx[66] = 0x04, gfx[67] = 0x08;  // line 0, left pixels 0-7
+    gfx[0] = 0xff;                                                  // line 0, right: plane 0 everywhere
+    gfx[64 + 60 + 3] = 0x80;                                        // line 15, left pixel 7: plane 3
+    gfx[128 + 4 * 15 + 1] = 0x01;                                   // tile 1, line 15, right pixel 0: plane 1
+    gfx[256] = 0x5a;
+    Machine->regions[8] = MemoryRegion{gfx, 2 * 128 + 5, REGION_GFX2, 0};
+  };
+  NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  const uint8_t* gfx = memory_region_base(REGION_GFX2);
+  // Pixel 2k in the low nibble of byte k: pixels 1, 4, 2, 8 from planes 0, 1, 2, 3.
+  EXPECT_EQ(std::vector<uint8_t>(gfx, gfx + 8), (std::vector<uint8_t>{0x41, 0x82, 0, 0, 0x11, 0x11, 0x11, 0x11}));
+  EXPECT_EQ(gfx[15 * 8 + 3], 0x80);          // line 15, pixel 7 = 8
+  EXPECT_EQ(gfx[128 + 15 * 8 + 4], 0x04);    // tile 1, line 15, pixel 8 = 4
+  EXPECT_EQ(gfx[256], 0x5a);
+}

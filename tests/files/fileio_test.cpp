@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <list>
 #include <string>
 #include <vector>
@@ -11,6 +17,7 @@
 #include "msdos/input_standin.h"
 #include "options.h"
 #include "support/file_handles.h"
+#include "support/test_games.h"
 #include "support/zipbuilder.h"
 #include "unzip.h"
 
@@ -33,6 +40,7 @@ class FileIo : public ::testing::Test {
     log_set_sink(capture);
     alternate_name = nullptr;
     zip_cache_clear();
+    stat_cache_clear();
   }
   void TearDown() override {
     saved_.restore();
@@ -506,4 +514,127 @@ TEST_F(FileIo, RomLoadProgressLine) {
   testing::internal::GetCapturedStdout();
   osd_standin_release_all();
   code_close();
+}
+
+// Runs an open that must not wait on a FIFO; when it does wait, a writer is
+// opened on the FIFO so that the test can go on (and fail).
+template <typename F>
+bool returns_without_waiting(F open, const std::string& fifo) {
+  auto done = std::async(std::launch::async, open);
+  if (done.wait_for(std::chrono::seconds(2)) == std::future_status::ready) return done.get();
+  int fd = ::open(fifo.c_str(), O_RDWR);
+  done.wait();
+  if (fd >= 0) ::close(fd);
+  return false;
+}
+
+TEST_F(FileIo, NonRegularFilesAreRefusedLikeMissingOnes) {
+  std::string roms = dir.mkdir("roms");
+  decompose_rom_sample_path(roms.c_str(), "");
+  cfgdir = keep(dir.mkdir("cfg"));
+  dir.mkdir("roms/game");
+  const std::string rom_fifo = roms + "/game/a.bin", zip_fifo = roms + "/set.zip", cfg_fifo = dir / "cfg/game.cfg";
+  for (const std::string& p : {rom_fifo, zip_fifo, cfg_fifo}) ASSERT_EQ(mkfifo(p.c_str(), 0600), 0) << p;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(returns_without_waiting([] { return osd_fopen("game", "a.bin", FILETYPE_ROM, 0) == nullptr; }, rom_fifo));
+  EXPECT_TRUE(returns_without_waiting([] { return osd_fopen("set", "a.bin", FILETYPE_ROM, 0) == nullptr; }, zip_fifo));
+  EXPECT_TRUE(returns_without_waiting([] { return osd_fopen("game", nullptr, FILETYPE_CONFIG, 0) == nullptr; }, cfg_fifo));
+  EXPECT_TRUE(returns_without_waiting([] { return osd_fopen("game", nullptr, FILETYPE_CONFIG, 1) == nullptr; }, cfg_fifo));
+  EXPECT_EQ(osd_fopen(nullptr, "/dev/null", FILETYPE_HISTORY, 0), nullptr);  // a device
+  EXPECT_EQ(osd_fopen(nullptr, dir.path().c_str(), FILETYPE_HISTORY, 0), nullptr);  // a directory
+  // As silent as a missing file.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A run in a fresh directory: each kind's directory is made when its first
+// file is written, nested ones too.
+TEST_F(FileIo, DirectoriesAreMadeWhenTheFirstFileIsWritten) {
+  nvdir = keep(dir / "run/nvram");
+  cfgdir = keep(dir / "run/cfg");
+  hidir = keep(dir / "run/hi");
+  inpdir = keep(dir / "run/inp");
+  memcarddir = keep(dir / "run/memcard");
+  screenshotdir = keep(dir / "run/snap");
+  stadir = keep(dir / "run/sta");
+  struct Case {
+    int kind;
+    const char* file;
+    std::string path;
+  } cases[] = {
+      {FILETYPE_NVRAM, nullptr, "run/nvram/game.nv"},     {FILETYPE_CONFIG, nullptr, "run/cfg/game.cfg"},
+      {FILETYPE_HIGHSCORE, nullptr, "run/hi/game.hi"},    {FILETYPE_INPUTLOG, nullptr, "run/inp/game.inp"},
+      {FILETYPE_MEMCARD, "card", "run/memcard/card"},     {FILETYPE_SCREENSHOT, "game0000", "run/snap/game0000.png"},
+      {FILETYPE_STATE, "1", "run/sta/game-1.sta"},
+  };
+  for (const Case& c : cases) {
+    FakeFileHandle* h = osd_fopen("game", c.file, c.kind, 1);
+    ASSERT_NE(h, nullptr) << c.path;
+    EXPECT_EQ(osd_fwrite(h, "x", 1), 1);
+    osd_fclose(h);
+    EXPECT_EQ(zolt_test::read_text_file(dir / c.path), "x") << c.path;
+  }
+  // A directory that cannot be made (a file is in the way) fails the open.
+  nvdir = keep(dir.file("blocked", "") + "/nvram");
+  EXPECT_EQ(osd_fopen("game", nullptr, FILETYPE_NVRAM, 1), nullptr);
+}
+
+// NVRAM, high scores and input settings are written whole: until the file
+// is closed the old one stays as it was, and no temporary file is left.
+TEST_F(FileIo, WholeFilesReplaceTheOldOneOnlyWhenClosed) {
+  nvdir = keep(dir.mkdir("nvram"));
+  cfgdir = keep(dir.mkdir("cfg"));
+  hidir = keep(dir.mkdir("hi"));
+  struct Case {
+    int kind;
+    std::string path;
+  } cases[] = {{FILETYPE_NVRAM, "nvram/game.nv"}, {FILETYPE_CONFIG, "cfg/game.cfg"}, {FILETYPE_HIGHSCORE, "hi/game.hi"}};
+  for (const Case& c : cases) {
+    dir.file(c.path, "old contents");
+    FakeFileHandle* h = osd_fopen("game", nullptr, c.kind, 1);
+    ASSERT_NE(h, nullptr) << c.path;
+    EXPECT_EQ(osd_fwrite(h, "new", 3), 3);
+    EXPECT_EQ(zolt_test::read_text_file(dir / c.path), "old contents") << c.path;  // a crash here keeps it
+    osd_fclose(h);
+    EXPECT_EQ(zolt_test::read_text_file(dir / c.path), "new") << c.path;
+    struct stat st;
+    EXPECT_NE(stat((dir / c.path + ".tmp").c_str(), &st), 0) << c.path;
+  }
+  // A write that fails keeps the old file.
+  FakeFileHandle* h = osd_fopen("game", nullptr, FILETYPE_NVRAM, 1);
+  ASSERT_NE(h, nullptr);
+  FILE* broken = std::fopen("/dev/null", "r");  // writes to it fail
+  std::fclose(h->file);
+  h->file = broken;
+  EXPECT_EQ(osd_fwrite(h, "lost", 4), 0);
+  osd_fclose(h);
+  EXPECT_EQ(zolt_test::read_text_file(dir / "nvram/game.nv"), "new");
+  EXPECT_NE(g_log.find("the old file is kept"), std::string::npos) << g_log;
+}
+
+// The status cache keeps the least recently used order for what it drops,
+// and a look-up does not walk it: a long search list stays fast.
+TEST_F(FileIo, StatCacheDropsTheLeastRecentlyUsedAndLooksUpFast) {
+  decompose_rom_sample_path(dir.path().c_str(), "");  // one entry: room for 12
+  struct stat st;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; i++) paths.push_back(dir / ("p" + std::to_string(i)));
+  for (const std::string& p : paths) EXPECT_NE(cached_stat(p.c_str(), &st), 0);
+  EXPECT_NE(cached_stat(paths[0].c_str(), &st), 0);  // now the most recent
+  for (const std::string& p : paths) dir.file(p.substr(dir.path().size() + 1), "x");
+  EXPECT_NE(cached_stat((dir / "p12").c_str(), &st), 0);  // drops p1
+  EXPECT_EQ(cached_stat(paths[1].c_str(), &st), 0);       // looked up again: found
+  EXPECT_NE(cached_stat(paths[0].c_str(), &st), 0);       // still remembered as missing
+
+  stat_cache_clear();
+  std::string list;
+  for (int i = 0; i < 2000; i++) list += (i ? ";" : "") + (dir / ("e" + std::to_string(i)));
+  decompose_rom_sample_path(list.c_str(), "");
+  unsigned len = 0, crc = 0;
+  EXPECT_EQ(osd_fchecksum("set", "a.bin", &len, &crc), -1);  // fills the cache
+  auto t0 = std::chrono::steady_clock::now();
+  for (int pass = 0; pass < 20; pass++) EXPECT_EQ(osd_fchecksum("set", "a.bin", &len, &crc), -1);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_LT(seconds, 1.0);
 }

@@ -42,9 +42,9 @@ class Unzip : public ::testing::Test {
   // Loads a member that must fail; returns what went to the console.
   std::string load_fails(const std::string& zip, const char* name) {
     std::vector<uint8_t> out;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     bool ok = load(zip, name, out);
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok) << name;
     return console;
   }
@@ -148,6 +148,29 @@ TEST_F(Unzip, MemberChecksumByNameThenByCrc) {
   EXPECT_EQ(zip_member_checksum(path.c_str(), "other.bin", &len, &crc), -1);
 }
 
+// A comment length that runs past the file is cut at the file's end; the
+// archive opens and its members load.
+TEST_F(Unzip, CommentRunningPastTheFileIsCut) {
+  auto a = pattern(100);
+  ZipBuilder zip;
+  zip.member("a.bin", a);
+  zip.comment("note");
+  std::vector<uint8_t> b = zip.build();
+  const size_t e = b.size() - 22 - 4;
+  poke16(b, e + 20, 40);
+  std::string path = dir.file("long-comment.zip", b);
+  testing::internal::CaptureStderr();
+  ZipFile* z = zip_open(path.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->zipfile_comment_length, 4);
+  EXPECT_EQ(0, memcmp(z->zipfile_comment, "note", 4));
+  zip_close(z);
+  std::vector<uint8_t> out;
+  ASSERT_TRUE(load(path, "a.bin", out));
+  EXPECT_EQ(out, a);
+}
+
 TEST_F(Unzip, LongCommentFoundAfterRetries) {
   auto a = pattern(100);
   ZipBuilder zip;
@@ -167,9 +190,9 @@ TEST_F(Unzip, LongCommentFoundAfterRetries) {
   // Without any end record the search ends once the window covers the file.
   g_log.clear();
   std::string junk = dir.file("junk.zip", pattern(5000, 1));
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(zip_open(junk.c_str()), nullptr);
-  std::string console = testing::internal::GetCapturedStdout();
+  std::string console = testing::internal::GetCapturedStderr();
   EXPECT_EQ(console, "Error in zipfile " + junk + "\n" + kCorrupt + "\n");
   EXPECT_NE(g_log.find("Retry reading of zip ecd for 8192 bytes\n"), std::string::npos);
   EXPECT_NE(g_log.find("Error in zipfile " + junk + ": Reading ECD (end of central directory)\n"), std::string::npos);
@@ -196,11 +219,6 @@ TEST_F(Unzip, RefusesDamagedArchives) {
   }
   {
     auto b = good;
-    poke16(b, e + 20, 40);  // comment runs past the end record
-    cases.push_back({"comment length", b, "Invalid comment length in ECD", kCorrupt});
-  }
-  {
-    auto b = good;
     poke32(b, e + 12, 0x7fffff00);  // directory larger than the file
     cases.push_back({"directory size", b, "Reading central directory", kCorrupt});
   }
@@ -208,15 +226,15 @@ TEST_F(Unzip, RefusesDamagedArchives) {
   for (const Case& c : cases) {
     std::string path = dir.file(std::string("bad-") + c.what + ".zip", c.bytes);
     g_log.clear();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(zip_open(path.c_str()), nullptr) << c.what;
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(console, "Error in zipfile " + path + "\n" + c.message + "\n") << c.what;
     EXPECT_EQ(g_log, "Error in zipfile " + path + ": " + c.reason + "\n") << c.what;
   }
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(zip_open((dir / "nothing.zip").c_str()), nullptr);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("Your filesystem seems to be corrupt"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("Your filesystem seems to be corrupt"), std::string::npos);
 }
 
 TEST_F(Unzip, DirectoryEntriesMustLieWithinTheDirectory) {
@@ -247,14 +265,14 @@ TEST_F(Unzip, DirectoryEntriesMustLieWithinTheDirectory) {
   for (const Case& c : cases) {
     std::string path = dir.file(std::string("dir-") + c.what + ".zip", c.bytes);
     g_log.clear();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ZipFile* z = zip_open(path.c_str());
     ASSERT_NE(z, nullptr) << c.what;
     if (std::string(c.what) == "fixed part") {
       EXPECT_NE(zip_read_next_entry(z), nullptr);
     }
     EXPECT_EQ(zip_read_next_entry(z), nullptr) << c.what;
-    std::string console = testing::internal::GetCapturedStdout();
+    std::string console = testing::internal::GetCapturedStderr();
     EXPECT_EQ(console, "Error in zipfile " + path + "\n" + kCorrupt + "\n") << c.what;
     EXPECT_EQ(g_log, "Error in zipfile " + path + ": Invalid filename length in directory\n") << c.what;
     zip_close(z);
@@ -391,7 +409,7 @@ TEST_F(Unzip, FuzzRegressionUnsupportedHugeMember) {
   ZipFile* z = zip_open(path.c_str());
   ASSERT_NE(z, nullptr);
   std::vector<std::string> names;
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   while (ZipEntry* e = zip_read_next_entry(z)) names.push_back(e->name);
   zip_close(z);
   ASSERT_FALSE(names.empty());
@@ -399,6 +417,6 @@ TEST_F(Unzip, FuzzRegressionUnsupportedHugeMember) {
     std::vector<uint8_t> got;
     EXPECT_FALSE(load(path, n.c_str(), got)) << n;
   }
-  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
   EXPECT_NE(g_log.find("Compression method unsupported"), std::string::npos) << g_log;
 }

@@ -51,6 +51,10 @@ TEST_F(Analog, ClampAndRoundingTable) {
       {"stick centred, pedal released", 0, 0, 0, -3, {}, 1, 1, {0xf0, 0x10, 0x80, 0x08, 0xfa}},
       // port 3: clamped at 0 again; port 4: -6 + 10
       {"pedal back at rest", 0, 0, 0, 10, {}, 1, 1, {0xf0, 0x10, 0x80, 0x00, 0x04}},
+      // port 3: the auto-release key adds nothing while the pedal is down
+      {"pedal down with Y held", 0, 0, 0, 0, {KEYCODE_RCONTROL, KEYCODE_Y}, 1, 1, {0xf0, 0x10, 0x80, 0x08, 0x04}},
+      // port 3: Y alone with nothing moving is the auto release
+      {"Y alone", 0, 0, 0, 0, {KEYCODE_Y}, 1, 1, {0xf0, 0x10, 0x80, 0x00, 0x04}},
   };
   for (const Step& s : steps) {
     hold(s.keys);

@@ -68,8 +68,7 @@ TEST_F(Cfg, TwoEntryListGivesTheExpectedBytes) {
   coin_count[0] = 1;
   coin_count[1] = 0x0a0b0c0d;
   dispensed_tickets = 0x11223344;
-  mixer_set_stored_level(0, 0x40);
-  mixer_set_stored_level(16, 0x50);
+  reserve_mixer_channels({0x40}, {0x50});
   input_port_save_settings();
 
   Bytes entries;
@@ -96,6 +95,21 @@ TEST_F(Cfg, TwoEntryListGivesTheExpectedBytes) {
   EXPECT_EQ(std::vector<uint8_t>(defaults.begin() + 8, defaults.begin() + 8 + first.b.size()), first.b);
 }
 
+TEST_F(Cfg, GameWithoutPortsWritesACountOfZeroAndFindsItNextRun) {
+  unload();
+  EXPECT_EQ(input_port_load_settings(), 0);
+  coin_count[2] = 7;
+  input_port_save_settings();
+  Bytes want;
+  want.str("ZOLTCFG").u8(8).u32(0).u32(0).u32(0).u32(7).u32(0).u32(dispensed_tickets);
+  std::vector<uint8_t> got = read_bytes(cfg_path("testgame"));
+  ASSERT_EQ(got.size(), want.b.size() + 32);  // then the mixer levels
+  EXPECT_EQ(std::vector<uint8_t>(got.begin(), got.begin() + static_cast<long>(want.b.size())), want.b);
+  clear_coins();
+  EXPECT_EQ(input_port_load_settings(), 1);
+  EXPECT_EQ(coin_count[2], 7u);
+}
+
 TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   EXPECT_EQ(load(input_ports_game), 0);  // no file yet
   InputPort* w = Machine->input_ports;
@@ -104,8 +118,7 @@ TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   w[8].seq = make_seq({KEYCODE_M});
   coin_count[2] = 12;
   dispensed_tickets = 3;
-  mixer_set_stored_level(5, 0x33);
-  mixer_set_stored_level(21, 0x44);
+  reserve_mixer_channels({0x33}, {0x44});
   *port_type_default_seq(IPT_BUTTON2) = make_seq({KEYCODE_W});
   input_port_save_settings();
   const std::vector<uint8_t> game_bytes = read_bytes(cfg_path("testgame"));
@@ -115,7 +128,6 @@ TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   EXPECT_EQ((*port_type_default_seq(IPT_BUTTON2))[0], KEYCODE_LALT);
 
   clear_coins();
-  for (int i = 0; i < 32; i++) mixer_set_stored_level(i, 0);
   EXPECT_EQ(load(input_ports_game), 1);
   w = Machine->input_ports;
   const InputSeq q_or = make_seq({KEYCODE_Q, CODE_OR, JOYCODE_2_BUTTON1});
@@ -124,9 +136,9 @@ TEST_F(Cfg, GameAndDefaultFilesRoundTripByteForByte) {
   EXPECT_EQ(w[8].seq[0], KEYCODE_M);
   EXPECT_EQ(coin_count[2], 12u);
   EXPECT_EQ(dispensed_tickets, 3u);
-  EXPECT_EQ(mixer_stored_level(5), 0x33);
-  EXPECT_EQ(mixer_stored_level(21), 0x44);
-  EXPECT_EQ(mixer_stored_level(0), 0xff);
+  EXPECT_EQ(mixer_loaded_level(0), 0x33);
+  EXPECT_EQ(mixer_loaded_level(16), 0x44);
+  EXPECT_EQ(mixer_loaded_level(1), 0xff);
   EXPECT_EQ((*port_type_default_seq(IPT_BUTTON2))[0], KEYCODE_W);
   EXPECT_EQ(input_port_read(0), 0x0b);  // both buttons up, the loaded DIP setting 0x08
 
@@ -180,7 +192,7 @@ TEST_F(Cfg, OldVersionsDecode) {
     EXPECT_EQ(Machine->input_ports[1].default_value, 0) << c.version;
     EXPECT_EQ(seq_compare(&Machine->input_ports[1].seq, &c.expected), 0) << c.version;
     EXPECT_EQ(coin_count[0], 7u) << c.version;
-    EXPECT_EQ(mixer_stored_level(0), 0xff);
+    EXPECT_EQ(mixer_loaded_level(0), 0xff);
   }
 }
 
@@ -208,7 +220,12 @@ TEST_F(Cfg, DamagedGameFileIsIgnoredAsAWhole) {
   Machine->input_ports[3].default_value = 0x08;
   coin_count[0] = 4;
   dispensed_tickets = 2;
-  for (int i = 0; i < 32; i++) mixer_set_stored_level(i, static_cast<uint8_t>(i));
+  std::vector<int> defaults, levels;
+  for (int i = 0; i < 16; i++) {
+    defaults.push_back(i);
+    levels.push_back(16 + i);
+  }
+  reserve_mixer_channels(defaults, levels);
   input_port_save_settings();
   const std::vector<uint8_t> good = read_bytes(cfg_path("testgame"));
   const size_t tail = 4 + 32;  // tickets and mixer block
@@ -233,7 +250,7 @@ TEST_F(Cfg, DamagedGameFileIsIgnoredAsAWhole) {
     write_bytes(cfg_path("testgame"), std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(c.length)));
     clear_coins();
     coin_count[0] = 99;
-    for (int i = 0; i < 32; i++) mixer_set_stored_level(i, 0xee);
+    mixer_clear_loaded_levels();
     load(input_ports_game);
     if (c.applied) {
       EXPECT_EQ(Machine->input_ports[1].seq[0], KEYCODE_Q) << c.what;
@@ -244,8 +261,8 @@ TEST_F(Cfg, DamagedGameFileIsIgnoredAsAWhole) {
       EXPECT_EQ(coin_count[0], 99u) << c.what;
     }
     EXPECT_EQ(dispensed_tickets, c.tickets) << c.what;
-    EXPECT_EQ(mixer_stored_level(0), c.mixer_levels > 0 ? 0 : 0xee) << c.what;
-    EXPECT_EQ(mixer_stored_level(25), c.mixer_levels == 32 ? 25 : c.mixer_levels > 0 ? 0xff : 0xee) << c.what;
+    EXPECT_EQ(mixer_loaded_level(0), c.mixer_levels > 0 ? 0 : 0xff) << c.what;
+    EXPECT_EQ(mixer_loaded_level(25), c.mixer_levels == 32 ? 25 : 0xff) << c.what;
   }
 
   // Stored defaults that differ from the game's current list.

@@ -4,20 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
 #include "common.h"
 #include "log.h"
+#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
+#include "unzip.h"
 #include "zolt.h"
 
 using namespace zolt_test;
@@ -42,8 +45,8 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
   EXPECT_EQ(display_standin.opens, 1);
   EXPECT_EQ(display_standin.closes, 1);
-  EXPECT_EQ(sound_standin.starts, 1);
-  EXPECT_EQ(sound_standin.stops, 1);
+  EXPECT_EQ(audio_standin.starts, 1);
+  EXPECT_EQ(audio_standin.stops, 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
   std::string nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -60,6 +63,61 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
   EXPECT_EQ(static_cast<uint8_t>(nv[0]), 2);
+}
+
+// Ctrl+C (SIGINT) or a termination request (SIGTERM) during a run ends it
+// as the quit key does: the NVRAM, the settings and the input log with its
+// header are on disk afterwards.
+TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
+  for (int signal_number : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal_number);
+    std::filesystem::remove_all(scene.dir() / "NVRAM");
+    std::filesystem::remove_all(scene.dir() / "CFG");
+    std::filesystem::remove_all(scene.dir() / "INP");
+    reset_logs();
+    static int raised_at;
+    static int sig;
+    sig = signal_number;
+    raised_at = 0;
+    ui_standin_set_frame_hook([](int frame) {
+      if (frame == 5) {
+        raised_at = frame;
+        std::raise(sig);
+      }
+    });
+    ui_standin_quit_after(1000);
+    std::string out;
+    EXPECT_EQ(run_main({"testdrv", "-record", "rec"}, &out), 0);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(raised_at, 5);
+    EXPECT_EQ(ui_standin.frames, 5);  // the frame it came in is the last
+    EXPECT_EQ(testdrv_log.nvram_saves, 1);
+    EXPECT_EQ(scene.read("NVRAM/testdrv.nv").size(), TD_NVRAM_SIZE);
+    EXPECT_FALSE(scene.read("CFG/testdrv.cfg").empty());
+    std::string rec = scene.read("INP/rec.inp");
+    ASSERT_GE(rec.size(), 32u);
+    EXPECT_EQ(rec.substr(0, 32), "testdrv" + std::string(25, '\0'));
+  }
+}
+
+// A set with a wrong CRC, run with no keyboard and no terminal (standard
+// input at its end): the warning is shown and the game runs on at once.
+TEST_F(Lifecycle, WarningsWithNoKeyboardOrTerminalRunOnWithoutWaiting) {
+  ZipBuilder zip;
+  zip.member("td_prog.bin", testdrv_rom("td_prog.bin"));
+  zip.member("td_gfx.bin", testdrv_rom("td_gfx.bin"), true);
+  std::vector<uint8_t> user = testdrv_rom("td_user.bin");
+  user[0] ^= 0xff;
+  zip.member("td_user.bin", user, true);
+  ASSERT_TRUE(zip.write(scene.dir() / "ROMS/testdrv.zip"));
+  zip_cache_clear();
+  ui_standin_quit_after(3);
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  EXPECT_NE(out.find("WRONG CRC"), std::string::npos) << out;
+  EXPECT_NE(out.find("WARNING: the game might not run correctly.\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Press any key"), std::string::npos) << out;
+  EXPECT_EQ(ui_standin.frames, 3);
 }
 
 TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
@@ -100,7 +158,7 @@ TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
   EXPECT_EQ(run_main({"testdrv"}), 0);
   EXPECT_EQ(testdrv_log.video_updates, 0);
   EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(sound_standin.frames, 5);
+  EXPECT_EQ(audio_standin.updates, 5);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
@@ -138,7 +196,7 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
     EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
-    EXPECT_EQ(sound_standin.stops, 1);
+    EXPECT_EQ(audio_standin.stops, 1);
     EXPECT_EQ(display_standin.closes, 1);
   }
 }
@@ -157,7 +215,11 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
   static bool checked;
   checked = false;
   static int slots, disposed;
+  static uint32_t size_by_number;
+  static uint8_t* base_by_number;
   slots = disposed = 0;
+  size_by_number = 0;
+  base_by_number = reinterpret_cast<uint8_t*>(1);
   ui_standin_set_frame_hook([](int frame) {
     if (frame != 1) return;
     for (const MemoryRegion& r : Machine->regions) {
@@ -166,11 +228,15 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
       disposed += r.base == nullptr && r.length == TD_USER_SIZE;
     }
     checked = memory_region_base(REGION_CPU1) != nullptr;
+    size_by_number = memory_region_size(REGION_USER1);
+    base_by_number = memory_region_base(REGION_USER1);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
   EXPECT_TRUE(checked);
   EXPECT_EQ(slots, 1);
   EXPECT_EQ(disposed, 1);
+  EXPECT_EQ(size_by_number, TD_USER_SIZE);  // found by its number without memory
+  EXPECT_EQ(base_by_number, nullptr);
   EXPECT_EQ(testdrv_log.user_region_at_init, 1);
 }
 
@@ -230,7 +296,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
       {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
-      {"sound", [](const TempDir&) { sound_standin_fail_start(true); }, "testdrv",
+      {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
        "Unable to start audio emulation\n"},
   };
   for (const Case& c : cases) {
@@ -247,7 +313,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
-    EXPECT_EQ(sound_standin.running, 0);
+    EXPECT_EQ(audio_standin.running, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);

@@ -71,6 +71,13 @@ inline void record(const char* module, int instance, const char* name, void* dat
 inline void rec8(const char* m, int i, const char* n, uint8_t* d, unsigned c) { record(m, i, n, d, c); }
 inline void rec16(const char* m, int i, const char* n, uint16_t* d, unsigned c) { record(m, i, n, d, c); }
 inline void rec32(const char* m, int i, const char* n, uint32_t* d, unsigned c) { record(m, i, n, d, c); }
+// Entries saved through a pointer are marked with a leading "*".
+inline uint8_t* const* last_registered_through;
+inline void rec_through(const char* m, int i, const char* n, uint8_t* const* base, int, unsigned c) {
+  record(m, i, n, *base, c);
+  registrations.back().insert(0, "*");
+  last_registered_through = base;
+}
 
 // A dummy ROM table: the memory system only asks whether there is one.
 inline const int rom_table_stub = 0;
@@ -84,7 +91,7 @@ class MemoryMachine : public ::testing::Test {
 
   void SetUp() override {
     saved_registrar = memory_state_registrar;
-    memory_state_registrar = {rec8, rec16, rec32};
+    memory_state_registrar = {rec8, rec16, rec32, rec_through};
     registrations.clear();
     log_lines.clear();
     log_set_sink(log_sink);

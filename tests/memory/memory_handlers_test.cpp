@@ -91,6 +91,66 @@ TEST_F(MemoryMachine, RamRomWritesBothCopies) {
   EXPECT_EQ(cpu_readop_arg(0x1234), 0x5a);
 }
 
+// Op-code memory shorter than the region: fetches stop at its own end, on
+// the context switch and after the op-code base is derived again.
+TEST_F(MemoryMachine, ReplacedOpcodeBaseKeepsItsOwnLength) {
+  const MemoryReadRange r[] = {MEMORY_READ_START(MEMPORT_WIDTH_8), {0x0000, 0xffff, MRA_ROM}, MEMORY_END};
+  machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, r, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  add_region(REGION_CPU1, 0x10000, true);
+  uint8_t* decrypted = add_region(REGION_USER1, 0x4000, true);
+  ASSERT_EQ(start(), 1);
+  static uint8_t own[0x100];
+  for (int pass = 0; pass < 2; pass++) {
+    if (pass == 0) {
+      memory_set_cpu_base(0, decrypted);
+    } else {
+      memory_set_cpu_base(0, own, sizeof own);  // memory of the driver's own, with its length
+    }
+    const uint32_t length = pass == 0 ? 0x4000 : 0x100;
+    const uint8_t* base = pass == 0 ? decrypted : own;
+    push(0);
+    for (int derive = 0; derive < 2; derive++) {
+      if (derive) memory_set_opbase_d8_a16(0x0000);
+      EXPECT_EQ(cpu_readop(length - 1), base[length - 1]);
+      EXPECT_EQ(cpu_readop(length), 0xff);
+      EXPECT_EQ(cpu_readop(0xfffe), 0xff);
+      EXPECT_EQ(cpu_readop16(length - 1), 0xffff);
+    }
+    pop();
+  }
+}
+
+// A handler of the running CPU that reads another CPU's memory pushes and
+// pops that CPU's context; the running CPU's next fetch still follows its PC
+// (here inside a bank).
+uint8_t fetched_before, fetched_after;
+int slice_with_other_cpu(int cycles) {
+  fetched_before = cpu_readop(0x8000);
+  cpunum_read_byte(1, 0x0000);
+  fetched_after = cpu_readop(0x8000);
+  return cycles;
+}
+
+TEST_F(MemoryMachine, PopBackIntoASliceFollowsThePc) {
+  const MemoryReadRange r[] = {MEMORY_READ_START(MEMPORT_WIDTH_8), {0x0000, 0x7fff, MRA_ROM},
+                               {0x8000, 0xbfff, MRA_BANK(1)}, MEMORY_END};
+  const MemoryReadRange r68[] = {MEMORY_READ_START(MEMPORT_WIDTH_16), {0x0000, 0xffff, MRA_ROM}, MEMORY_END};
+  cpuintrf[CPU_Z80].execute = slice_with_other_cpu;
+  machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, r, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  machine.cpu[1] = CpuSlot{CPU_M68000, 12000000, r68, nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  uint8_t* region = add_region(REGION_CPU1, 0x10000);
+  add_region(REGION_CPU2, 0x10000);
+  ASSERT_EQ(start(), 1);
+  static uint8_t banked[0x4000];
+  banked[0] = 0x3c;
+  region[0x8000] = 0xc3;
+  memory_set_bank_base(1, banked);
+  test_pc[CPU_Z80] = 0x8000;
+  EXPECT_EQ(cpunum_execute(0, 100), 100);
+  EXPECT_EQ(fetched_before, 0x3c);
+  EXPECT_EQ(fetched_after, 0x3c);
+}
+
 // Repointing a bank's 8-bit handler.
 uint8_t bank_fn(uint32_t offset) { return static_cast<uint8_t>(offset); }
 

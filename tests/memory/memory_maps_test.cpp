@@ -163,6 +163,7 @@ TEST_F(NeoGeoStyle, InstallerOfTheWrongWidthIsFatal) {
 
 // Map checks, each with its console message.
 struct MarkerCase {
+  const char* name;
   uint32_t read_kind, write_kind, port_read_kind, port_write_kind;
   const char* message;
 };
@@ -177,9 +178,9 @@ TEST_P(MapChecks, BadMarkerFailsTheStart) {
   PortRange pwmap[] = {{MEMPORT_MARKER, c.port_write_kind, MemHandler()}, MEMORY_END};
   machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, rmap, wmap, prmap, pwmap, nullptr, 1, nullptr, 0, 0};
   add_region(REGION_CPU1, 0x10000);
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   int ok = start();
-  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string out = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(out, c.message);
 }
@@ -188,18 +189,19 @@ constexpr uint32_t MR8 = 0x50000001, MW8 = 0x90000001, PR8 = 0x60000001, PW8 = 0
 INSTANTIATE_TEST_SUITE_P(
     Memory, MapChecks,
     ::testing::Values(
-        MarkerCase{PR8, MW8, PR8, PW8, "cpu #0 has port handlers in place of memory read handlers!\n"},
-        MarkerCase{MW8, MW8, PR8, PW8, "cpu #0 has memory write handlers in place of memory read handlers!\n"},
-        MarkerCase{0x50000002, MW8, PR8, PW8,
+        MarkerCase{"ReadMapOfPorts", PR8, MW8, PR8, PW8, "cpu #0 has port handlers in place of memory read handlers!\n"},
+        MarkerCase{"ReadMapOfWrites", MW8, MW8, PR8, PW8, "cpu #0 has memory write handlers in place of memory read handlers!\n"},
+        MarkerCase{"ReadMapOfWrongWidth", 0x50000002, MW8, PR8, PW8,
                    "cpu #0 uses wrong data width memory handlers! (width = 8, memory = 50000002)\n"},
-        MarkerCase{MR8, PW8, PR8, PW8, "cpu #0 has port handlers in place of memory write handlers!\n"},
-        MarkerCase{MR8, MR8, PR8, PW8, "cpu #0 has memory read handlers in place of memory write handlers!\n"},
-        MarkerCase{MR8, MW8, MR8, PW8, "cpu #0 has memory handlers in place of I/O read handlers!\n"},
-        MarkerCase{MR8, MW8, PW8, PW8, "cpu #0 has port write handlers in place of port read handlers!\n"},
-        MarkerCase{MR8, MW8, 0x60000003, PW8,
+        MarkerCase{"WriteMapOfPorts", MR8, PW8, PR8, PW8, "cpu #0 has port handlers in place of memory write handlers!\n"},
+        MarkerCase{"WriteMapOfReads", MR8, MR8, PR8, PW8, "cpu #0 has memory read handlers in place of memory write handlers!\n"},
+        MarkerCase{"PortReadMapOfMemory", MR8, MW8, MR8, PW8, "cpu #0 has memory handlers in place of I/O read handlers!\n"},
+        MarkerCase{"PortReadMapOfWrites", MR8, MW8, PW8, PW8, "cpu #0 has port write handlers in place of port read handlers!\n"},
+        MarkerCase{"PortReadMapOfWrongWidth", MR8, MW8, 0x60000003, PW8,
                    "cpu #0 uses wrong data width port handlers! (width = 8, memory = 60000003)\n"},
-        MarkerCase{MR8, MW8, PR8, MW8, "cpu #0 has memory handlers in place of I/O write handlers!\n"},
-        MarkerCase{MR8, MW8, PR8, PR8, "cpu #0 has port read handlers in place of port write handlers!\n"}));
+        MarkerCase{"PortWriteMapOfMemory", MR8, MW8, PR8, MW8, "cpu #0 has memory handlers in place of I/O write handlers!\n"},
+        MarkerCase{"PortWriteMapOfReads", MR8, MW8, PR8, PR8, "cpu #0 has port read handlers in place of port write handlers!\n"}),
+    [](const ::testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MemoryMachine, EmptyAndNullMapsInstallNothing) {
   const MemoryReadRange empty[] = {MEMORY_END};
@@ -259,24 +261,30 @@ class Limits : public MemoryMachine {
     rmap.push_back(MEMORY_END);
     machine.cpu[0] = CpuSlot{CPU_M68000, 12000000, rmap.data(), nullptr, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
     add_region(REGION_CPU1, 0x100000);
-    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     result = start();
-    return ::testing::internal::GetCapturedStdout();
+    return ::testing::internal::GetCapturedStderr();
   }
   int result = -1;
 };
 
 TEST_F(Limits, SixtyFourSubtablesFitTheSixtyFifthFails) {
   // 64 ranges that each end inside their own level-1 block (in the region).
-  for (uint32_t i = 0; i < 64; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
+  for (uint32_t i = 0; i < 63; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
   EXPECT_EQ(run(), "");
+  EXPECT_EQ(result, 1);
+  memory_teardown();
+  rmap.clear();
+  // The 64th is made with the warning.
+  for (uint32_t i = 0; i < 64; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
+  EXPECT_EQ(run(), "error: ran out of memory subtables\n");
   EXPECT_EQ(result, 1);
   EXPECT_EQ(cpu(0).mem.read.subtables_in_use, 64);
   EXPECT_EQ(level1_of(0, 0), 255u);  // the first entry is installed last
   memory_teardown();
   rmap.clear();
   for (uint32_t i = 0; i < 65; i++) rmap.push_back({i * 0x800, i * 0x800 + 0x10, MRA_ROM});
-  EXPECT_EQ(run(), "error: ran out of memory subtables\n");
+  EXPECT_EQ(run(), "error: ran out of memory subtables\nerror: ran out of memory subtables\n");
   EXPECT_EQ(result, 0);
 }
 
@@ -308,9 +316,9 @@ TEST_F(MemoryMachine, SmallCpuRamPastItsRegionIsRefused) {
   const MemoryWriteRange wmap[] = {MEMORY_WRITE_START(MEMPORT_WIDTH_8), {0xc000, 0xc7ff, MWA_RAM}, MEMORY_END};
   machine.cpu[0] = CpuSlot{CPU_Z80, 4000000, nullptr, wmap, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
   add_region(REGION_CPU1, 0x8000);
-  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(start(), 0);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "cpu #0: RAM range 0000c000-0000c7ff runs past its memory region (8000 bytes)!\n");
 }
 

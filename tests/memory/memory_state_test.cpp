@@ -1,7 +1,13 @@
 // Registration of RAM ranges and banks with the state registry.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
+#include "fileio.h"
 #include "neogeo_style.h"
+#include "state.h"
+#include "support/zipbuilder.h"
 
 using namespace memtest;
 
@@ -13,7 +19,7 @@ TEST_F(NeoGeoStyle, RegistersRamRangesAndNamedBanks) {
       "memory/0/006a0000-006a1fff/4096",  // RAM behind a sparse bank
       "memory/0/00d00000-00d0ffff/32768", // a handler range with a base pointer
       "memory/1/0000f800-0000ffff/2048",
-      "bank/1/ram/32768",
+      "*bank/1/ram/32768",  // written: saved wherever the bank points
       "bank/3/ram/65536",
       "bank/4/ram/524288",
       "bank/5/ram/2048",
@@ -66,6 +72,59 @@ TEST_F(MemoryMachine, SmallCpuSavesItsWholeRegion) {
   const std::vector<std::string> expected = {"memory/0/00008000-0000ffff/32768"};
   EXPECT_EQ(registrations, expected);
   EXPECT_EQ(last_registered_data, region + 0x8000);
+}
+
+// Adjacent RAM ranges in different host blocks: the region and a backing
+// block for a range with a base pointer that starts inside the region and
+// ends past it. Each piece is registered at its own memory.
+void based_w(uint32_t, uint8_t) {}
+uint8_t* based_base;
+
+TEST_F(MemoryMachine, RunsAreCutWhereTheHostMemoryChanges) {
+  cpuintrf[CPU_Z80] = make_cpu<CPU_Z80>(8, memory_readbyte_d8_a24, memory_writebyte_d8_a24, memory_set_opbase_d8_a24, 24);
+  const MemoryReadRange r[] = {MEMORY_READ_START(MEMPORT_WIDTH_8), {0x0000, 0x0fff, MRA_RAM}, MEMORY_END};
+  const MemoryWriteRange w[] = {MEMORY_WRITE_START(MEMPORT_WIDTH_8),
+                                {0x0000, 0x0fff, MWA_RAM},
+                                {0x1000, 0x2fff, based_w, &based_base},
+                                MEMORY_END};
+  machine.cpu[0] = CpuSlot{CPU_Z80, 1, r, w, nullptr, nullptr, nullptr, 1, nullptr, 0, 0};
+  uint8_t* region = add_region(REGION_CPU1, 0x2000);
+  ASSERT_EQ(start(), 1);
+  // The based range lives in a backing block of its own, outside the region.
+  ASSERT_TRUE(based_base < region || based_base >= region + 0x2000);
+  const std::vector<std::string> expected = {"memory/0/00000000-00000fff/4096", "memory/0/00001000-00002fff/8192"};
+  EXPECT_EQ(registrations, expected);
+  EXPECT_EQ(last_registered_data, based_base);
+}
+
+// A driver that points a written bank at its own memory after start-up: a
+// saved state holds that memory, and loading it restores it there.
+TEST_F(NeoGeoStyle, WrittenBankIsSavedAndLoadedWhereItPointsNow) {
+  memory_state_registrar = saved_registrar;  // the real registry
+  state_save_clear_all();
+  ASSERT_EQ(start(), 1);
+  static uint8_t work_ram[0x10000];
+  for (size_t i = 0; i < sizeof work_ram; i++) work_ram[i] = static_cast<uint8_t>(i ^ 0x5a);
+  memory_set_bank_base(1, work_ram);
+
+  zolt_test::TempDir dir;
+  std::string path = dir / "s.sta";
+  FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr);
+  FakeFileHandle h{};
+  h.kind = FAKEFILE_PLAIN;
+  h.file = f;
+  state_save_save_begin(&h);
+  state_save_save_entries();
+  ASSERT_EQ(state_save_save_end(), 0);
+  std::memset(work_ram, 0, sizeof work_ram);
+  std::rewind(f);
+  ASSERT_EQ(state_save_load_open(&h), 0);
+  state_save_load_entries();
+  state_save_load_end();
+  std::fclose(f);
+  for (size_t i = 0; i < sizeof work_ram; i++) ASSERT_EQ(work_ram[i], static_cast<uint8_t>(i ^ 0x5a)) << i;
+  state_save_clear_all();
 }
 
 }  // namespace

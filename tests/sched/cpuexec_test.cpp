@@ -168,7 +168,11 @@ TEST_P(MultiplierTest, VblankSlotsAreTheLeastCommonMultiple) {
 
 INSTANTIATE_TEST_SUITE_P(Counts, MultiplierTest,
                          ::testing::Values(MultiplierCase{1, 2, 2}, MultiplierCase{3, 2, 6},
-                                           MultiplierCase{262, 0, 262}, MultiplierCase{0, 0, 1}));
+                                           MultiplierCase{262, 0, 262}, MultiplierCase{0, 0, 1}),
+                         [](const ::testing::TestParamInfo<MultiplierCase>& info) {
+                           return "PerFrame" + std::to_string(info.param.per_frame0) + "And" +
+                                  std::to_string(info.param.per_frame1);
+                         });
 
 struct TimedCase {
   int rate;
@@ -186,7 +190,10 @@ TEST_P(TimedInterruptTest, RateAbove49999IsAPeriodInNanoseconds) {
 // 50000 ns is a 50 us period: 333 in 16.67 ms; 49999 Hz gives 833.
 INSTANTIATE_TEST_SUITE_P(Rates, TimedInterruptTest,
                          ::testing::Values(TimedCase{50000, 333}, TimedCase{49999, 833}, TimedCase{1000000, 16},
-                                           TimedCase{600, 10}));
+                                           TimedCase{600, 10}),
+                         [](const ::testing::TestParamInfo<TimedCase>& info) {
+                           return "Rate" + std::to_string(info.param.rate);
+                         });
 
 int kicks_left;
 void kick_watchdog_in_first_frame(int, int) {
@@ -440,7 +447,10 @@ TEST_P(VblankDurationTest, LongVblankIsCaughtUpAtReset) {
 
 INSTANTIATE_TEST_SUITE_P(Updates, VblankDurationTest,
                          ::testing::Values(VblankCase{0, 1.0 / 60 - 2500e-6, 9},
-                                           VblankCase{VIDEO_UPDATE_AFTER_VBLANK, 1.0 / 60, 10}));
+                                           VblankCase{VIDEO_UPDATE_AFTER_VBLANK, 1.0 / 60, 10}),
+                         [](const ::testing::TestParamInfo<VblankCase>& info) {
+                           return std::string(info.param.video_attributes ? "UpdateAfterVblank" : "UpdateBeforeVblank");
+                         });
 
 // Run A kicks the watchdog in its first frame, asserts line 5 and saves at
 // frame 10; run B loads that save at frame 1 and must then run on as A did:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cpuintrf.h"
+#include "support/log_capture.h"
 #include "support/testcpu.h"
 #include "timer.h"
 
@@ -55,11 +56,42 @@ TEST_F(TimerTest, PoolHolds256Timers) {
     ASSERT_NE(t, nullptr) << i;
     all.push_back(t);
   }
+  LogCapture log;
   EXPECT_EQ(timer_start_oneshot(0.5, 0, record), nullptr);
   EXPECT_EQ(timer_start_periodic(0.5, 0, record), nullptr);
+  log.stop();
+  EXPECT_EQ(log.lines, std::vector<std::string>(2, "timer_start(): all 256 timers are in use, the request is dropped\n"));
   timer_release(all[10]);
   Timer* again = timer_start_periodic(0.5, 7, record);
   EXPECT_EQ(again, all[10]);
+}
+
+// A one-shot that has fired is back in the pool: releasing or restarting it
+// through a stale pointer does nothing (logged), and both lists stay whole.
+TEST_F(TimerTest, ReleaseOrRestartOfAFiredOneShotDoesNothing) {
+  Timer* shot = timer_start_oneshot(1e-3, 1, record);
+  timer_start_periodic(5e-3, 2, record);
+  int cpu, cycles;
+  for (int i = 0; i < 10 && fired.empty(); i++) timer_next_slice(&cpu, &cycles);
+  ASSERT_EQ(fired, std::vector<int>{1});
+  LogCapture log;
+  timer_release(shot);
+  timer_restart(shot, 1e-3);
+  timer_release(shot);
+  log.stop();
+  EXPECT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.lines[0], "timer_release(): the timer has fired or was released already\n");
+  EXPECT_EQ(log.lines[1], "timer_restart(): the timer has fired or was released already\n");
+  // The periodic timer goes on firing alone, and the pool holds every other
+  // timer exactly once.
+  for (int i = 0; i < 40 && fired.size() < 4; i++) timer_next_slice(&cpu, &cycles);
+  EXPECT_EQ(fired, (std::vector<int>{1, 2, 2, 2}));
+  std::set<Timer*> started;
+  while (Timer* t = timer_start_oneshot(1.0, 3, nullptr)) {
+    ASSERT_TRUE(started.insert(t).second);
+    ASSERT_LE(started.size(), static_cast<size_t>(MAX_TIMERS));
+  }
+  EXPECT_EQ(started.size(), static_cast<size_t>(MAX_TIMERS - 1));
 }
 
 Timer* self_releasing;
@@ -240,7 +272,10 @@ TEST_P(TimerSuspendTest, SpinResumesNowYieldKeepsItsTime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, TimerSuspendTest,
-                         ::testing::Values(SuspendCase{false}, SuspendCase{true}));
+                         ::testing::Values(SuspendCase{false}, SuspendCase{true}),
+                         [](const ::testing::TestParamInfo<SuspendCase>& info) {
+                           return std::string(info.param.yield ? "Yield" : "Spin");
+                         });
 
 TEST_F(TimerTest, OverclockScalesTheBudget) {
   release_cpus();

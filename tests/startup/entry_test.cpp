@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <future>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver.h"
@@ -11,8 +19,6 @@
 #include "options.h"
 #include "platform/clock.h"
 #include "support/test_games.h"
-
-#include <thread>
 
 using namespace zolt_test;
 
@@ -60,9 +66,11 @@ class Entry : public ::testing::Test {
 
   int run(Args args, std::string* out = nullptr) {
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     int rc = zolt_main(args.argc(), args.argv());
+    std::string errors = testing::internal::GetCapturedStderr();
     std::string text = testing::internal::GetCapturedStdout();
-    if (out) *out = text;
+    if (out) *out = text + errors;  // standard output, then standard error
     return rc;
   }
 
@@ -224,6 +232,168 @@ TEST_F(Entry, RecordFileHoldsItsHeaderEvenWhenTheRunFails) {
   EXPECT_EQ(RunnerSpy::sample_rate, 22050);
 }
 
+// Recording over the log that is played back would cut it: the pair is
+// refused before either file is opened, under any spelling of the name.
+TEST_F(Entry, RecordAndPlaybackOfOneFileAreRefused) {
+  const std::vector<uint8_t> log = concat(header_bytes("nam1975"), {1, 2, 3, 4});
+  scene.dir().file("INP/mine.inp", log);
+  for (const char* other : {"mine", "MINE", "./mine"}) {
+    SCOPED_TRACE(other);
+    std::string out;
+    EXPECT_EQ(run(Args{"-ignorecfg", "-playback", "mine", "-record", other}, &out), 1);
+    EXPECT_EQ(out, std::string("-record and -playback name the same input log ") + other +
+                       ": nothing is recorded or played back\n");
+    EXPECT_EQ(RunnerSpy::game, -2);
+    EXPECT_EQ(scene.read("INP/mine.inp"), std::string(log.begin(), log.end()));
+  }
+  // Two different files go ahead.
+  EXPECT_EQ(run(Args{"-ignorecfg", "-playback", "mine", "-record", "copy"}), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
+  EXPECT_EQ(scene.read("INP/copy.inp"), "nam1975" + std::string(25, '\0'));
+}
+
+// The input-log directory is made for the first recording; a log that
+// still cannot be created is told on the console.
+TEST_F(Entry, RecordMakesItsDirectoryOrSaysWhyNot) {
+  std::filesystem::remove_all(scene.dir() / "INP");
+  std::string out;
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-record", "first"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(scene.read("INP/first.inp"), "nam1975" + std::string(25, '\0'));
+  std::filesystem::remove_all(scene.dir() / "INP");
+  scene.dir().file("INP", std::string("a file in the way"));
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-record", "second"}, &out), 0);
+  EXPECT_EQ(out, "Could not create the input log INP/second.inp\n");
+  std::filesystem::remove(scene.dir() / "INP");
+  scene.dir().mkdir("INP");
+}
+
+// The README lists every key that a run writes into zolt.cfg, in its own
+// section's table, with the default the run wrote; the help text names it.
+TEST_F(Entry, ReadmeListsEveryOptionWithItsDefault) {
+  std::string help;
+  EXPECT_EQ(run(Args{"-help"}, &help), 0);
+  EXPECT_NE(help.find("See README.md for a complete list of options.\n"), std::string::npos) << help;
+  const std::string readme = read_text_file(std::string(ZOLT_SOURCE_DIR) + "/README.md");
+  ASSERT_FALSE(readme.empty());
+
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  std::istringstream cfg(scene.read("zolt.cfg"));
+  std::string line, section;
+  int keys = 0;
+  // The table rows of a section ("### `[name]`" up to the next heading).
+  auto rows_of = [&](const std::string& name) {
+    size_t from = readme.find("### `[" + name + "]`");
+    if (from == std::string::npos) return std::string();
+    size_t to = readme.find("\n#", from + 1);
+    return readme.substr(from, to == std::string::npos ? std::string::npos : to - from);
+  };
+  // The backticked text in column n (0-based) of the row whose first column is `first`.
+  auto column = [](const std::string& rows, const std::string& first, int n) -> std::string {
+    size_t at = rows.find("| `" + first + "` |");
+    if (at == std::string::npos) return "?";
+    std::string row = rows.substr(at, rows.find('\n', at) - at);
+    size_t cell = 0;
+    for (int i = 0; i <= n; i++) cell = row.find('|', cell) + 1;
+    size_t a = row.find('`', cell), b = row.find('`', a + 1);
+    return a == std::string::npos || b == std::string::npos ? "?" : row.substr(a + 1, b - a - 1);
+  };
+  auto same_value = [](const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    char* end_a = nullptr;
+    char* end_b = nullptr;
+    double x = std::strtod(a.c_str(), &end_a), y = std::strtod(b.c_str(), &end_b);
+    return !a.empty() && !b.empty() && *end_a == 0 && *end_b == 0 && x == y;
+  };
+  while (std::getline(cfg, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    if (line[0] == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    size_t eq = line.find(" = ");
+    ASSERT_NE(eq, std::string::npos) << line;
+    std::string key = line.substr(0, eq), value = line.substr(eq + 3);
+    keys++;
+    if (section.empty()) {
+      EXPECT_NE(readme.find("`" + key + " = " + value + "`"), std::string::npos) << key;
+    } else if (section == "tweaked") {
+      std::string mode = key.substr(0, key.size() - 2);
+      EXPECT_EQ(column(rows_of(section), mode, key.back() == 'h' ? 1 : 2), value) << key;
+    } else {
+      std::string listed = column(rows_of(section), key, 2);
+      EXPECT_TRUE(same_value(listed, value)) << "[" << section << "] " << key << ": README " << listed << ", file " << value;
+    }
+  }
+  EXPECT_GT(keys, 100);
+}
+
+// An editor's UTF-8 byte-order mark before the first section: the section is
+// read as written, not added again with defaults.
+TEST_F(Entry, ByteOrderMarkBeforeTheFirstSectionIsSkipped) {
+  scene.dir().file("zolt.cfg", std::string("\xEF\xBB\xBF[config]\nsamplerate = 22050\n"));
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+  std::string cfg = scene.read("zolt.cfg");
+  size_t first = cfg.find("[config]");
+  ASSERT_NE(first, std::string::npos) << cfg;
+  EXPECT_EQ(cfg.find("[config]", first + 1), std::string::npos) << cfg;
+  EXPECT_NE(cfg.find("samplerate = 22050"), std::string::npos) << cfg;
+  // With -ignorecfg the file is left as it is, mark and all.
+  const std::string kept = "\xEF\xBB\xBF[config]\nsamplerate = 11025\n";
+  scene.dir().file("zolt.cfg", kept);
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975"}), 0);
+  EXPECT_EQ(scene.read("zolt.cfg"), kept);
+}
+
+// A zolt.cfg that is a FIFO would block the reader: it is left alone and the
+// run goes on with the defaults.
+TEST_F(Entry, ConfigurationFileThatIsNoRegularFileIsNotOpened) {
+  const std::string fifo = scene.dir() / "zolt.cfg";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto done = std::async(std::launch::async, [this] { return run(Args{"nam1975"}); });
+  if (done.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    int fd = ::open(fifo.c_str(), O_RDWR);  // let the blocked open go on
+    done.wait();
+    if (fd >= 0) ::close(fd);
+    FAIL() << "the run waited on the FIFO";
+  }
+  EXPECT_EQ(done.get(), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 44100);
+}
+
+// Found by the fuzzer: a byte of 0xf8-0xff with continuation bytes after it
+// (no UTF-8 text holds one) sent the library's reader into an endless loop.
+// Such a file is neither read nor written; other 8-bit text still reads.
+TEST_F(Entry, ConfigurationFileTheReaderWouldLoopOnIsLeftAlone) {
+  static const unsigned char input[] = {
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d};
+  const std::string damaged(reinterpret_cast<const char*>(input), sizeof input);
+  const std::string with_section = "[config]\nsamplerate = 22050\nrompath = " + damaged + "\n";
+  for (const std::string& text : {damaged, with_section}) {
+    scene.dir().file("zolt.cfg", text);
+    // On a thread of its own, left behind if it loops, so the test fails.
+    std::packaged_task<int()> task([this] { return run(Args{"nam1975"}); });
+    std::future<int> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the reader loops";
+    EXPECT_EQ(done.get(), 0);
+    EXPECT_EQ(RunnerSpy::sample_rate, 44100);
+    EXPECT_EQ(scene.read("zolt.cfg"), text);
+  }
+  // A Latin-1 letter followed by plain text is no such sequence.
+  scene.dir().file("zolt.cfg", std::string("[config]\nsamplerate = 22050\nrompath = M\xfcll\n"));
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+}
+
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
   scene.dir().file("error.log", "earlier\n");
   EXPECT_EQ(run(Args{"-log", "-log", "nam1975", "-joy", "xyz"}), 0);
@@ -241,21 +411,39 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
   EXPECT_EQ(out.rfind("Z.O.L.T. v", 0), 0u) << out;
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-list", out), 0);
-  EXPECT_EQ(out, "\nZOLT currently supports the following games:\n\n\nTotal ROM sets supported:    0\n");
-  // The shipped list is empty: every name is unsupported.
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
-  EXPECT_EQ(out, "Game \"nam1975\" not supported\n");
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/nam1975.zip", out), 1);
-  EXPECT_EQ(out, "Game \"/abs/roms/nam1975.zip\" not supported\n");
+  EXPECT_NE(out.find("\nTotal ROM sets supported:  141\n"), std::string::npos) << out;
+  // A game whose ROM list this build does not know ends at once.
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-listroms kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/kof98.zip", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
   // "-ignorecfg": zolt.cfg stays byte-identical; without it the input-log
   // directory is written back.
   const std::string cfg = "[directory]\r\ninp=logs ; mine\r\n";
   dir.file("zolt.cfg", cfg);
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
   std::string now = zolt_test::read_text_file(dir / "zolt.cfg");
   EXPECT_EQ(now, cfg);
+}
+
+// Errors go to standard error, the help text and listings to standard
+// output; the exit codes stay.
+TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
+  TempDir dir;
+  std::string out, err;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out, err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-help", out, err), 0);
+  EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
+  EXPECT_EQ(err, "");
 }
 
 TEST(Clock, CountsNinetyOneTicksASecond) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer_levels.h"
+#include "audio/mixer.h"
 #include "common.h"
 #include "driver.h"
 #include "fileio.h"
@@ -50,7 +50,7 @@ class InputPortRig : public ::testing::Test {
     inptport_calls.frame_fraction_scale = fraction;
     inptport_calls.request_reset_line = reset_line;
     clear_coins();
-    for (int i = 0; i < 2 * MIXER_MAX_CHANNELS; i++) mixer_set_stored_level(i, MIXER_LEVEL_NOT_SET);
+    mixer_clear_loaded_levels();
     machine_def_ = MachineDefinition{};
     machine_def_.fps = 60;
     machine_def_.vblank_duration = 2500;
@@ -60,9 +60,12 @@ class InputPortRig : public ::testing::Test {
     Machine->game = &game_;
     Machine->machine = &machine_def_;
     Machine->input_ports = Machine->input_ports_default = nullptr;
+    mixer_start();  // every channel not reserved
   }
 
   void TearDown() override {
+    mixer_stop();
+    mixer_clear_loaded_levels();
     unload();
     log_set_sink(nullptr);
     inptport_restore_calls();
@@ -80,6 +83,15 @@ class InputPortRig : public ::testing::Test {
   static void clear_coins() {
     for (int i = 0; i < COIN_COUNTERS; i++) coin_count[i] = coin_last_state[i] = coin_lockedout[i] = 0;
     dispensed_tickets = 0;
+  }
+
+  // Reserves mixer channels 0, 1, ... with these default levels and then
+  // gives them these levels, as a game's chips and the user would.
+  static void reserve_mixer_channels(const std::vector<int>& defaults, const std::vector<int>& levels) {
+    for (size_t i = 0; i < defaults.size(); i++) {
+      const int channel = mixer_reserve_channel(defaults[i]);
+      mixer_set_level(channel, levels[i]);
+    }
   }
 
   // Expands the list twice and loads the settings, as the machine set-up does.

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "audio/sound_standin.h"
+#include "audio/sndintrf.h"
 #include "driver.h"
+#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -24,7 +25,8 @@ MachineScene::MachineScene() {
 MachineScene::~MachineScene() {
   testdrv_restore();
   display_standin_reset();
-  sound_standin_reset();
+  audio_standin_reset();
+  sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
   driver_list = old_list_;
@@ -33,7 +35,8 @@ MachineScene::~MachineScene() {
 void MachineScene::reset_logs() {
   testdrv_install();
   display_standin_reset();
-  sound_standin_reset();
+  audio_standin_reset();
+  sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
 }
@@ -49,9 +52,11 @@ int MachineScene::run_main(std::vector<std::string> args, std::string* out) {
   argv.push_back(nullptr);
   if (!std::freopen("/dev/null", "r", stdin)) return -1;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   int rc = zolt_main(static_cast<int>(args.size()), argv.data());
+  std::string errors = testing::internal::GetCapturedStderr();
   std::string text = testing::internal::GetCapturedStdout();
-  if (out) *out = console_text(text);
+  if (out) *out = console_text(text) + errors;
   return rc;
 }
 

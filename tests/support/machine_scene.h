@@ -26,7 +26,8 @@ class MachineScene : public ::testing::Test {
   // Clears the stand-ins' logs and scripts and the driver's log and script.
   void reset_logs();
   // Runs the program's main with these arguments (after "zolt"), standard
-  // input at its end; what stays on the console goes to *out when given.
+  // input at its end; what stays on the console goes to *out when given
+  // (standard output, then standard error).
   int run_main(std::initializer_list<std::string> args, std::string* out = nullptr);
   int run_main(std::vector<std::string> args, std::string* out = nullptr);
   // Gives the game saved input settings by one run that quits at once.

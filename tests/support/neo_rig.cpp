@@ -100,6 +100,7 @@ NeoRig::NeoRig(const Options& o) {
   if (o.before_init) o.before_init();
 
   neo_irq = neo_irq_power_on;
+  neo_memcard_free();
   neo_memcard = MemcardState{0, 0, 0, -1, 0, nullptr};
   neo_sram_locked = 0;
   calendar_host_time = fixed_time;

@@ -107,4 +107,16 @@ int run_zolt(const std::string& dir, const std::string& args, std::string& outpu
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int run_zolt(const std::string& dir, const std::string& args, std::string& out, std::string& err) {
+  std::string out_path = dir + "/.zolt-stdout", err_path = dir + "/.zolt-stderr";
+  std::string command = "cd '" + dir + "' && env -u DISPLAY '" + ZOLT_BINARY + "' " + args + " > '" + out_path +
+                        "' 2> '" + err_path + "' < /dev/null";
+  int status = std::system(command.c_str());
+  out = read_text_file(out_path);
+  err = read_text_file(err_path);
+  std::remove(out_path.c_str());
+  std::remove(err_path.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace zolt_test

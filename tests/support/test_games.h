@@ -64,5 +64,7 @@ std::string read_text_file(const std::string& path);
 // Runs the zolt binary in dir with DISPLAY unset; returns the exit code and
 // puts standard output and error into output.
 int run_zolt(const std::string& dir, const std::string& args, std::string& output);
+// The same with standard output and standard error kept apart.
+int run_zolt(const std::string& dir, const std::string& args, std::string& out, std::string& err);
 
 }  // namespace zolt_test

@@ -335,4 +335,31 @@ TEST(GfxDecode, LayoutsOutOfRangeGiveNoSet) {
   EXPECT_EQ(out.plane_offset[0], 9u);
 }
 
+// A raw set reads its region while the game runs: over a region that is
+// disposed at start-up it is refused, and the sets built before it freed.
+TEST(GfxDecode, RawSetOverADisposedRegionIsRefused) {
+  std::vector<uint8_t> rom(4096), kept(4096);
+  GfxDecodeLayout raw = raw_layout(8);
+  raw.total = 4;
+  MachineState saved = *Machine;
+  Machine->regions[2] = {kept.data(), static_cast<uint32_t>(kept.size()), REGION_GFX1, 0};
+  Machine->regions[3] = {rom.data(), static_cast<uint32_t>(rom.size()), REGION_GFX2, ROMREGION_DISPOSE};
+  const GfxDecodeEntry list[] = {
+      {REGION_GFX1, 0, &raw, 0, 1},
+      {REGION_GFX2, 0, &raw, 0, 1},
+      {-1, 0, nullptr, 0, 0},
+  };
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(gfx_decode_sets(list), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "gfx set 1 (region 138) draws from a region that is freed at start-up\n");
+  EXPECT_EQ(Machine->gfx[0], nullptr);
+  // Decoded sets copy their pixels and may come from a disposed region.
+  GfxDecodeLayout planar = planar_layout(1, 1);
+  const GfxDecodeEntry decoded[] = {{REGION_GFX2, 0, &planar, 0, 1}, {-1, 0, nullptr, 0, 0}};
+  ASSERT_EQ(gfx_decode_sets(decoded), 0);
+  gfxset_free(Machine->gfx[0]);
+  Machine->gfx[0] = nullptr;
+  *Machine = saved;
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ std::vector<Chunk> read_chunks(const std::vector<uint8_t>& f) {
 
 std::vector<uint8_t> write_png(Bitmap* bm, int* result) {
   FILE* tmp = std::tmpfile();
-  FakeFileHandle fh{tmp, nullptr, 0, 0, FAKEFILE_PLAIN, 0};
+  FakeFileHandle fh{tmp, nullptr, 0, 0, FAKEFILE_PLAIN, 0, nullptr, nullptr};
   *result = png_write_bitmap_file(&fh, bm);
   std::vector<uint8_t> bytes(static_cast<size_t>(std::ftell(tmp)));
   std::rewind(tmp);

@@ -1,0 +1,13 @@
+// The text console the program was started from. Without a keyboard that
+// the input layer reads, a prompt takes its key from the terminal instead.
+#pragma once
+
+// Waits for one key typed at the terminal on standard input (the terminal
+// is put in character mode for the wait and set back after it). Returns 0
+// when a key came, 1 when the wait was broken off (a signal, or the
+// terminal went away), -1 at once when standard input is no terminal.
+int console_wait_key();
+
+// Sleeps for a number of milliseconds (a wait that polls sleeps between
+// its polls).
+void console_sleep_ms(int ms);

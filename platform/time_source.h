@@ -1,0 +1,45 @@
+// The PC's clocks: the runtime's uclock() (1193180 ticks a second, the
+// timer chip's input clock) and the processor's time-stamp counter. Both are
+// read from one time source, real or fake:
+// - real: CLOCK_MONOTONIC behind uclock, the host processor's counter
+//   behind rdtsc;
+// - fake (tests): a nanosecond count that only moves when told to (an
+//   advance, or a fixed step on every read so that busy waits end), with a
+//   counter of a chosen rate.
+// The retrace model and its vsync() read and sleep on the same source.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace dos {
+
+constexpr uint64_t UCLOCKS_PER_SEC = 1193180;
+
+// Ticks of 1/1193180 s since the time source was chosen.
+uint64_t uclock();
+// The processor's time-stamp counter (see cpu.h for whether there is one).
+uint64_t rdtsc();
+
+}  // namespace dos
+
+namespace pcmodel {
+
+// Nanoseconds on the time source (0 when it was chosen). A read counts as
+// a read for the fake step.
+uint64_t now_ns();
+// Waits until now_ns() >= t: the real source sleeps, the fake one jumps.
+void sleep_until_ns(uint64_t t);
+
+void use_real_time();
+// A fake source at 0 ns whose counter runs at tsc_hz.
+void use_fake_time(uint64_t tsc_hz = 1000000000);
+bool fake_time_active();
+void fake_time_advance(uint64_t ns);
+// Every read of the fake source (now_ns, uclock, rdtsc) advances it by ns
+// after reading.
+void fake_time_step_per_read(uint64_t ns);
+// The counter values that rdtsc() answered on the fake source, in order.
+const std::vector<uint64_t>& fake_tsc_reads();
+
+}  // namespace pcmodel
