@@ -16,7 +16,10 @@ namespace {
 constexpr uint32_t VRAM_WORDS = 0x10000;
 constexpr uint32_t PALETTE_WORDS = 4096;
 
-// 8 x 8 fix tiles of 32 bytes, four bits a pixel, two pixels a byte.
+// 8 x 8 fix tiles of 32 bytes, four bits a pixel, two pixels of a row in a
+// byte (the left one in the low nibble), stored by column pairs: bytes 0-7
+// hold columns 4-5 of rows 0-7, bytes 8-15 columns 6-7, 16-23 columns 0-1
+// and 24-31 columns 2-3.
 GfxDecodeLayout make_fix_layout() {
   GfxDecodeLayout l{};
   l.width = 8;
@@ -24,8 +27,9 @@ GfxDecodeLayout make_fix_layout() {
   l.total = 4096;
   l.planes = 4;
   for (int p = 0; p < 4; p++) l.plane_offset[p] = static_cast<uint32_t>(p);
-  for (int x = 0; x < 8; x++) l.x_offset[x] = static_cast<uint32_t>((x ^ 1) * 4);
-  for (int y = 0; y < 8; y++) l.y_offset[y] = static_cast<uint32_t>(y * 32);
+  for (int x = 0; x < 8; x++)
+    l.x_offset[x] = static_cast<uint32_t>(((x / 2 + 2) & 3) * 64 + ((x & 1) ? 0 : 4));
+  for (int y = 0; y < 8; y++) l.y_offset[y] = static_cast<uint32_t>(y * 8);
   l.char_increment = 32 * 8;
   return l;
 }

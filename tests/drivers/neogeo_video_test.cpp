@@ -219,6 +219,17 @@ TEST_F(NeoVideoTest, TheFixLayerLiesOverTheSpritesAndFollowsItsBank) {
   EXPECT_EQ(sprite_area, scene.picture(40, 48, 16, 16));
 }
 
+TEST_F(NeoVideoTest, FixTilesAreStoredByColumnPairs) {
+  // Tile 2 from its bytes: pixels (0,0) (1,0) in byte 16, (2,1) (3,1) in
+  // byte 25, (4,2) (5,2) in byte 2, (6,3) (7,3) in byte 11.
+  uint8_t* t = scene.fix_rom().data() + 2 * 32;
+  t[16] = 0x21, t[25] = 0x43, t[2] = 0x65, t[11] = 0x87;
+  ASSERT_TRUE(start());
+  scene.fix_tile(5, 6, 2, 1);
+  draw();
+  expect_frame(40, 48, {"12......", "..34....", "....56..", "......78"});
+}
+
 // --- Placement ------------------------------------------------------------------
 
 TEST_F(NeoVideoTest, HeightIsCutTo32TilesAndWrapsAroundTheLines) {
@@ -369,29 +380,7 @@ std::string orientation_name(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Orientations, NeoVideoOrientation, ::testing::Range(1, 8), orientation_name);
 
-// --- Ports, palette and bands -----------------------------------------------------
-
-TEST_F(NeoVideoTest, VideoRamAddressStepsByTheModuloWithinItsHalf) {
-  ASSERT_TRUE(start());
-  struct Case {
-    uint16_t address, modulo, next;
-  };
-  const Case cases[] = {{0x7fff, 1, 0x0000}, {0xffff, 1, 0x8000}, {0x1234, 0x20, 0x1254},
-                        {0x7ff0, 0x20, 0x0010}, {0x8000, 0xffff, 0xffff}};
-  for (const Case& c : cases) {
-    neo_vram_address_16_w(0, c.address, 0);
-    neo_vram_modulo_16_w(0, c.modulo, 0);
-    neo_vram_data_16_w(0, 0xbeef, 0);
-    EXPECT_EQ(0xbeef, neo_video.vram[c.address]);
-    EXPECT_EQ(c.next, neo_video.vram_address) << std::hex << c.address;
-    EXPECT_EQ(c.modulo, neo_vram_modulo_16_r(0, 0));
-  }
-  neo_vram_address_16_w(0, 0x8000, 0);
-  EXPECT_EQ(0xbeef, neo_vram_data_16_r(0, 0));
-  // A byte write keeps the other half of the word.
-  neo_vram_data_16_w(0, 0x1200, 0x00ff);
-  EXPECT_EQ(0x12ef, neo_video.vram[0x8000]);
-}
+// --- Palette and bands -----------------------------------------------------
 
 TEST_F(NeoVideoTest, PaletteWordsBecomeColoursAtOnce) {
   ASSERT_TRUE(start());

@@ -67,12 +67,13 @@ void NeoVideoScene::sprite_solid(uint32_t tile, int pen) {
     for (int k = 0; k < 16; k++) sprite_pixel(tile, k, l, pen);
 }
 
-// A fix tile row is 4 bytes, pixel 2n in the low nibble of byte n.
+// Fix tiles are stored by column pairs: byte ((x / 2 + 2) & 3) * 8 + y
+// holds pixels x & ~1 (low nibble) and x | 1 (high nibble) of row y.
 void NeoVideoScene::fix_art(int bank, uint32_t tile, const std::vector<std::string>& rows) {
   uint8_t* t = fix_.data() + bank * 0x20000 + tile * 32;
   for (int y = 0; y < 8 && y < static_cast<int>(rows.size()); y++)
     for (int x = 0; x < 8 && x < static_cast<int>(rows[y].size()); x++) {
-      uint8_t& b = t[y * 4 + x / 2];
+      uint8_t& b = t[((x / 2 + 2) & 3) * 8 + y];
       const int pen = pen_of(rows[y][x]);
       b = (x & 1) ? static_cast<uint8_t>((b & 0x0f) | pen << 4) : static_cast<uint8_t>((b & 0xf0) | pen);
     }

@@ -62,6 +62,7 @@ class NeoVideoScene {
   Bitmap* bitmap() const { return bitmap_; }
   std::vector<uint8_t>& sprite_rom() { return sprites_; }
   std::vector<uint8_t>& shrink_rom() { return shrink_; }
+  std::vector<uint8_t>& fix_rom() { return fix_; }
 
  private:
   MachineState saved_{};
