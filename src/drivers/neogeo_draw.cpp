@@ -468,7 +468,7 @@ void neo_palette_set_color(int color, uint16_t word) {
 // --- Frames and bands -----------------------------------------------------------
 
 void neo_draw_screen(Bitmap* bitmap, const ClipRect* clip) {
-  if (!bitmap || !clip || !neo_video.vram || !neo_video.palette) return;
+  if (!bitmap || !clip || !neo_video.vram || !neo_video.palette || !Machine->pens) return;
   if (neo_video.palette_dirty) {
     for (int c = 0; c < 4096; c++) neo_palette_set_color(c, neo_video.palette[c]);
     neo_video.palette_dirty = 0;

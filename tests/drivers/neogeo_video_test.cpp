@@ -7,7 +7,9 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "msdos/display_standin.h"
+#include "osdepend.h"
 #include "support/bitmap_helper.h"
+#include "support/neo_rig.h"
 #include "support/neo_video_scene.h"
 #include "ui/ui.h"
 #include "video/gfx.h"
@@ -488,6 +490,36 @@ TEST_F(NeoVideoTest, RasterBandsKeepTheColoursOfTheirTimeAndMode2MarksTheirLastL
   EXPECT_EQ(Machine->pens[4095], get_pixel(bm, 100, 16));
   EXPECT_EQ(first_bg, get_pixel(bm, 100, 21));
   Machine->ui_font = nullptr;
+}
+
+// The raster machine under the real 68000: the raster interrupt draws the
+// band above its line before the program changes the colour, so one frame
+// shows the colour of each band.
+TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
+  zolt_test::NeoRig::Options o;
+  o.machine = &neo_machine_raster;
+  o.program = zolt_test::NeoRig::fixture("neo_raster_palette");
+  o.audio = zolt_test::NeoRig::fixture("neo_sound");
+  zolt_test::NeoRig rig(o);
+  ASSERT_TRUE(rig.ok());
+  display_standin_reset();
+  Machine->color_depth = 15;
+  ASSERT_EQ(0, osd_open_display(304, 224, 15, 60, VIDEO_RGB_DIRECT, 0));
+  ASSERT_EQ(0, palette_create());
+  ASSERT_EQ(0, palette_init_colors());
+  Bitmap* bm = zolt_test::make_bitmap(320, 256, 15);
+  Machine->screen_bitmap = bm;
+  Machine->visible_area = neo_machine_raster.default_visible_area;
+  neo_irq.raster_mode = 1;
+  // Frame 1 has no raster interrupt yet (the frame start arms it).
+  rig.run(3);
+  const uint32_t red = 30u << 10, blue = 30u;  // words 0x0f00 and 0x000f on a 15-bit screen
+  for (int y = 16; y <= 239; y++) EXPECT_EQ(y <= 78 ? red : blue, get_pixel(bm, 160, y)) << y;
+  Machine->screen_bitmap = nullptr;
+  palette_destroy();
+  osd_close_display();
+  zolt_test::free_bitmap(bm);
+  display_standin_reset();
 }
 
 }  // namespace
