@@ -9,6 +9,7 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
+#include "drivers/neogeo.h"
 #include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
@@ -52,6 +53,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   sound_restore_chip_table();
   ui_standin_reset();
   shown = RgbImage{};
+  neo_irq = neo_irq_power_on;  // program-lifetime state, as a fresh program has it
   ui_standin_quit_after(kFrame);
   ui_standin_set_frame_hook(take_frame);
 
