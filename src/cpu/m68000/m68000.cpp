@@ -53,6 +53,7 @@ const uint8_t m68000_exception_cycles[48] = {
 
 namespace m68k {
 uint32_t attention = 0;
+int32_t chain_floor = 0;
 bool direct_memory = false;
 
 void update_direct_memory() {
@@ -174,6 +175,7 @@ void m68000_run() {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
       PC = pc + 2;
+      chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
       m68000_dispatch_table[op](op);
     }
   }
