@@ -5,6 +5,7 @@
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
+#include "platform/vesa.h"
 
 DisplayStandinLog display_standin;
 
@@ -15,6 +16,8 @@ bool skip_frames = false;
 void display_standin_reset() {
   display_standin = DisplayStandinLog{};
   skip_frames = false;
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
 }
 
 void display_standin_skip_frames(bool skip) { skip_frames = skip; }
