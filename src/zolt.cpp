@@ -130,6 +130,11 @@ void choose_orientation(uint32_t game_flags, int norotate, int ror, int rol, int
 }
 
 int play_game(int game) {
+  if (rom_list_unknown(driver_list[game])) {
+    print_rom_list_unknown(driver_list[game]);
+    run_failure_flag = 1;
+    return 1;
+  }
   current_game = driver_list[game];
   current_machine = current_game->machine;
   Machine->game = current_game;

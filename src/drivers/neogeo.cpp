@@ -226,8 +226,6 @@ void register_state() {
   s32("command pending", &neo_irq.command_pending);
   s32("z80 reply", &neo_irq.z80_reply);
   s32("controller select", &neo_irq.controller_select);
-  // The work RAM is the driver's own block behind bank 1.
-  state_save_add_u16(m, 0, "work ram", neo_ram, 0x8000);
   state_save_add_u32(m, 0, "program bank", &neo_banks.program_offset, 1);
   state_save_add_u32(m, 0, "z80 windows", neo_banks.z80_window, 4);
   state_save_add_postload(banks_post_load);
