@@ -137,6 +137,8 @@ bool set_vesa_mode(int depth) {
     dos_settings.triplebuffer = 0;
     log_printf("Triple buffer disabled\n");
   }
+  video.page_width = video.virtual_width;
+  video.page_offset = 0;
   if (dos_settings.triplebuffer) {
     dos_settings.vsync = 0;
     dos_settings.waitvsync = 0;
