@@ -11,7 +11,7 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
@@ -48,7 +48,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const GameDefinition* const* old_list = driver_list;
   driver_list = game_list;
   for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene.dir().mkdir(d);
-  display_standin_reset();
+  zolt_test::display_run_reset();
   audio_standin_reset();
   sound_restore_chip_table();
   ui_standin_reset();
@@ -67,7 +67,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const int rc = zolt_main(static_cast<int>(args.size()), argv.data());
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-  display_standin_reset();
+  zolt_test::display_run_reset();
   audio_standin_reset();
   sound_restore_chip_table();
   ui_standin_reset();

@@ -15,7 +15,7 @@
 #include "common.h"
 #include "log.h"
 #include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -48,9 +48,11 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   ui_standin_quit_after(120);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
-  EXPECT_EQ(out, "");
+  // More than 20 frames were drawn: the close tells their average rate.
+  EXPECT_EQ(out.rfind("Average FPS: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_EQ(ui_standin.frames, 120);
-  EXPECT_EQ(display_standin.frames, 119);  // the quitting frame is not shown
+  EXPECT_EQ(frame_state.updates, 119);  // the quitting frame is not shown
   EXPECT_EQ(testdrv_log.eofs, 119);
   EXPECT_EQ(testdrv_log.game_inits, 1);
   EXPECT_EQ(testdrv_log.machine_inits, 1);
@@ -154,8 +156,8 @@ TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
       for (int x = 0; x < 8; x++) drawn.push_back(reinterpret_cast<uint16_t*>(b->line[16 + y])[8 + x]);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(display_standin.frames, 2);
-  EXPECT_EQ(display_standin.last_bitmap, shown);
+  EXPECT_EQ(frame_state.updates, 2);
+  EXPECT_EQ(frame_state.last_bitmap, shown);
   EXPECT_EQ(testdrv_log.video_updates, 3);
   // Element 1 of the one-plane set (bytes 8-15 of the gfx ROM, one row a
   // byte, leftmost pixel in bit 7) at the visible area's top left.
@@ -219,13 +221,15 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
   unsetenv("DISPLAY");
 }
 
-TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
-  display_standin_skip_frames(true);
-  ui_standin_quit_after(5);
-  EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(testdrv_log.video_updates, 0);
-  EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(audio_standin.updates, 5);
+TEST_F(Lifecycle, SkippedFramesAreNeitherDrawnNorBlitted) {
+  // Level 11 draws the first frame of every twelve.
+  ui_standin_quit_after(14);
+  EXPECT_EQ(run_main({"testdrv", "-frameskip", "11"}), 0);
+  EXPECT_EQ(testdrv_log.video_updates, 2);
+  EXPECT_EQ(frame_state.updates, 13);
+  EXPECT_EQ(frame_state.blits, 2);
+  EXPECT_EQ(pcmodel::presented_frames(), 2);
+  EXPECT_EQ(audio_standin.updates, 14);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {

@@ -5,11 +5,23 @@
 
 #include "msdos/config.h"
 #include "msdos/video.h"
+#include "msdos/video_update.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
 
 namespace zolt_test {
+
+// The set-up of a test that runs a game through the real display layer:
+// the PC models reset, the presenter on no sink (a test that wants to see
+// the picture chooses the memory sink or the window after it), the frame
+// update fresh and not throttled (frames follow each other at once).
+inline void display_run_reset() {
+  frame_update_reset();
+  throttle = 0;
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
+}
 
 class DisplayRig {
  public:
