@@ -6,6 +6,7 @@
 
 #include "log.h"
 #include "osdepend.h"
+#include "ui/ui_text.h"
 
 DisplayStandinLog display_standin;
 
@@ -45,6 +46,7 @@ void osd_close_display() {
 void osd_set_display_area(int min_x, int max_x, int min_y, int max_y) {
   display_standin.area = {min_x, max_x, min_y, max_y};
   display_standin.area_calls++;
+  ui_set_area(min_x, min_y, max_x, max_y);
 }
 
 void osd_mark_dirty_area(int x1, int y1, int x2, int y2) {
