@@ -201,6 +201,7 @@ uint32_t font_pen(int entry) {
 std::vector<std::string> wrap_text(const char* text, const char* end, int per_line) {
   std::vector<std::string> lines;
   if (per_line < 1) per_line = 1;
+  if (!end) end = text + strlen(text);
   std::string line;
   bool open = false;  // a line has been started
   const char* p = text;
@@ -328,7 +329,10 @@ GfxSet* ui_build_font() {
   for (int x = 0; x < width; x++) layout.x_offset[x] = static_cast<uint32_t>(double_x ? x / 2 : x);
   for (int y = 0; y < height; y++) layout.y_offset[y] = static_cast<uint32_t>((double_y ? y / 2 : y) * 8);
   layout.char_increment = 64;
+  // The characters are stored for drawing in the UI orientation.
+  ui_orientation_push();
   GfxSet* font = gfxset_create(font_image.bytes, sizeof font_image.bytes, &layout);
+  ui_orientation_pop();
   if (!font) return nullptr;
   memset(font_pens, 0, sizeof font_pens);
   font->colortable = font_pens;
