@@ -13,3 +13,7 @@ void ui_show_message_timed(int seconds, const char* format, ...) ZOLT_PRINTF(2, 
 const char* ui_last_message();
 // Forgets the message (text and time left).
 void ui_clear_message();
+
+// The part of the screen bitmap the user sees, in game coordinates
+// (inclusive): stored in the machine's UI area in UI coordinates.
+void ui_set_area(int min_x, int min_y, int max_x, int max_y);

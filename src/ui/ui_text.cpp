@@ -301,7 +301,7 @@ void ui_orientation_reset() { orientation_depth = 0; }
 int ui_orientation_depth() { return orientation_depth; }
 
 // ---------------------------------------------------------------------------
-// Font and area.
+// Font.
 
 GfxSet* ui_build_font() {
   int width = 8, height = 8;
@@ -340,35 +340,6 @@ GfxSet* ui_build_font() {
   Machine->ui_font_width = width;
   Machine->ui_font_height = height;
   return font;
-}
-
-void ui_set_area(int min_x, int min_y, int max_x, int max_y) {
-  const int o = Machine->ui_orientation;
-  const bool vector = Machine->machine && (Machine->machine->video_attributes & VIDEO_TYPE_VECTOR);
-  if (!vector) {
-    const Bitmap* screen = Machine->screen_bitmap;
-    const bool swap = o & ORIENTATION_SWAP_XY;
-    if ((o & ORIENTATION_FLIP_X) && screen) {
-      const int w = swap ? screen->height : screen->width;
-      const int t = w - 1 - min_x;
-      min_x = w - 1 - max_x;
-      max_x = t;
-    }
-    if ((o & ORIENTATION_FLIP_Y) && screen) {
-      const int h = swap ? screen->width : screen->height;
-      const int t = h - 1 - min_y;
-      min_y = h - 1 - max_y;
-      max_y = t;
-    }
-  }
-  if (o & ORIENTATION_SWAP_XY) {
-    std::swap(min_x, min_y);
-    std::swap(max_x, max_y);
-  }
-  Machine->ui_x = min_x;
-  Machine->ui_y = min_y;
-  Machine->ui_width = max_x - min_x + 1;
-  Machine->ui_height = max_y - min_y + 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "ui/ui.h"  // ui_set_area and the popup message
+
 struct Bitmap;
 struct GfxSet;
 
@@ -28,10 +30,6 @@ int ui_orientation_depth();
 // and inverted) of two pens each that the display fills in; sets the
 // character size in Machine. None when memory runs out.
 GfxSet* ui_build_font();
-
-// The visible part of the screen bitmap in game coordinates; stored as the
-// UI area in UI coordinates.
-void ui_set_area(int min_x, int min_y, int max_x, int max_y);
 
 void ui_draw_text(Bitmap* bitmap, const char* text, int x, int y);
 void ui_draw_text_list(Bitmap* bitmap, const UiTextItem* items);

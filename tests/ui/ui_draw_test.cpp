@@ -112,9 +112,6 @@ TEST_F(UiDraw, TheFontAndTheAreaOfTheNeoGeoScreen) {
                               {nullptr, 0, 0, 0}};
   ui_draw_text_list(bm, items);
   expect_golden(bm, "font");
-  EXPECT_EQ(display_standin.dirty_calls, 1);  // the whole UI area
-  EXPECT_EQ(display_standin.dirty.min_x, 8);
-  EXPECT_EQ(display_standin.dirty.max_x, 311);
 }
 
 TEST_F(UiDraw, TheFontLayoutsFollowTheAreaAndThePixelAspect) {

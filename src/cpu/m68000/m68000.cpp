@@ -170,7 +170,9 @@ void m68000_run() {
   attention = 0;
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
-    // One test per instruction: the counter and the request word together.
+    // Each pass starts one chain of handlers (see threaded in m68000_ops.h),
+    // which comes back when the slice ends, a request is made or the chain
+    // has run its cycles.
     while ((m68x_icount | int32_t(attention)) >= 0 || go_on_after_request()) {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);

@@ -267,9 +267,9 @@ template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
 
 // ---- program flow --------------------------------------------------------
 // Requests for the run loop: bit 0 ends the slice, bit 1 tests interrupts.
-// A request also sets bit 31, so that the loop's one test per instruction,
-// (m68x_icount | attention) < 0, sees it together with the end of the
-// cycles; the counter itself stays exact for everyone who reads it.
+// A request also sets bit 31, so that the one test per instruction sees it
+// together with the end of the cycles (see threaded below); the counter
+// itself stays exact for everyone who reads it.
 extern uint32_t attention;
 enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
 inline void request(uint32_t what) { attention |= what | ATTN_PENDING; }
