@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/sndintrf.h"
-#include "audio/ym2610_standin.h"
+#include "audio/ym2610.h"
 #include "byteorder.h"
 #include "common.h"
 #include "cpuexec.h"
@@ -42,14 +42,7 @@ const NeoIrqState neo_irq_power_on = {
 NeoIrqState neo_irq = neo_irq_power_on;
 
 Ym2610Interface neo_ym2610_setup = {
-    1,
-    8000000,
-    {0x080f},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {neo_ym2610_irq},
+    {1, 8000000, {0x080f}, {nullptr}, {nullptr}, {nullptr}, {nullptr}, {neo_ym2610_irq}},
     {REGION_SOUND2},
     {REGION_SOUND1},
     {0x02640164},

@@ -7,7 +7,7 @@
 
 #include "cpuexec.h"
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "support/bitmap_helper.h"
 #include "ui/ui.h"
 #include "video/blockmove.h"
@@ -474,16 +474,16 @@ TEST_F(DrawTest, DirtyAreaIsTheClippedRectangle) {
   Machine->machine = &md;
   TestSet ts(16, 16, false, false, 8, 1, 1);
   Bitmap* dest = make_bitmap(32, 32, 16);
-  display_standin_reset();
+  video.dirty_requests = {};
   drawgfx_d16(dest, &ts.set, 0, 0, 0, 0, -3, 20, nullptr, PEN_MODE_OPAQUE_RAW, 0, nullptr, 0);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
-  EXPECT_EQ(display_standin.dirty.min_x, 0);
-  EXPECT_EQ(display_standin.dirty.max_x, 12);
-  EXPECT_EQ(display_standin.dirty.min_y, 20);
-  EXPECT_EQ(display_standin.dirty.max_y, 31);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
+  EXPECT_EQ(video.dirty_requests.last.min_x, 0);
+  EXPECT_EQ(video.dirty_requests.last.max_x, 12);
+  EXPECT_EQ(video.dirty_requests.last.min_y, 20);
+  EXPECT_EQ(video.dirty_requests.last.max_y, 31);
   const ClipRect beyond{17, 31, 0, 31};
   drawgfx_d16(dest, &ts.set, 0, 0, 0, 0, 0, 0, &beyond, PEN_MODE_OPAQUE_RAW, 0, nullptr, 0);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
   free_bitmap(dest);
 }
 
