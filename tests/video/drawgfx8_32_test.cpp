@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "support/bitmap_helper.h"
 #include "support/log_capture.h"
 #include "ui/ui.h"
@@ -172,7 +172,7 @@ class Draw832Test : public ::testing::Test {
     Machine->orientation = 0;
     Machine->machine = nullptr;
     zolt_video::block_simd = true;
-    display_standin_reset();
+    video.dirty_requests = {};
     ui_clear_message();
   }
   void TearDown() override {
@@ -181,7 +181,7 @@ class Draw832Test : public ::testing::Test {
     priority_write_value = saved_write;
     priority_layer = saved_layer;
     zolt_video::block_simd = true;
-    display_standin_reset();
+    video.dirty_requests = {};
   }
 };
 
@@ -319,23 +319,23 @@ TEST_F(Draw832Test, UnsupportedModesMarkTheRectangleAndShowTheirText) {
                           Case{9, pri, "pdrawgfx pen mode not supported"},
                           Case{-1, pri, "pdrawgfx pen mode not supported"}}) {
       SCOPED_TRACE(testing::Message() << depth << " mode " << c.mode);
-      display_standin_reset();
+      video.dirty_requests = {};
       ui_clear_message();
       core(dest, el, Draw{.sx = -3, .sy = 11, .clip = &clip, .mode = c.mode, .pri = c.pri});
       EXPECT_STREQ(ui_last_message(), c.text);
-      EXPECT_EQ(display_standin.dirty_calls, 1);
-      EXPECT_EQ(display_standin.dirty.min_x, 2);
-      EXPECT_EQ(display_standin.dirty.max_x, 4);
-      EXPECT_EQ(display_standin.dirty.min_y, 11);
-      EXPECT_EQ(display_standin.dirty.max_y, 15);
+      EXPECT_EQ(video.dirty_requests.calls, 1);
+      EXPECT_EQ(video.dirty_requests.last.min_x, 2);
+      EXPECT_EQ(video.dirty_requests.last.max_x, 4);
+      EXPECT_EQ(video.dirty_requests.last.min_y, 11);
+      EXPECT_EQ(video.dirty_requests.last.max_y, 15);
       EXPECT_TRUE(same_storage(dest, before));
       // Left of the bitmap, below it, outside the clip: nothing at all.
-      display_standin_reset();
+      video.dirty_requests = {};
       ui_clear_message();
       core(dest, el, Draw{.sx = -8, .sy = 0, .mode = c.mode, .pri = c.pri});
       core(dest, el, Draw{.sx = 0, .sy = 16, .mode = c.mode, .pri = c.pri});
       core(dest, el, Draw{.sx = 10, .sy = 0, .clip = &clip, .mode = c.mode, .pri = c.pri});
-      EXPECT_EQ(display_standin.dirty_calls, 0);
+      EXPECT_EQ(video.dirty_requests.calls, 0);
       EXPECT_STREQ(ui_last_message(), "");
     }
     if (depth == 8) {
@@ -698,9 +698,9 @@ TEST_F(Draw832Test, PackedSetsInByteModesAreRefused) {
     std::vector<int> modes = {4, 5, 7, 8, 10};
     if (depth == 32) modes.insert(modes.end(), {11, 12});
     for (int mode : modes) {
-      display_standin_reset();
+      video.dirty_requests = {};
       core(dest, el, Draw{.mode = mode, .trans = 1});
-      EXPECT_EQ(display_standin.dirty_calls, 1) << mode;
+      EXPECT_EQ(video.dirty_requests.calls, 1) << mode;
       EXPECT_TRUE(same_storage(dest, before)) << mode;
     }
     log.stop();
