@@ -2,6 +2,7 @@
 // A core clips once, marks the clipped rectangle dirty, computes the block
 // geometry and hands it to one member of its depth's family.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "driver.h"
