@@ -2,6 +2,7 @@
 // presenter, and a count of what it was asked to do.
 #include "msdos/display_standin.h"
 
+#include "msdos/osd_input.h"
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
@@ -30,4 +31,5 @@ void osd_update_frame(Bitmap* game_bitmap, Bitmap*, int leds_status) {
   display_standin.last_leds = leds_status;
   video_pens_to_screen();
   pcmodel::present();
+  input_frame_poll();
 }

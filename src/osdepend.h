@@ -8,12 +8,13 @@
 struct Bitmap;
 
 // One row of the platform's key or joystick list; ends at a null name.
-struct KeyboardInfo {
+struct OsdCodeEntry {
   const char* name;
   int code;           // OS code
   int standardcode;   // standard input code, or CODE_OTHER (0x8001)
 };
-using JoystickInfo = KeyboardInfo;
+using KeyboardInfo = OsdCodeEntry;
+using JoystickInfo = OsdCodeEntry;
 
 // Start and stop of the platform for a game run: sound, then input.
 // osd_startup gives 0, or 1 when the sound did not start (input is then not
