@@ -212,10 +212,14 @@ void FrontScene::zip_set(const std::string& name, const std::vector<RomFile>& fi
   ZipBuilder zip;
   for (const RomFile& f : files) zip.member(f.name, f.data, true);
   zip.write(dir() / (name + ".zip"));
+  stat_cache_clear();  // the file layer caches what it saw
+  zip_cache_clear();
 }
 
 void FrontScene::dir_set(const std::string& name, const std::vector<RomFile>& files) const {
   for (const RomFile& f : files) dir().file(name + "/" + f.name, f.data);
+  stat_cache_clear();
+  zip_cache_clear();
 }
 
 }  // namespace zolt_test

@@ -49,8 +49,8 @@ class FrontScene {
   FrontScene();
   ~FrontScene();
   const TempDir& dir() const { return scene_.dir(); }
-  // Writes the set of `game` (or the given files) as dir/<name>.zip or
-  // dir/<name>/.
+  // Writes the files as the set dir/<name>.zip or dir/<name>/ and empties
+  // the file layer's caches.
   void zip_set(const std::string& name, const std::vector<RomFile>& files) const;
   void dir_set(const std::string& name, const std::vector<RomFile>& files) const;
 
