@@ -17,6 +17,8 @@ uintptr_t opcode_base = 0;
 uintptr_t opcode_arg_base = 0;
 uintptr_t opcode_lo = 0, opcode_hi = 0;
 uintptr_t opcode_arg_lo = 0, opcode_arg_hi = 0;
+uintptr_t opcode_pc_lo = 0, opcode_pc_span16 = 0;
+uintptr_t opcode_arg_pc_lo = 0, opcode_arg_pc_span16 = 0;
 uint32_t opcode_address_mask = 0;
 uint32_t opcode_entry = OPCODE_ENTRY_REDERIVE;
 uint8_t* bank_base[STATIC_COUNT] = {};
@@ -82,6 +84,7 @@ void update_opcode_bounds(int bank_index) {
   if (dist == 0) {
     opcode_lo = lo;
     opcode_hi = hi;
+    memory_opcode_window();
     return;
   }
   // Op-code memory set apart from the data: the same block shifted by the
@@ -97,6 +100,7 @@ void update_opcode_bounds(int bank_index) {
   if (olo >= ohi) olo = ohi = 0;
   opcode_lo = olo;
   opcode_hi = ohi;
+  memory_opcode_window();
 }
 
 }  // namespace memory_internal
@@ -634,6 +638,7 @@ void memory_teardown() {
   cur_opbase_override = nullptr;
   opcode_base = opcode_arg_base = 0;
   opcode_lo = opcode_hi = opcode_arg_lo = opcode_arg_hi = 0;
+  memory_opcode_window();
   opcode_entry = OPCODE_ENTRY_REDERIVE;
   for (auto& b : bank_base) b = nullptr;
 }
@@ -650,6 +655,7 @@ void memory_switch_context(int cpu) {
   opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
   opcode_lo = opcode_base;
   opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
+  memory_opcode_window();
   repoint_active_context(cpu);
   opcode_address_mask = r.mem.address_mask;
   port_address_mask = r.port.address_mask;

@@ -142,18 +142,29 @@ inline uint8_t cpu_readop_arg(uint32_t pc) {
   if (p < opcode_arg_lo || p >= opcode_arg_hi) return 0xff;
   return *reinterpret_cast<const uint8_t*>(p);
 }
+// The same blocks as windows of CPU addresses for word fetches: the word at
+// pc lies inside when pc - opcode_pc_lo < opcode_pc_span16, one compare (the
+// span is the block's length less one, 0 for a block shorter than a word).
+// memory_opcode_window() derives them again after any change of a base or
+// a bound.
+extern uintptr_t opcode_pc_lo, opcode_pc_span16;
+extern uintptr_t opcode_arg_pc_lo, opcode_arg_pc_span16;
+inline void memory_opcode_window() {
+  opcode_pc_lo = opcode_lo - opcode_base;
+  opcode_pc_span16 = opcode_hi - opcode_lo >= 2 ? opcode_hi - opcode_lo - 1 : 0;
+  opcode_arg_pc_lo = opcode_arg_lo - opcode_arg_base;
+  opcode_arg_pc_span16 = opcode_arg_hi - opcode_arg_lo >= 2 ? opcode_arg_hi - opcode_arg_lo - 1 : 0;
+}
 inline uint16_t cpu_readop16(uint32_t pc) {
-  uintptr_t p = opcode_base + pc;
-  if (p < opcode_lo || p + 2 > opcode_hi) return 0xffff;
+  if (uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16) return 0xffff;
   uint16_t v;
-  std::memcpy(&v, reinterpret_cast<const void*>(p), 2);
+  std::memcpy(&v, reinterpret_cast<const void*>(opcode_base + pc), 2);
   return v;
 }
 inline uint16_t cpu_readop_arg16(uint32_t pc) {
-  uintptr_t p = opcode_arg_base + pc;
-  if (p < opcode_arg_lo || p + 2 > opcode_arg_hi) return 0xffff;
+  if (uintptr_t{pc} - opcode_arg_pc_lo >= opcode_arg_pc_span16) return 0xffff;
   uint16_t v;
-  std::memcpy(&v, reinterpret_cast<const void*>(p), 2);
+  std::memcpy(&v, reinterpret_cast<const void*>(opcode_arg_base + pc), 2);
   return v;
 }
 

@@ -9,3 +9,7 @@ void ui_show_message(const char* format, ...) ZOLT_PRINTF(1, 2);
 // The text of the message shown last (empty when none); for tests.
 const char* ui_last_message();
 void ui_clear_message();
+
+// The part of the screen bitmap the user sees, in game coordinates
+// (inclusive): stored in the machine's UI area in UI coordinates.
+void ui_set_area(int min_x, int min_y, int max_x, int max_y);

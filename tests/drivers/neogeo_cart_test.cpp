@@ -13,6 +13,8 @@
 #include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
 #include "support/test_games.h"
@@ -59,6 +61,8 @@ class NeoCartRun : public ::testing::Test {
     driver_list = game_list;
     for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene_.dir().mkdir(d);
     display_standin_reset();
+    pcmodel::presenter_setup(pcmodel::Sink::memory);  // headless: the display shows in memory
+    pcmodel::reset_display_models();
     audio_standin_reset();
     sound_restore_chip_table();
     ui_standin_reset();
@@ -66,6 +70,8 @@ class NeoCartRun : public ::testing::Test {
   }
   void TearDown() override {
     display_standin_reset();
+    pcmodel::presenter_setup(pcmodel::Sink::none);
+    pcmodel::reset_display_models();
     audio_standin_reset();
     sound_restore_chip_table();
     ui_standin_reset();

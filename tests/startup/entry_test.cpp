@@ -10,6 +10,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver.h"
@@ -18,8 +19,6 @@
 #include "options.h"
 #include "platform/clock.h"
 #include "support/test_games.h"
-
-#include <thread>
 
 using namespace zolt_test;
 
@@ -362,6 +361,37 @@ TEST_F(Entry, ConfigurationFileThatIsNoRegularFileIsNotOpened) {
   }
   EXPECT_EQ(done.get(), 0);
   EXPECT_EQ(RunnerSpy::sample_rate, 44100);
+}
+
+// Found by the fuzzer: a byte of 0xf8-0xff with continuation bytes after it
+// (no UTF-8 text holds one) sent the library's reader into an endless loop.
+// Such a file is neither read nor written; other 8-bit text still reads.
+TEST_F(Entry, ConfigurationFileTheReaderWouldLoopOnIsLeftAlone) {
+  static const unsigned char input[] = {
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d};
+  const std::string damaged(reinterpret_cast<const char*>(input), sizeof input);
+  const std::string with_section = "[config]\nsamplerate = 22050\nrompath = " + damaged + "\n";
+  for (const std::string& text : {damaged, with_section}) {
+    scene.dir().file("zolt.cfg", text);
+    // On a thread of its own, left behind if it loops, so the test fails.
+    std::packaged_task<int()> task([this] { return run(Args{"nam1975"}); });
+    std::future<int> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the reader loops";
+    EXPECT_EQ(done.get(), 0);
+    EXPECT_EQ(RunnerSpy::sample_rate, 44100);
+    EXPECT_EQ(scene.read("zolt.cfg"), text);
+  }
+  // A Latin-1 letter followed by plain text is no such sequence.
+  scene.dir().file("zolt.cfg", std::string("[config]\nsamplerate = 22050\nrompath = M\xfcll\n"));
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
 }
 
 TEST_F(Entry, LogOptionAppendsToErrorLog) {

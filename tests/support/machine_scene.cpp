@@ -8,6 +8,8 @@
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -25,6 +27,8 @@ MachineScene::MachineScene() {
 MachineScene::~MachineScene() {
   testdrv_restore();
   display_standin_reset();
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
   audio_standin_reset();
   sound_restore_chip_table();
   ui_standin_reset();
@@ -35,6 +39,9 @@ MachineScene::~MachineScene() {
 void MachineScene::reset_logs() {
   testdrv_install();
   display_standin_reset();
+  // Headless runs show their display on the memory sink.
+  pcmodel::presenter_setup(pcmodel::Sink::memory);
+  pcmodel::reset_display_models();
   audio_standin_reset();
   sound_restore_chip_table();
   ui_standin_reset();

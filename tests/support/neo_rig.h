@@ -30,6 +30,9 @@ class NeoRig {
     std::vector<uint8_t> bios;         // big-endian bytes; 128 KB of zeros when empty
     int sample_rate = 44100;
     const char* name = "neotest";
+    // Starts the sound system (the YM2610 with it) after the video, resets
+    // it with the machine and ends every frame with its frame update.
+    bool sound = false;
     // Called after the regions are filled and before the driver init: the
     // test may change their bytes (host order: 68000 regions are swapped).
     std::function<void()> before_init;
@@ -64,7 +67,7 @@ class NeoRig {
   MachineState saved_{};
   GameDefinition game_{};
   bool ok_ = false;
-  bool cpus_ = false, memory_ = false, video_ = false;
+  bool cpus_ = false, memory_ = false, video_ = false, sound_ = false;
   std::vector<int> slots_;
 };
 
