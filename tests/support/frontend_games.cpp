@@ -199,6 +199,7 @@ std::vector<RomFile> rom_files(const GameDefinition* game) {
 
 FrontScene::FrontScene() {
   driver_list = front_game_list;
+  decompose_rom_sample_path(".", ".");  // the sets lie in the scratch directory
   stat_cache_clear();
   zip_cache_clear();
 }

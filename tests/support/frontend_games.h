@@ -42,8 +42,8 @@ std::vector<RomFile> rom_files(const GameDefinition* game);
 std::vector<uint8_t> rom_bytes(uint32_t length, unsigned seed);
 uint32_t rom_crc(uint32_t length, unsigned seed);
 
-// A start-up scene with front_game_list as the game list, the stat and zip
-// caches emptied.
+// A start-up scene with front_game_list as the game list, the scratch
+// directory as the ROM path, the stat and zip caches emptied.
 class FrontScene {
  public:
   FrontScene();
