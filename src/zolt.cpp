@@ -19,6 +19,8 @@
 #include "romload.h"
 #include "state.h"
 #include "ui/ui_standin.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_text.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/palette.h"

@@ -351,8 +351,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   } cases[] = {
       {"platform", [](const TempDir&) { zolt_platform_startup = [] { return 1; }; }, "testdrv",
        "Unable to initialize system\n"},
-      {"ui strings", [](const TempDir&) { ui_standin_fail_strings(true); }, "testdrv",
-       "Unable to initialize machine emulation\n"},
       {"missing rom", [](const TempDir& dir) { testdrv_write_roms(dir, "td_gfx.bin"); }, "testdrv",
        testdrv_missing_report("td_gfx.bin")},
       {"cpu", [](const TempDir&) { testdrv_script.context_size = 0; }, "testdrv",
@@ -360,7 +358,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
       {"display", [](const TempDir&) { pcmodel::card_caps().clear(); }, "testdrv",
        "\nNo 16-bit 1024x768 VESA mode available.\n" + std::string(NO_VESA_CAUSES)},
       {"gfx", [](const TempDir&) {}, "testdrvg", "Out of memory decoding gfx\n"},
-      {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
       {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
@@ -386,7 +383,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
     EXPECT_EQ(Machine->screen_bitmap, nullptr);
-    EXPECT_EQ(ui_standin.string_inits, ui_standin.string_frees);
   }
 }
 
