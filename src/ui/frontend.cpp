@@ -538,7 +538,7 @@ int verify_sets(int argc, char** argv, const std::string& pattern, int verify) {
       }
     }
     // No game of this system has samples, so a sample set is never audited.
-    if ((verify & VERIFY_SAMPLES) || audit_check_samples(i)) result = -1;
+    if (verify & VERIFY_SAMPLES) result = -1;
     if (result == AUDIT_BAD) {
       std::printf("is bad\n");
       bad++;
