@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "log.h"
+#include "msdos/audio.h"
 #include "osdepend.h"
 
 DisplayStandinLog display_standin;
@@ -56,6 +57,7 @@ int osd_frame_is_skipped() { return skip_frames ? 1 : 0; }
 
 void osd_update_frame(Bitmap* game_bitmap, Bitmap*, int leds_status) {
   display_standin.frames++;
+  audio_frame_update();
   display_standin.last_bitmap = game_bitmap;
   display_standin.last_leds = leds_status;
 }

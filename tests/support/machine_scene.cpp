@@ -4,10 +4,10 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
-#include "msdos/audio_standin.h"
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
+#include "support/audio_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -25,7 +25,8 @@ MachineScene::MachineScene() {
 MachineScene::~MachineScene() {
   testdrv_restore();
   display_standin_reset();
-  audio_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
@@ -35,7 +36,7 @@ MachineScene::~MachineScene() {
 void MachineScene::reset_logs() {
   testdrv_install();
   display_standin_reset();
-  audio_standin_reset();
+  TimedAudio::use(10000);
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
