@@ -323,6 +323,7 @@ void close_everything() {
     }
   }
   l.data.clear();
+  l.next_handle = 1;
   wav_close();
   if (l.backend == Backend::allegro) remove_sound();
   l.open = l.voices_open = false;
