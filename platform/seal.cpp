@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -85,10 +86,10 @@ struct Library {
   AudioOutput output = AudioOutput::automatic;
   std::string wav_path;
   // Records.
-  std::vector<SealCallRecord> calls;
+  std::deque<SealCallRecord> calls;
   std::vector<SealCallRecord> setup_calls;
   std::array<uint64_t, static_cast<size_t>(SealCall::count)> counts{};
-  std::vector<SealCommit> commits;
+  std::deque<SealCommit> commits;
 };
 
 Library& lib() {
@@ -101,7 +102,7 @@ constexpr int64_t NONE = pcmodel::SEAL_NO_ARG;
 int note(SealCall call, int result, int64_t a = NONE, int64_t b = NONE, int64_t c = NONE) {
   Library& l = lib();
   l.counts[static_cast<size_t>(call)]++;
-  if (l.calls.size() >= 2 * RECORD_KEEP) l.calls.erase(l.calls.begin(), l.calls.begin() + RECORD_KEEP);
+  if (l.calls.size() >= RECORD_KEEP) l.calls.pop_front();
   l.calls.push_back({call, a, b, c, result});
   if (call != SealCall::AGetVoicePosition && call != SealCall::AUpdateAudioEx && call != SealCall::AWriteAudioData)
     l.setup_calls.push_back({call, a, b, c, result});
@@ -468,7 +469,7 @@ int AWriteAudioData(AudioWave* wave, uint32_t offset, uint32_t count) {
     if (v.started)
       commit.positions.push_back(l.backend == Backend::allegro ? voice_get_position(v.allegro_voice) : timed_position(v));
   }
-  if (l.commits.size() >= 2 * RECORD_KEEP) l.commits.erase(l.commits.begin(), l.commits.begin() + RECORD_KEEP);
+  if (l.commits.size() >= RECORD_KEEP) l.commits.pop_front();
   l.commits.push_back(std::move(commit));
   return note(SealCall::AWriteAudioData, AUDIO_OK, h, offset, count);
 }
@@ -691,7 +692,7 @@ const char* seal_call_name(SealCall call) {
   return call < SealCall::count ? names[static_cast<size_t>(call)] : "?";
 }
 
-std::vector<SealCallRecord> seal_calls() { return lib().calls; }
+std::vector<SealCallRecord> seal_calls() { return {lib().calls.begin(), lib().calls.end()}; }
 const std::vector<SealCallRecord>& seal_setup_calls() { return lib().setup_calls; }
 
 std::string seal_call_text(const SealCallRecord& r) {
@@ -712,7 +713,7 @@ uint64_t seal_call_count(SealCall call) {
   return call < SealCall::count ? lib().counts[static_cast<size_t>(call)] : 0;
 }
 
-const std::vector<SealCommit>& seal_commits() { return lib().commits; }
+const std::deque<SealCommit>& seal_commits() { return lib().commits; }
 
 void seal_clear_records() {
   Library& l = lib();

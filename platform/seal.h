@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,7 @@ struct SealCommit {
 };
 
 const char* seal_call_name(SealCall call);
-// The last calls in order (at least the last 65536 are kept).
+// The last 65536 calls in order.
 std::vector<SealCallRecord> seal_calls();
 // Every call but the per-frame ones (AGetVoicePosition, AUpdateAudioEx,
 // AWriteAudioData), in order, none dropped.
@@ -176,8 +177,8 @@ const std::vector<SealCallRecord>& seal_setup_calls();
 // "Name(a, b, c) = result" with only the arguments the call has.
 std::string seal_call_text(const SealCallRecord& record);
 uint64_t seal_call_count(SealCall call);
-// The last commits in order (at least the last 65536 are kept).
-const std::vector<SealCommit>& seal_commits();
+// The last 65536 commits in order.
+const std::deque<SealCommit>& seal_commits();
 void seal_clear_records();
 
 // Closes whatever is open, forgets the records and the knobs; the output
