@@ -121,8 +121,8 @@ int64_t clock_now() {
   if (l.frozen) return l.base_count;
   const uint64_t now = pcmodel::now_ns();
   const uint64_t elapsed = now > l.base_ns ? now - l.base_ns : 0;
-  return l.base_count +
-         static_cast<int64_t>(static_cast<unsigned __int128>(elapsed) * static_cast<uint64_t>(true_rate()) / 1000000000u);
+  return l.base_count + static_cast<int64_t>(static_cast<unsigned __int128>(elapsed) *
+                                             static_cast<uint64_t>(true_rate()) / 1000000000u);
 }
 
 // Starts the clock again from its present count (a knob changed).
@@ -351,14 +351,15 @@ int AGetAudioNumDevs() {
 int AGetAudioDevCaps(int device, AudioCaps* caps) {
   Library& l = lib();
   if (!l.initialised) return note(SealCall::AGetAudioDevCaps, AUDIO_ERROR_STATE, device);
-  if (device < 0 || device >= AUDIO_DEVICE_COUNT || !caps) return note(SealCall::AGetAudioDevCaps, AUDIO_ERROR_DEVICE, device);
+  if (device < 0 || device >= AUDIO_DEVICE_COUNT || !caps)
+    return note(SealCall::AGetAudioDevCaps, AUDIO_ERROR_DEVICE, device);
   *caps = AudioCaps{};
   caps->product_id = static_cast<uint16_t>(device);
   caps->formats = 0x0f;
   const char* name = "Silence";
   if (device == 1) {
     const bool here = l.open && l.info.device == 1;
-    name = !here                          ? "Sound output"
+    name = !here                           ? "Sound output"
            : l.backend == Backend::allegro ? l.allegro_name
            : l.backend == Backend::wav     ? "WAV writer"
                                            : "Null output (timed)";
@@ -372,15 +373,22 @@ int AOpenAudio(AudioInfo* info) {
   if (!info) return note(SealCall::AOpenAudio, AUDIO_ERROR_PARAM);
   const int64_t a = info->device, b = info->format, c = info->sample_rate;
   if (!l.initialised || l.open) return note(SealCall::AOpenAudio, AUDIO_ERROR_STATE, a, b, c);
-  if (info->device < 0 || info->device >= AUDIO_DEVICE_COUNT) return note(SealCall::AOpenAudio, AUDIO_ERROR_DEVICE, a, b, c);
+  if (info->device < 0 || info->device >= AUDIO_DEVICE_COUNT)
+    return note(SealCall::AOpenAudio, AUDIO_ERROR_DEVICE, a, b, c);
   if (info->sample_rate < 4000) return note(SealCall::AOpenAudio, AUDIO_ERROR_PARAM, a, b, c);
   l.info = *info;
   l.backend = Backend::silence;
   if (info->device == 1) {
     switch (l.output) {
-      case AudioOutput::automatic: l.backend = allegro_open(*info) ? Backend::allegro : Backend::null; break;
-      case AudioOutput::null: l.backend = Backend::null; break;
-      case AudioOutput::wav: l.backend = Backend::wav; break;
+      case AudioOutput::automatic:
+        l.backend = allegro_open(*info) ? Backend::allegro : Backend::null;
+        break;
+      case AudioOutput::null:
+        l.backend = Backend::null;
+        break;
+      case AudioOutput::wav:
+        l.backend = Backend::wav;
+        break;
     }
   }
   if (l.backend == Backend::wav) {
@@ -467,7 +475,8 @@ int AWriteAudioData(AudioWave* wave, uint32_t offset, uint32_t count) {
     if (!v.used || v.data != wave->handle) continue;
     if (l.backend == Backend::allegro) allegro_copy(v, *d, offset, count);
     if (v.started)
-      commit.positions.push_back(l.backend == Backend::allegro ? voice_get_position(v.allegro_voice) : timed_position(v));
+      commit.positions.push_back(l.backend == Backend::allegro ? voice_get_position(v.allegro_voice)
+                                                               : timed_position(v));
   }
   if (l.commits.size() >= RECORD_KEEP) l.commits.pop_front();
   l.commits.push_back(std::move(commit));
@@ -660,11 +669,16 @@ std::string seal_output_in_use() {
   const Library& l = lib();
   if (!l.open) return "";
   switch (l.backend) {
-    case Backend::allegro: return "allegro";
-    case Backend::wav: return "wav";
-    case Backend::null: return "null";
-    case Backend::silence: return "silence";
-    case Backend::none: break;
+    case Backend::allegro:
+      return "allegro";
+    case Backend::wav:
+      return "wav";
+    case Backend::null:
+      return "null";
+    case Backend::silence:
+      return "silence";
+    case Backend::none:
+      break;
   }
   return "";
 }
@@ -682,12 +696,12 @@ void seal_freeze_position(bool frozen) {
 }
 
 const char* seal_call_name(SealCall call) {
-  static const char* const names[] = {
-      "AInitialize",      "AGetAudioNumDevs",   "AGetAudioDevCaps", "AOpenAudio",         "AOpenVoices",
-      "ACreateAudioVoice", "ACreateAudioData",  "AWriteAudioData",  "APrimeVoice",        "ASetVoiceFrequency",
-      "ASetVoiceVolume",  "ASetVoicePanning",   "AStartVoice",      "AGetVoicePosition",  "AUpdateAudioEx",
-      "ASetAudioMixerValue", "AStopVoice",      "ADestroyAudioData", "ADestroyAudioVoice", "ACloseVoices",
-      "ACloseAudio"};
+  static const char* const names[] = {"AInitialize", "AGetAudioNumDevs",   "AGetAudioDevCaps",   "AOpenAudio",
+                                      "AOpenVoices", "ACreateAudioVoice",  "ACreateAudioData",   "AWriteAudioData",
+                                      "APrimeVoice", "ASetVoiceFrequency", "ASetVoiceVolume",    "ASetVoicePanning",
+                                      "AStartVoice", "AGetVoicePosition",  "AUpdateAudioEx",     "ASetAudioMixerValue",
+                                      "AStopVoice",  "ADestroyAudioData",  "ADestroyAudioVoice", "ACloseVoices",
+                                      "ACloseAudio"};
   static_assert(sizeof names / sizeof names[0] == static_cast<size_t>(SealCall::count));
   return call < SealCall::count ? names[static_cast<size_t>(call)] : "?";
 }
@@ -709,9 +723,7 @@ std::string seal_call_text(const SealCallRecord& r) {
   return text;
 }
 
-uint64_t seal_call_count(SealCall call) {
-  return call < SealCall::count ? lib().counts[static_cast<size_t>(call)] : 0;
-}
+uint64_t seal_call_count(SealCall call) { return call < SealCall::count ? lib().counts[static_cast<size_t>(call)] : 0; }
 
 const std::deque<SealCommit>& seal_commits() { return lib().commits; }
 

@@ -146,7 +146,7 @@ class AudioOut : public ::testing::Test {
     std::vector<int16_t> buffer(2 * MIXER_MAX_FRAME);
     const int sides = audio_stream.stereo ? 2 : 1;
     for (int f = 0; f < frames; f++) {
-      const int n = audio_stream.next_samples;
+      const int n = std::min(audio_stream.next_samples, static_cast<int>(MIXER_MAX_FRAME));
       for (int i = 0; i < n; i++)
         for (int c = 0; c < sides; c++) buffer[static_cast<size_t>(i * sides + c)] = ramp(sent_frames_ + i, c);
       sent.insert(sent.end(), buffer.begin(), buffer.begin() + n * sides);
@@ -189,6 +189,18 @@ TEST_F(AudioOut, FrameCountsCarryTheFraction) {
     osd_audio_stream_stop();
     osd_audio_close();
   }
+}
+
+// A frame longer than the mixer's longest (50000 Hz at 10 fps: 5000
+// samples) is written as the 4096 samples the mixer filled.
+TEST_F(AudioOut, AFrameLongerThanTheMixersIsWrittenAsTheMixerFilledIt) {
+  open(50000, 10.0f, false);
+  EXPECT_EQ(osd_audio_stream_start(0), 5000);
+  run_frames(2);
+  EXPECT_EQ(audio_stream.frame_samples, static_cast<int>(MIXER_MAX_FRAME));
+  ASSERT_EQ(pcmodel::seal_commits().size(), 2u);
+  EXPECT_EQ(pcmodel::seal_commits()[1].offset, 2u * MIXER_MAX_FRAME);
+  EXPECT_EQ(pcmodel::seal_commits()[1].count, 2u * MIXER_MAX_FRAME);
 }
 
 TEST_F(AudioOut, StreamVoicesAsTheMachineAsks) {
@@ -386,7 +398,8 @@ TEST_F(AudioOut, AStalledPositionDelaysOnlyTheFramesOverItByTwoFramePeriods) {
   int delayed = 0;
   run_frames(8, [&](int) {
     const int from = audio_stream.write_pos, n = audio_stream.frame_samples;
-    const bool over = from + n > ring ? (still >= from || still < from + n - ring) : (still >= from && still < from + n);
+    const bool over =
+        from + n > ring ? (still >= from || still < from + n - ring) : (still >= from && still < from + n);
     const uint64_t t0 = pcmodel::now_ns();
     audio_frame_update();  // this frame's write (run_frames' own one then writes nothing new)
     const uint64_t waited = pcmodel::now_ns() - t0;
