@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench.h"
 #include "cpuintrf.h"
 #include "driver.h"
 #include "memory.h"
@@ -13,7 +14,7 @@
 namespace {
 
 constexpr uint32_t kWindow = 0x10000;  // bytes touched per test (cache resident)
-constexpr int kAccesses = 1 << 23;
+int kAccesses = 1 << 23;  // fewer when counted under callgrind
 constexpr int kRuns = 7;
 
 uint16_t handler_value;
@@ -95,6 +96,13 @@ Pair measure(const uint8_t* buf, F&& accessor) {
   return best;
 }
 
+// Counted: the host instructions of one pass, per access.
+template <typename F>
+void count(const char* name, F&& accessor) {
+  zolt_bench::measured(accessor);
+  zolt_bench::count(name, kAccesses, "access");
+}
+
 void report(const char* name, Pair t) {
   std::printf("%s-ns: %.2f ns\n", name, t.accessor);
   std::printf("%s-plain-ns: %.2f ns\n", name, t.plain);
@@ -135,14 +143,25 @@ int main() {
   const uint8_t* ram = region.data() + 0x100000;
   const uint8_t* rom = region.data();
   plain_read(ram);  // warm-up
-  report("mem16-ram-read", measure(ram, [] { accessor_read(0x100000); }));
-  report("mem16-rom-read", measure(rom, [] { accessor_read(0x000000); }));
-  report("mem16-bank-read", measure(bank.data(), [] { accessor_read(0x200000); }));
-  report("mem16-handler-read", measure(ram, [] { accessor_read(0x300000); }));
-  report("mem16-ram-write", measure(ram, [] { accessor_write(0x100000); }));
-  report("mem16-bank-write", measure(bank.data(), [] { accessor_write(0x200000); }));
-  report("mem16-handler-write", measure(ram, [] { accessor_write(0x300000); }));
-  report("mem16-rom-write", measure(rom, [] { accessor_write(0x000000); }));
+  if (zolt_bench::counting()) {
+    kAccesses = 1 << 16;
+    count("mem16-plain-read", [&] { plain_read(ram); });
+    count("mem16-ram-read", [] { accessor_read(0x100000); });
+    count("mem16-rom-read", [] { accessor_read(0x000000); });
+    count("mem16-bank-read", [] { accessor_read(0x200000); });
+    count("mem16-handler-read", [] { accessor_read(0x300000); });
+    count("mem16-ram-write", [] { accessor_write(0x100000); });
+    count("mem16-handler-write", [] { accessor_write(0x300000); });
+  } else {
+    report("mem16-ram-read", measure(ram, [] { accessor_read(0x100000); }));
+    report("mem16-rom-read", measure(rom, [] { accessor_read(0x000000); }));
+    report("mem16-bank-read", measure(bank.data(), [] { accessor_read(0x200000); }));
+    report("mem16-handler-read", measure(ram, [] { accessor_read(0x300000); }));
+    report("mem16-ram-write", measure(ram, [] { accessor_write(0x100000); }));
+    report("mem16-bank-write", measure(bank.data(), [] { accessor_write(0x200000); }));
+    report("mem16-handler-write", measure(ram, [] { accessor_write(0x300000); }));
+    report("mem16-rom-write", measure(rom, [] { accessor_write(0x000000); }));
+  }
 
   memory_teardown();
   Machine->regions[0] = MemoryRegion{};

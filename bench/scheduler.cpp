@@ -1,57 +1,109 @@
-// Scheduler overhead: two CPUs that burn each slice at once, 262 slices and
-// 262 vblank slots per frame; prints frames per second as a multiple of 60.
+// Scheduler overhead, on the real cores: a 12 MHz 68000 idling in STOP and
+// a 4 MHz Z80 idling in HALT, 262 slices and 262 vblank slots a frame (the
+// 68000 takes a vblank call in every slot, the Z80 one a frame, both through
+// calls that raise nothing), each slice paying the context switch and the
+// op-code base set-up of a real machine, and the timers of a driver beside
+// the scheduler's own: two periodic chip timers and six markers that are
+// started to never expire and restarted every frame.
+//   scheduler: emulated frames per second, as a multiple of 60
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
+#include "bench.h"
 #include "cpuexec.h"
 #include "cpuintrf.h"
 #include "driver.h"
+#include "memory.h"
+#include "state.h"
 #include "support/ram_machine.h"
-#include "support/testcpu.h"
+#include "timer.h"
 
 namespace {
 
-// Five runs of 100 emulated seconds each; the best one counts, so that a
-// busy machine disturbs the figure less.
 constexpr int kRuns = 5;
-constexpr int kFrames = 60 * 100;
+constexpr int kFrames = 60 * 20;
+constexpr int kCountedFrames = 60;
+
+int chip_ticks;
+void chip_timer(int) { chip_ticks++; }
+
+Timer* markers[6];
+// The frame update of the counting calls, with a driver's markers
+// restarted as a driver restarts them every frame.
+void restart_markers(int) {
+  for (Timer* m : markers) timer_restart(m, TIME_NEVER);
+}
 
 }  // namespace
 
 int main() {
-  // Scripted types whose execute spends each budget in one step.
-  zolt_test::install_test_cpus();
+  // 68000: stop #$2000; bra.s *-4. Z80: halt; jr $-1.
+  std::vector<uint8_t> image(0x10000, 0);
+  const uint8_t vectors[] = {0x00, 0x00, 0xff, 0xf0, 0x00, 0x00, 0x04, 0x00};
+  std::memcpy(image.data(), vectors, sizeof vectors);
+  const uint8_t stop[] = {0x4e, 0x72, 0x20, 0x00, 0x60, 0xfa};
+  std::memcpy(image.data() + 0x400, stop, sizeof stop);
+  std::vector<uint8_t> ram68k = zolt_test::host_words(image, 0x10000);
+  std::vector<uint8_t> ramz80(0x10000, 0);
+  ramz80[0] = 0x76;
+  ramz80[1] = 0x18;
+  ramz80[2] = 0xfd;
 
-  MachineDefinition machine{};
-  machine.cpu[0] = {CPU_M68000, 12000000, nullptr, nullptr, nullptr, nullptr, ignore_interrupt, 262, nullptr, 0, 0};
-  machine.cpu[1] = {CPU_Z80 | CPU_AUDIO_CPU, 4000000, nullptr, nullptr, nullptr, nullptr, ignore_interrupt, 1,
-                    nullptr, 0, 0};
+  static MachineDefinition machine{};
+  machine.cpu[0] = {CPU_M68000,           12000000, zolt_test::ram64k_read16, zolt_test::ram64k_write16, nullptr,
+                    nullptr,              ignore_interrupt, 262, nullptr, 0, 0};
+  machine.cpu[1] = {CPU_Z80 | CPU_AUDIO_CPU, 4000000, zolt_test::ram64k_read8, zolt_test::ram64k_write8, nullptr,
+                    nullptr,                 ignore_interrupt, 1, nullptr, 0, 0};
   machine.fps = 60.0f;
   machine.cpu_slices_per_frame = 262;
   machine.screen_width = 320;
   machine.screen_height = 256;
   machine.default_visible_area = {8, 311, 16, 239};
-  GameDefinition game{};
-  game.name = "bench";
-  game.machine = &machine;
-  Machine->game = &game;
-  Machine->machine = &machine;
+  zolt_test::MachineInPlace in_place(&machine, "bench/scheduler", "bench");
+  in_place.region(0, {ram68k.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
+  in_place.region(1, {ramz80.data(), 0x10000, REGION_CPU2, 0});
   Machine->sample_rate = 44100;
 
-  double best = 0;
-  for (int run = 0; run < kRuns; run++) {
-    zolt_test::use_frame_counting_calls(kFrames);
-    if (cpu_setup_all() != 0) {
+  auto run = [&](int frames, bool counted) {
+    state_save_clear_all();
+    zolt_test::use_frame_counting_calls(frames);
+    if (cpu_setup_all() != 0 || memory_init() != 1) {
       std::fprintf(stderr, "scheduler: set-up failed\n");
-      return 1;
+      return -1.0;
     }
+    // The driver's timers: a chip's two timers (about 1 kHz and 60 Hz) and
+    // its markers, restarted by a frame-rate timer.
+    timer_start_periodic(1.0 / 1000, 0, chip_timer);
+    timer_start_periodic(1.0 / 59.1, 0, chip_timer);
+    for (Timer*& m : markers) m = timer_start_oneshot(TIME_NEVER, 0, nullptr);
+    timer_start_periodic(1.0 / 60, 0, restart_markers);
     auto start = std::chrono::steady_clock::now();
-    cpu_main_loop();
+    if (counted)
+      zolt_bench::measured([] { cpu_main_loop(); });
+    else
+      cpu_main_loop();
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    memory_teardown();
     cpu_teardown_all();
-    double fps = zolt_test::frames_seen / seconds;
-    if (fps > best) best = fps;
+    return seconds;
+  };
+
+  if (zolt_bench::counting()) {
+    run(kCountedFrames, true);
+    zolt_bench::count("scheduler", zolt_test::frames_seen, "frame");
+  } else {
+    double best = 0;
+    for (int r = 0; r < kRuns; r++) {
+      double seconds = run(kFrames, false);
+      if (seconds <= 0) return 1;
+      double fps = zolt_test::frames_seen / seconds;
+      if (fps > best) best = fps;
+    }
+    std::printf("scheduler: %.0f x-realtime\n", best / 60.0);
   }
-  std::printf("scheduler: %.0f x-realtime\n", best / 60.0);
+  cpuexec_restore_calls();
+  state_save_clear_all();
   return 0;
 }

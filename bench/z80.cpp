@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench.h"
 #include "cpu/z80/z80.h"
 #include "cpuintrf.h"
 #include "driver.h"
@@ -71,15 +72,26 @@ int main() {
   long long total = 0;
   for (int i = 0; i < 200; i++) total += z80_execute(slice);  // warm-up
   total = 0;
+  if (zolt_bench::counting()) {
+    zolt_bench::measured([&] {
+      for (int i = 0; i < 20; i++) total += z80_execute(slice);
+    });
+    zolt_bench::count("z80", double(total), "cycle");
+    return 0;
+  }
   // Processor time of this program, so that other load on the machine does
-  // not count.
-  std::clock_t start = std::clock();
-  double seconds = 0;
-  do {
-    for (int i = 0; i < 500; i++) total += z80_execute(slice);
-    seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-  } while (seconds < 1.0);
-  double mhz = total / seconds / 1e6;
+  // not count; the best of five runs of a second or more.
+  double mhz = 0;
+  for (int run = 0; run < 5; run++) {
+    total = 0;
+    std::clock_t start = std::clock();
+    double seconds = 0;
+    do {
+      for (int i = 0; i < 500; i++) total += z80_execute(slice);
+      seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    } while (seconds < 1.0);
+    if (total / seconds / 1e6 > mhz) mhz = total / seconds / 1e6;
+  }
   std::printf("z80_mhz: %.1f MHz\n", mhz);
   std::printf("z80: %.1f x-realtime\n", mhz / 6.0);
   return 0;

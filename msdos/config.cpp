@@ -17,8 +17,6 @@
 #include "log.h"
 #include "options.h"
 
-DosSettings dos_settings;
-
 const char* cheatfile = "CHEAT.DAT";
 const char* history_filename = "HISTORY.DAT";
 const char* zoltinfo_filename = "ZOLTINFO.DAT";
@@ -127,6 +125,30 @@ const uint8_t tweaked_mode_defaults[TWEAKED_MODE_COUNT][2] = {
     {93, 9},   {93, 23},  {105, 9},  {105, 23}, {106, 9},  {106, 23}, {106, 9},
     {106, 9},  {106, 23}, {191, 9},  {191, 23}, {191, 9},  {191, 23}, {193, 9},
 };
+
+namespace {
+
+// The reader's defaults, which the settings hold until it first runs.
+DosSettings default_dos_settings() {
+  DosSettings d{};
+  d.scanlines = d.stretch = 1;
+  d.vesa_driver = driver_id('V', 'B', 'E', '3');
+  d.mmx = d.dirty = -1;
+  d.vgafreq = -1;
+  d.gamma = 1.0f;
+  d.autoframeskip = 1;
+  d.monitor = MONITOR_STANDARD;
+  d.soundcard = -1;
+  d.stereo = 1;
+  d.sampleratedetect = 1;
+  d.mouse = 1;
+  std::memcpy(d.tweaked, tweaked_mode_defaults, sizeof d.tweaked);
+  return d;
+}
+
+}  // namespace
+
+DosSettings dos_settings = default_dos_settings();
 
 namespace {
 

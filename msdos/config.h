@@ -1,5 +1,6 @@
 // Settings of the display, sound and input layer, filled by the option
-// reader (parse_options) from zolt.cfg and the command line.
+// reader (parse_options) from zolt.cfg and the command line; until it runs
+// they hold its defaults.
 #pragma once
 
 #include <cstdint>

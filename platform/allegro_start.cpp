@@ -37,6 +37,27 @@ void strip_byte_order_mark(const char* name) {
   if (!ok || std::rename(temp.c_str(), name) != 0) std::remove(temp.c_str());
 }
 
+// The library reads the file as UTF-8 and takes a byte of 0xf8-0xff as the
+// start of a 5- to 8-byte character; with continuation bytes after it, some
+// values send its line reader into an endless loop. No UTF-8 text holds such
+// a sequence, so a file that does is refused: the offset of the first one,
+// or -1 when the file is safe to hand over (or cannot be read).
+long unsafe_utf8_offset(const char* name) {
+  FILE* f = std::fopen(name, "rb");
+  if (!f) return -1;
+  long offset = 0;
+  int previous = -1;
+  for (int c; (c = std::fgetc(f)) != EOF; offset++) {
+    if (previous >= 0xf8 && (c & 0xc0) == 0x80) {
+      std::fclose(f);
+      return offset - 1;
+    }
+    previous = c;
+  }
+  std::fclose(f);
+  return -1;
+}
+
 }  // namespace
 
 int platform_allegro_start() {
@@ -63,6 +84,13 @@ void platform_set_config_file(const char* name, bool writable) {
   if (stat(name, &st) == 0 && !S_ISREG(st.st_mode)) {
     // A FIFO or a device would block the reader: no file, as if missing,
     // and nothing is written back.
+    set_config_data("", 0);
+    return;
+  }
+  long bad = unsafe_utf8_offset(name);
+  if (bad >= 0) {
+    // Read as if missing, and never written back: the user's file stays.
+    std::fprintf(stderr, "%s: byte %ld is not UTF-8 text; the file is neither read nor written\n", name, bad);
     set_config_data("", 0);
     return;
   }

@@ -12,8 +12,10 @@ int platform_allegro_start();
 void platform_allegro_stop();
 // Names the configuration file that Allegro's configuration functions
 // read and write. When it may be written, a UTF-8 byte-order mark at its
-// start is dropped first; a name that is no regular file is not opened (the
-// configuration is then empty and stays in memory).
+// start is dropped first; a name that is no regular file, or a file holding
+// byte sequences that no UTF-8 text has (the library's reader would loop on
+// them; a line on standard error says so), is not opened (the configuration
+// is then empty and stays in memory).
 void platform_set_config_file(const char* name, bool writable = true);
 
 // True while Allegro runs without a display (system-less driver).

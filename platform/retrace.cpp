@@ -12,7 +12,7 @@ struct Beam {
   uint32_t vga_generation = ~0u;
   BeamTiming timing{};
   uint64_t anchor_ns = 0;  // start of frame 0
-  int refresh = 60;
+  double refresh = 60;
 };
 
 Beam& beam() {
@@ -79,17 +79,17 @@ void retrace_use_refresh(int height) {
   t.lines = t.display_lines + 45;
   t.retrace_start = t.display_lines + 10;
   t.retrace_lines = 2;
-  t.dot_hz = uint64_t(b.refresh > 0 ? b.refresh : 60) * frame_dots(t);
+  t.dot_hz = uint64_t((b.refresh > 0 ? b.refresh : 60) * double(frame_dots(t)) + 0.5);
   set_timing(t);
 }
 
-void set_vesa_refresh(int hz) {
+void set_vesa_refresh(double hz) {
   Beam& b = beam();
   b.refresh = hz;
   if (!b.follow_vga) retrace_use_refresh(int(b.timing.display_lines));
 }
 
-int vesa_refresh() { return beam().refresh; }
+double vesa_refresh() { return beam().refresh; }
 
 BeamTiming retrace_timing() { return current(); }
 

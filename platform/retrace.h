@@ -36,9 +36,10 @@ struct BeamTiming {
 void retrace_follow_vga();
 // The beam runs at the VESA refresh rate for a mode of `height` lines.
 void retrace_use_refresh(int height);
-// The refresh rate of VESA modes (60 by default).
-void set_vesa_refresh(int hz);
-int vesa_refresh();
+// The refresh rate of VESA modes in Hz (60 by default; 59.94 and the like
+// serve too).
+void set_vesa_refresh(double hz);
+double vesa_refresh();
 // The timing in force; its frame rate.
 BeamTiming retrace_timing();
 double retrace_frame_rate();

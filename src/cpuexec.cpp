@@ -144,7 +144,8 @@ void cpu_timeslice_callback(int) { timer_fire_trigger(TRIGGER_TIMESLICE); }
 
 void cpu_timed_interrupt_callback(int cpu) {
   int (*function)() = drv()->cpu[cpu].timed_interrupt;
-  if (!function || cpu_deaf(cpu)) return;
+  // (A call that raises nothing needs no context.)
+  if (!function || function == ignore_interrupt || cpu_deaf(cpu)) return;
   cpuintrf_push_context(cpu);
   int code = function();
   cpu_raise_irq_code(cpu, code);
@@ -181,7 +182,7 @@ void cpu_vblank_callback(int param) {
       if (--exec.vblank_countdown == 0) {
         if (param != -1) {
           int (*function)() = drv()->cpu[cpu].vblank_interrupt;
-          if (function && !cpu_deaf(cpu)) {
+          if (function && function != ignore_interrupt && !cpu_deaf(cpu)) {
             cpuintrf_push_context(cpu);
             int code = function();
             cpu_raise_irq_code(cpu, code);

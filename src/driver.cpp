@@ -12,11 +12,6 @@ const GameDefinition root_game_definition = {
     nullptr, nullptr, nullptr, NOT_A_DRIVER,
 };
 
-// The games that can be run by name. The Neo-Geo driver fills this list.
-const GameDefinition* const game_list[] = {
-    nullptr,
-};
-
 const GameDefinition* const* driver_list = game_list;
 
 const char build_version[] = "0.1";

@@ -105,6 +105,11 @@ constexpr bool ip_is_analog(uint32_t type) {
 #define IP_JOY_NONE CODE_NONE
 #define IP_JOY_PREVIOUS CODE_PREVIOUS
 
+// Default values of a bit that reads 1 (active low) or 0 (active high)
+// while its control is up.
+#define IP_ACTIVE_HIGH 0x0000
+#define IP_ACTIVE_LOW 0xffff
+
 #define INPUT_PORTS_START(name) const InputPortTiny input_ports_##name[] = {
 #define INPUT_PORTS_END {0, 0, IPT_END, nullptr}};
 #define PORT_START {0, 0, IPT_PORT, nullptr},

@@ -12,7 +12,10 @@ void set_opbase(uint32_t pc) {
   using G = Geometry<Bus, Bits>;
   if (cur_opbase_override) {
     int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
-    if (result == -1) return;
+    if (result == -1) {  // the override set the bases itself
+      memory_opcode_window();
+      return;
+    }
     pc = static_cast<uint32_t>(result);
   }
   uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));

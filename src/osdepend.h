@@ -52,6 +52,17 @@ int osd_setup_palette(int count, const uint8_t* rgb, uint32_t* component_masks, 
 // Changes the colour one pen shows (palettised displays only).
 void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b);
 int osd_frame_is_skipped();
+// Gamma (0.5-2.0), brightness (percent) and the dimming of a paused game:
+// every pen is shown again at the next drawn frame.
+void osd_gamma_set(float gamma);
+float osd_gamma_get();
+void osd_brightness_set(int percent);
+int osd_brightness_get();
+void osd_set_pause_dimming(int paused);
+// Saves the bitmap as the next PNG snapshot.
+void osd_take_snapshot(Bitmap* bitmap);
+// Shows the debugger's bitmap (non-zero) or the game's.
+void osd_set_debugger_focus(int focus);
 void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status);
 
 const KeyboardInfo* osd_key_list();

@@ -419,6 +419,17 @@ int readroms() {
   return rom_load_table(Machine->game->rom_table);
 }
 
+bool rom_list_unknown(const GameDefinition* game) {
+  if (!game || game->rom_table) return false;
+  for (const GameDefinition* p = game->parent; p; p = p->parent)
+    if (p->rom_table) return true;
+  return false;
+}
+
+void print_rom_list_unknown(const GameDefinition* game) {
+  std::fprintf(stderr, "%s: the ROM list of this game is not known to this build\n", game->name);
+}
+
 void print_rom_list(const RomModule* table, const char* gamename) {
   std::printf("This is the list of the ROMs required for driver \"%s\".\nName              Size       Checksum\n",
               gamename);

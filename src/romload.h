@@ -183,6 +183,12 @@ void region_post_process(RomLoadState* state, const RomModule* region_header);
 int rom_load_report(RomLoadState* state);
 void print_rom_list(const RomModule* table, const char* gamename);
 
+// A game whose own ROM files this build does not know: it has no table
+// while a set it descends from has one. It cannot be loaded; runs and the
+// front-end commands that walk ROM tables print the line below instead.
+bool rom_list_unknown(const GameDefinition* game);
+void print_rom_list_unknown(const GameDefinition* game);
+
 // Walkers.
 const RomModule* rom_region_first(const GameDefinition* game);
 const RomModule* rom_region_next(const RomModule* header);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "cpuintrf.h"
 #include "driver.h"
@@ -11,6 +12,7 @@ namespace {
 
 Timer timers[MAX_TIMERS];
 Timer* timer_head;       // active list, sorted by expiry
+Timer* never_head;       // timers that never expire (or are disabled), unsorted
 Timer* timer_free_head;  // free list (next only)
 
 CpuTiming cpudata[MAX_CPU];
@@ -36,6 +38,15 @@ inline double get_relative_time() {
 
 void timer_list_insert(Timer* timer) {
   double expire = timer->enabled ? timer->expire : TIME_NEVER;
+  if (expire >= TIME_NEVER) {
+    // Never fires: kept out of the sorted list, so that the list stays short
+    // and restarting a marker at TIME_NEVER costs the same whatever the list.
+    timer->prev = nullptr;
+    timer->next = never_head;
+    if (never_head) never_head->prev = timer;
+    never_head = timer;
+    return;
+  }
   Timer* lt = nullptr;
   for (Timer* t = timer_head; t; lt = t, t = t->next) {
     // Expiries within a nanosecond of each other keep their insertion order.
@@ -61,11 +72,16 @@ void timer_list_insert(Timer* timer) {
 void timer_list_remove(Timer* timer) {
   if (timer->prev)
     timer->prev->next = timer->next;
-  else
+  else if (timer == timer_head)
     timer_head = timer->next;
+  else if (timer == never_head)
+    never_head = timer->next;
   if (timer->next) timer->next->prev = timer->prev;
   timer->next = timer->prev = nullptr;
 }
+
+// When the first timer of the sorted list fires; never when it is empty.
+inline double next_expire() { return timer_head ? timer_head->expire : TIME_NEVER; }
 
 void timer_free(Timer* timer) {
   timer->enabled = 0;
@@ -152,6 +168,7 @@ void timer_system_init() {
   for (int i = 0; i < MAX_TIMERS - 1; i++) timers[i].next = &timers[i + 1];
   timer_free_head = &timers[0];
   timer_head = nullptr;
+  never_head = nullptr;
 
   std::memset(cpudata, 0, sizeof(cpudata));
   totalcpu = cpu_gettotalcpu();
@@ -225,10 +242,10 @@ double timer_start_time(const Timer* timer) { return seconds_offset + timer->sta
 double timer_expire_time(const Timer* timer) { return seconds_offset + timer->expire; }
 
 int timer_next_slice(int* cpu, int* cycles) {
-  if (pick_cpu(cpu, cycles, timer_head->expire)) return 1;
+  if (pick_cpu(cpu, cycles, next_expire())) return 1;
 
-  double t = timer_head->expire;
-  if (!std::isnan(t)) {
+  double t = next_expire();
+  if (!std::isnan(t) && t < TIME_NEVER) {
     while (timer_head && timer_head->expire <= t) {
       Timer* timer = timer_head;
       base_time = timer->expire;
@@ -251,7 +268,7 @@ int timer_next_slice(int* cpu, int* cycles) {
   }
 
   lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
-  return pick_cpu(cpu, cycles, timer_head->expire);
+  return pick_cpu(cpu, cycles, next_expire());
 }
 
 void timer_advance_cpu(int cpunum, int cycles) {
@@ -262,10 +279,11 @@ void timer_advance_cpu(int cpunum, int cycles) {
   }
   if (cpu->local_time >= 1.0) {
     for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
-    for (Timer* t = timer_head; t; t = t->next) {
-      t->start -= 1.0;
-      t->expire -= 1.0;
-    }
+    for (Timer* list : {timer_head, never_head})
+      for (Timer* t = list; t; t = t->next) {
+        t->start -= 1.0;
+        t->expire -= 1.0;
+      }
     seconds_offset += 1.0;
   }
   base_time = cpu->local_time;

@@ -19,6 +19,8 @@
 #include "romload.h"
 #include "state.h"
 #include "ui/ui_standin.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_text.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/palette.h"
@@ -130,6 +132,11 @@ void choose_orientation(uint32_t game_flags, int norotate, int ror, int rol, int
 }
 
 int play_game(int game) {
+  if (rom_list_unknown(driver_list[game])) {
+    print_rom_list_unknown(driver_list[game]);
+    run_failure_flag = 1;
+    return 1;
+  }
   current_game = driver_list[game];
   current_machine = current_game->machine;
   Machine->game = current_game;

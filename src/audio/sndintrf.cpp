@@ -4,30 +4,23 @@
 
 #include <cstring>
 
+#include "audio/ay8910.h"
 #include "audio/mixer.h"
 #include "audio/streams.h"
+#include "audio/ym2610.h"
 #include "common.h"
 #include "log.h"
 #include "timer.h"
 
 namespace {
 
-// The AY-3-8910 and YM2610 interface records both begin with {number of
-// chips, clock in Hz}; the chips' own files bring their start, stop and
-// reset.
-int32_t interface_word(const SoundSlot* slot, int index) {
-  int32_t words[2];
-  std::memcpy(words, slot->sound_interface, sizeof words);
-  return words[index];
-}
-int interface_chip_count(const SoundSlot* slot) { return interface_word(slot, 0); }
-int interface_chip_clock(const SoundSlot* slot) { return interface_word(slot, 1); }
-
 const SoundChipInterface builtin_chips[SOUND_COUNT] = {
     {SOUND_DUMMY, "", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {SOUND_AY8910, "AY-8910", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
-    {SOUND_YM2610, "YM2610", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
-    {SOUND_YM2610B, "YM2610B", interface_chip_count, interface_chip_clock, nullptr, nullptr, nullptr, nullptr},
+    {SOUND_AY8910, "AY-8910", ay8910_chip_count, ay8910_chip_clock, ay8910_start, nullptr, nullptr, ay8910_reset},
+    {SOUND_YM2610, "YM2610", ym2610_chip_count, ym2610_chip_clock, ym2610_start, ym2610_stop, nullptr,
+     ym2610_reset},
+    {SOUND_YM2610B, "YM2610B", ym2610_chip_count, ym2610_chip_clock, ym2610b_start, ym2610_stop, nullptr,
+     ym2610_reset},
 };
 
 const SoundChipInterface* chip_type(const SoundSlot* slot) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/sndintrf.h"
-#include "audio/ym2610_standin.h"
+#include "audio/ym2610.h"
 #include "byteorder.h"
 #include "common.h"
 #include "cpuexec.h"
@@ -42,14 +42,7 @@ const NeoIrqState neo_irq_power_on = {
 NeoIrqState neo_irq = neo_irq_power_on;
 
 Ym2610Interface neo_ym2610_setup = {
-    1,
-    8000000,
-    {0x080f},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {nullptr},
-    {neo_ym2610_irq},
+    {1, 8000000, {0x080f}, {nullptr}, {nullptr}, {nullptr}, {nullptr}, {neo_ym2610_irq}},
     {REGION_SOUND2},
     {REGION_SOUND1},
     {0x02640164},
@@ -233,8 +226,6 @@ void register_state() {
   s32("command pending", &neo_irq.command_pending);
   s32("z80 reply", &neo_irq.z80_reply);
   s32("controller select", &neo_irq.controller_select);
-  // The work RAM is the driver's own block behind bank 1.
-  state_save_add_u16(m, 0, "work ram", neo_ram, 0x8000);
   state_save_add_u32(m, 0, "program bank", &neo_banks.program_offset, 1);
   state_save_add_u32(m, 0, "z80 windows", neo_banks.z80_window, 4);
   state_save_add_postload(banks_post_load);

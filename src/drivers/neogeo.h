@@ -11,6 +11,7 @@
 #include "memory.h"
 
 struct Bitmap;
+struct ClipRect;
 struct FakeFileHandle;
 struct GfxDecodeEntry;
 struct InputPortTiny;
@@ -168,7 +169,18 @@ int neo_vh_start();
 void neo_vh_stop();
 void neo_vh_update(Bitmap* bitmap, int full_refresh);
 void neo_vh_update_raster(Bitmap* bitmap, int full_refresh);
+// Draws the bands from the end of the last one down to `line`.
 void neo_partial_refresh(Bitmap* bitmap, int line);
+// The background, the sprites and the fix layer inside the clip (in game
+// coordinates), after converting the whole palette when a bank switch left
+// it dirty.
+void neo_draw_screen(Bitmap* bitmap, const ClipRect* clip);
+// 1 (the default): on unrotated 16-bit screens the sprites and the fix
+// layer go through 16- and 8-pixel row paths when the host has byte
+// shuffles; 0: the per-pixel paths that every other screen takes.
+extern int neo_draw_row_paths;
+// Sets colour `color` from a palette word.
+void neo_palette_set_color(int color, uint16_t word);
 
 void neo_vram_address_16_w(uint32_t offset, uint16_t data, uint32_t mem_mask);
 uint16_t neo_vram_data_16_r(uint32_t offset, uint32_t mem_mask);

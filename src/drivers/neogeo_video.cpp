@@ -1,7 +1,7 @@
 // The Neo-Geo video hardware as the 68000 sees it: the video RAM behind its
 // address, modulo and data ports, the two switchable palette banks and the
-// fix-layer select; the video start and stop, and the frame and band calls
-// of the machine definitions.
+// fix-layer select; the video start and stop. The picture and the frame and
+// band calls of the machine definitions are in neogeo_draw.cpp.
 #include <cstdlib>
 #include <cstring>
 
@@ -16,7 +16,10 @@ namespace {
 constexpr uint32_t VRAM_WORDS = 0x10000;
 constexpr uint32_t PALETTE_WORDS = 4096;
 
-// 8 x 8 fix tiles of 32 bytes, four bits a pixel, two pixels a byte.
+// 8 x 8 fix tiles of 32 bytes, four bits a pixel, two pixels of a row in a
+// byte (the left one in the low nibble), stored by column pairs: bytes 0-7
+// hold columns 4-5 of rows 0-7, bytes 8-15 columns 6-7, 16-23 columns 0-1
+// and 24-31 columns 2-3.
 GfxDecodeLayout make_fix_layout() {
   GfxDecodeLayout l{};
   l.width = 8;
@@ -24,8 +27,9 @@ GfxDecodeLayout make_fix_layout() {
   l.total = 4096;
   l.planes = 4;
   for (int p = 0; p < 4; p++) l.plane_offset[p] = static_cast<uint32_t>(p);
-  for (int x = 0; x < 8; x++) l.x_offset[x] = static_cast<uint32_t>((x ^ 1) * 4);
-  for (int y = 0; y < 8; y++) l.y_offset[y] = static_cast<uint32_t>(y * 32);
+  for (int x = 0; x < 8; x++)
+    l.x_offset[x] = static_cast<uint32_t>(((x / 2 + 2) & 3) * 64 + ((x & 1) ? 0 : 4));
+  for (int y = 0; y < 8; y++) l.y_offset[y] = static_cast<uint32_t>(y * 8);
   l.char_increment = 32 * 8;
   return l;
 }
@@ -147,8 +151,11 @@ uint16_t neo_palette_16_r(uint32_t offset, uint32_t) {
 
 void neo_palette_16_w(uint32_t offset, uint16_t data, uint32_t mem_mask) {
   if (!neo_video.palette) return;
-  uint16_t& w = neo_video.palette[offset % PALETTE_WORDS];
+  const uint32_t color = offset % PALETTE_WORDS;
+  uint16_t& w = neo_video.palette[color];
+  const uint16_t old = w;
   w = masked(w, data, mem_mask);
+  if (w != old) neo_palette_set_color(static_cast<int>(color), w);
 }
 
 namespace {
@@ -164,15 +171,3 @@ void neo_palette_bank0_16_w(uint32_t, uint16_t, uint32_t) { select_palette_bank(
 void neo_palette_bank1_16_w(uint32_t, uint16_t, uint32_t) { select_palette_bank(1); }
 void neo_fix_select_board_16_w(uint32_t, uint16_t, uint32_t) { neo_video.fix_bank = 1; }
 void neo_fix_select_game_16_w(uint32_t, uint16_t, uint32_t) { neo_video.fix_bank = 0; }
-
-// --- Frames and bands -------------------------------------------------------
-
-// The picture itself is drawn by the sprite and fix renderer; until it is
-// there, a frame leaves the bitmap as it is.
-void neo_vh_update(Bitmap*, int) {}
-void neo_vh_update_raster(Bitmap*, int) {}
-
-void neo_partial_refresh(Bitmap*, int line) {
-  if (line < neo_video.last_drawn_line) neo_video.last_drawn_line = 0;
-  neo_video.last_drawn_line = line + 1;
-}

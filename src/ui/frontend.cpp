@@ -10,6 +10,7 @@
 
 #include "common.h"
 #include "driver.h"
+#include "romload.h"
 #include "zolt.h"
 
 namespace {
@@ -195,6 +196,19 @@ int frontend_command(int argc, char** argv) {
     case LIST_SAMDIR:
       std::printf("Name:     Samples dir:\n");
       return 0;
+    case LIST_ROMS:
+      for (int i = 0; i < total; i++) {
+        const GameDefinition* game = driver_list[i];
+        if (strcasecmp(pattern.c_str(), game->name) != 0) continue;
+        if (rom_list_unknown(game)) {
+          print_rom_list_unknown(game);
+          return 1;
+        }
+        print_rom_list(game->rom_table, game->name);
+        return 0;
+      }
+      std::fprintf(stderr, "Game \"%s\" not supported!\n", pattern.c_str());
+      return 1;
     case LIST_SOURCEFILE:
       for (int i = 0; i < total; i++) {
         if (wildcard_name_compare(pattern.c_str(), driver_list[i]->name) == 0)

@@ -11,7 +11,19 @@
 
 #include "video/drawgfx.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#define ZOLT_BLOCK_SSE2 1
+#else
+#define ZOLT_BLOCK_SSE2 0
+#endif
+
 namespace zolt_video {
+
+// The movers' 8-pixel steps (SSE2, and SSSE3 where the processor has it);
+// cleared, every mover takes its plain path (the tests compare the two).
+inline bool block_simd = true;
 
 template <typename Pixel>
 struct BlockArgs {
@@ -35,6 +47,7 @@ struct BlockArgs {
   uint32_t trans;            // transparent pen or mask, or the transparent colour of mode 6
   uint32_t alpha_pen;        // mode 11
   const uint16_t* colortable;  // mode 6: the driver colour-table entries that belong to paldata
+  bool pens16;               // every pen of the source is below 16 (a set of 4 planes or fewer)
 };
 
 template <typename Pixel>
@@ -77,7 +90,111 @@ struct Ctx {
   const uint8_t* table;
   const uint8_t* arow;
   const uint8_t* brow;
+  bool simd;  // the 8-pixel steps may run
+  bool lut;   // modes 0 and 2 on pens below 16: lut_lo and lut_hi hold the low and high bytes of pal[0..15]
+  alignas(16) uint8_t lut_lo[16];
+  alignas(16) uint8_t lut_hi[16];
 };
+
+#if ZOLT_BLOCK_SSE2
+// Eight 16-bit lanes in reverse order.
+inline __m128i reverse8(__m128i v) {
+  v = _mm_shufflelo_epi16(v, 0x1b);
+  v = _mm_shufflehi_epi16(v, 0x1b);
+  return _mm_shuffle_epi32(v, 0x4e);
+}
+
+// Eight pixels of a 16-bit mode 2 or 3 row: a group wholly of the
+// transparent pen is skipped, a group without it is stored as it is, any
+// other keeps the destination under its transparent pixels. d is where
+// source pixel 0 goes; Dir < 0 writes the group leftward from there.
+template <int Mode, int Dir>
+inline void trans_pen8_d16(const uint8_t* s, uint16_t* d, const Ctx<uint16_t>& c) {
+  const __m128i src = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  const __m128i clear = _mm_cmpeq_epi8(src, _mm_set1_epi8(static_cast<char>(c.trans)));
+  const int bits = _mm_movemask_epi8(clear) & 0xff;
+  if (bits == 0xff) return;
+  __m128i v;
+  if constexpr (Mode == 3) {
+    v = _mm_add_epi16(_mm_unpacklo_epi8(src, _mm_setzero_si128()), _mm_set1_epi16(static_cast<short>(c.color)));
+  } else {
+    v = _mm_setr_epi16(static_cast<short>(c.pal[s[0]]), static_cast<short>(c.pal[s[1]]),
+                       static_cast<short>(c.pal[s[2]]), static_cast<short>(c.pal[s[3]]),
+                       static_cast<short>(c.pal[s[4]]), static_cast<short>(c.pal[s[5]]),
+                       static_cast<short>(c.pal[s[6]]), static_cast<short>(c.pal[s[7]]));
+  }
+  if constexpr (Dir < 0) v = reverse8(v);
+  __m128i* at = reinterpret_cast<__m128i*>(Dir > 0 ? d : d - 7);
+  if (bits == 0) {
+    _mm_storeu_si128(at, v);
+    return;
+  }
+  __m128i keep = _mm_unpacklo_epi8(clear, clear);
+  if constexpr (Dir < 0) keep = reverse8(keep);
+  const __m128i old = _mm_loadu_si128(at);
+  _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
+}
+
+// Eight pixels of a 16-bit mode 1 row: colour + pen.
+template <int Dir>
+inline void opaque_raw8_d16(const uint8_t* s, uint16_t* d, uint32_t color) {
+  const __m128i src = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  __m128i v = _mm_add_epi16(_mm_unpacklo_epi8(src, _mm_setzero_si128()), _mm_set1_epi16(static_cast<short>(color)));
+  if constexpr (Dir < 0) v = reverse8(v);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d : d - 7), v);
+}
+
+// The 8-pixel groups of a 16-bit mode 0 row of pens below 16, looked up by
+// a byte shuffle: n pixels from s; gives the count done.
+template <int Dir>
+[[gnu::target("ssse3")]] int opaque_lut_row_d16(const uint8_t* s, uint16_t* d, int n, const uint8_t* lo_table,
+                                                 const uint8_t* hi_table) {
+  const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_table));
+  const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_table));
+  const __m128i reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  int done = 0;
+  for (; n - done >= 8; done += 8) {
+    const __m128i pens = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    __m128i v = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo, pens), _mm_shuffle_epi8(hi, pens));
+    if constexpr (Dir < 0) v = _mm_shuffle_epi8(v, reverse);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dir > 0 ? d + done : d - done - 7), v);
+  }
+  return done;
+}
+
+// The same for a mode 2 row: groups wholly of the transparent pen are
+// skipped, groups without it stored directly, the others merged.
+template <int Dir>
+[[gnu::target("ssse3")]] int trans_lut_row_d16(const uint8_t* s, uint16_t* d, int n, uint32_t trans,
+                                                const uint8_t* lo_table, const uint8_t* hi_table) {
+  const __m128i lo = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_table));
+  const __m128i hi = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_table));
+  const __m128i reverse = _mm_setr_epi8(14, 15, 12, 13, 10, 11, 8, 9, 6, 7, 4, 5, 2, 3, 0, 1);
+  const __m128i t = _mm_set1_epi8(static_cast<char>(trans));
+  int done = 0;
+  for (; n - done >= 8; done += 8) {
+    const __m128i pens = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + done));
+    const __m128i clear = _mm_cmpeq_epi8(pens, t);
+    const int bits = _mm_movemask_epi8(clear) & 0xff;
+    if (bits == 0xff) continue;
+    __m128i v = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo, pens), _mm_shuffle_epi8(hi, pens));
+    if constexpr (Dir < 0) v = _mm_shuffle_epi8(v, reverse);
+    __m128i* at = reinterpret_cast<__m128i*>(Dir > 0 ? d + done : d - done - 7);
+    if (bits != 0) {
+      __m128i keep = _mm_unpacklo_epi8(clear, clear);
+      if constexpr (Dir < 0) keep = _mm_shuffle_epi8(keep, reverse);
+      v = _mm_or_si128(_mm_and_si128(keep, _mm_loadu_si128(at)), _mm_andnot_si128(keep, v));
+    }
+    _mm_storeu_si128(at, v);
+  }
+  return done;
+}
+
+inline bool cpu_has_ssse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
 
 template <typename Pixel, int Mode>
 inline Pixel source_value(unsigned p, const Ctx<Pixel>& c) {
@@ -152,6 +269,29 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
     d += ds;
     if constexpr (Pri) q += qs;
   };
+#if ZOLT_BLOCK_SSE2
+  if constexpr (!Pri && sizeof(Pixel) == 2 && Dir != 0) {
+    if (c.simd) {
+      if constexpr (Mode == 0) {
+        if (c.lut) {
+          const int done = opaque_lut_row_d16<Dir>(s, d, n, c.lut_lo, c.lut_hi);
+          s += done, d += done * Dir, n -= done;
+        }
+      } else if constexpr (Mode == 1) {
+        for (; n >= 8; n -= 8, s += 8, d += 8 * Dir) opaque_raw8_d16<Dir>(s, d, c.color);
+      } else if constexpr (Mode == 2 || Mode == 3) {
+        if (c.trans <= 0xff) {
+          if (Mode == 2 && c.lut) {
+            const int done = trans_lut_row_d16<Dir>(s, d, n, c.trans, c.lut_lo, c.lut_hi);
+            s += done, d += done * Dir, n -= done;
+          } else {
+            for (; n >= 8; n -= 8, s += 8, d += 8 * Dir) trans_pen8_d16<Mode, Dir>(s, d, c);
+          }
+        }
+      }
+    }
+  }
+#endif
   if constexpr (Mode == 0 || Mode == 1) {
     for (; n >= 8; n -= 8, s += 8) {
       if constexpr (!Pri) {
@@ -233,7 +373,27 @@ inline void rows(const uint8_t* srow, int in_start, int in_n, int out_n, int src
 template <typename Pixel, int Mode, bool Packed, bool Pri, bool Swapped>
 void gfx_block(const BlockArgs<Pixel>& a) {
   Ctx<Pixel> c{a.paldata, a.color, a.trans, a.alpha_pen, a.pri_mask, a.colortable, palette_shadow_lookup,
-               pen_draw_mode_table, alpha_source_row, alpha_dest_row};
+               pen_draw_mode_table, alpha_source_row, alpha_dest_row, block_simd, false, {}, {}};
+#if ZOLT_BLOCK_SSE2
+  if constexpr ((Mode == 0 || Mode == 2) && !Pri && !Packed && !Swapped && sizeof(Pixel) == 2) {
+    if (c.simd && a.pens16 && a.dst_width >= 8 && cpu_has_ssse3()) {
+      // The low and high bytes of the sixteen pens, packed from pal[0..15].
+      c.lut = true;
+      const __m128i* pal = reinterpret_cast<const __m128i*>(a.paldata);
+      const __m128i byte = _mm_set1_epi32(0xff);
+      __m128i lo[4], hi[4];
+      for (int i = 0; i < 4; i++) {
+        const __m128i v = _mm_loadu_si128(pal + i);
+        lo[i] = _mm_and_si128(v, byte);
+        hi[i] = _mm_and_si128(_mm_srli_epi32(v, 8), byte);
+      }
+      _mm_store_si128(reinterpret_cast<__m128i*>(c.lut_lo),
+                      _mm_packus_epi16(_mm_packs_epi32(lo[0], lo[1]), _mm_packs_epi32(lo[2], lo[3])));
+      _mm_store_si128(reinterpret_cast<__m128i*>(c.lut_hi),
+                      _mm_packus_epi16(_mm_packs_epi32(hi[0], hi[1]), _mm_packs_epi32(hi[2], hi[3])));
+    }
+  }
+#endif
   const int col_start = a.flipx ? a.src_width - a.left_skip - a.dst_width : a.left_skip;
   const int row_start = a.flipy ? a.src_height - a.top_skip - a.dst_height : a.top_skip;
   const ptrdiff_t xstep = a.flipx ? -1 : 1;

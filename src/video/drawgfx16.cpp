@@ -91,9 +91,11 @@ bool clip_area(const Bitmap* dest, const ClipRect* clip, int sx, int sy, int w, 
 }
 
 int row_modulo(const Bitmap* bm) {
+  // (A shift by the pixel size rather than a division on every draw.)
+  const int shift = bm->depth == 8 ? 0 : bm->depth == 32 ? 2 : 1;
   return bm->height > 1 ? static_cast<int>((static_cast<const uint8_t*>(bm->line[1]) -
-                                            static_cast<const uint8_t*>(bm->line[0])) /
-                                           (bm->depth == 8 ? 1 : bm->depth == 32 ? 4 : 2))
+                                            static_cast<const uint8_t*>(bm->line[0])) >>
+                                           shift)
                         : bm->rowpixels;
 }
 
@@ -132,6 +134,7 @@ void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color,
   b.dst_width = a.x1 - a.x0 + 1;
   b.dst_height = a.y1 - a.y0 + 1;
   b.trans = transparent_value;
+  b.pens16 = gfx->granularity <= 16;
   if (pri_bitmap) {
     b.pri = static_cast<uint8_t*>(pri_bitmap->line[a.y0]) + a.x0;
     b.pri_modulo = row_modulo(pri_bitmap);

@@ -163,6 +163,45 @@ TEST(M68000Dispatch, Census) {
 
 // MOVE from CCR, RTD and MOVEC have handlers of their own that find the
 // CPU version at 0 and take the illegal-instruction vector.
+uint16_t io_echo(uint32_t offset) { return uint16_t(0xa000 | offset); }
+
+// Long accesses whose words lie in different pages reach each word's own
+// range; one inside a page is its two words (at an odd address, the aligned
+// words, as for a word access).
+TEST(M68000Memory, LongAccessesAcrossPageEdgesReachEachWordsRange) {
+  M68kMachine m;
+  Image img;
+  img.lng(0, 0x1f0000);
+  img.lng(4, 0x400);
+  img.code(0x400, {0x23fc, 0x1122, 0x3344, 0x001f, 0xfffe,   // move.l #$11223344,$1ffffe (RAM | unmapped)
+                   0x23fc, 0x5566, 0x7788, 0x002f, 0xfffe,   // move.l #$55667788,$2ffffe (unmapped | port)
+                   0x23fc, 0x99aa, 0xbbcc, 0x0000, 0x07fe,   // move.l #$99aabbcc,$7fe (two RAM pages)
+                   0x2239, 0x002f, 0xfffe,                   // move.l $2ffffe,d1
+                   0x2439, 0x001f, 0xfffe,                   // move.l $1ffffe,d2
+                   0x2639, 0x0000, 0x07fe,                   // move.l $7fe,d3
+                   0x2839, 0x0000, 0x1000,                   // move.l $1000,d4 (inside a page)
+                   0x2a39, 0x0000, 0x1001,                   // move.l $1001,d5 (the aligned words)
+                   0x60fe});
+  img.lng(0x1000, 0xdeadbeef);
+  ASSERT_TRUE(m.load(img.bytes));
+  uint32_t written = 0;
+  static uint32_t* sink;
+  sink = &written;
+  M68kMachine::io_read = io_echo;
+  M68kMachine::io_write = [](uint32_t offset, uint16_t data) { *sink = offset << 16 | data; };
+  ASSERT_GT(m.run_to_halt(), 0);
+  EXPECT_EQ(m.word(0x1ffffe), 0x1122);
+  EXPECT_EQ(M68kMachine::io_writes, 1);
+  EXPECT_EQ(written, 0x7788u);  // offset 0 of the port range
+  EXPECT_EQ(m.lng(0x7fe), 0x99aabbccu);
+  const uint32_t unmapped = memory_readword_d16be_a24(0x200000);
+  EXPECT_EQ(m.d(1), unmapped << 16 | 0xa000);
+  EXPECT_EQ(m.d(2), 0x11220000u | unmapped);
+  EXPECT_EQ(m.d(3), 0x99aabbccu);
+  EXPECT_EQ(m.d(4), 0xdeadbeefu);
+  EXPECT_EQ(m.d(5), 0xdeadbeefu);
+}
+
 // Four million cycles of NOP and BRA in one slice: dispatch takes no stack
 // per instruction at any optimisation level (the slice would overflow it).
 TEST(M68000Dispatch, ALongSliceRunsInConstantStack) {

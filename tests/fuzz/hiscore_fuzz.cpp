@@ -2,10 +2,10 @@
 // text, then (after the first zero byte) the game's .hi file. The game is a
 // Z80 (64 KB) and a 68000 (16 MB) whose every byte is served by handlers
 // that log each write. Its description is read and armed, and the .hi file
-// loaded: the load must write the file's bytes, in order, exactly at the
-// listed ranges (CPU, address onwards, length bytes; an unknown CPU takes its
-// bytes and writes nothing), stop where the file ends, and write nothing
-// else. The table is then saved and must come back as the bytes the ranges
+// loaded: only entries of the game's CPUs and within their memory may be
+// kept, and the load must write the file's bytes, in order, exactly at the
+// listed ranges (CPU, address onwards, length bytes), stop where the file
+// or the ranges end, and write nothing else. The table is then saved and must come back as the bytes the ranges
 // hold.
 #include <unistd.h>
 
@@ -33,20 +33,35 @@ constexpr uint32_t M68K_SIZE = 0x1000000;
 std::vector<uint8_t> z80_mem(Z80_SIZE), m68k_mem(M68K_SIZE);
 std::vector<uint8_t> z80_region(Z80_SIZE), m68k_region(0x10000);
 
-struct Write {
-  int cpu;
-  uint32_t address;
-  uint8_t value;
-  bool operator==(const Write&) const = default;
-};
-std::vector<Write> writes;
-bool logging = false;
+uint32_t address_mask(int cpu) { return cpu == 0 ? Z80_SIZE - 1 : M68K_SIZE - 1; }
+
+// While the .hi file loads, each write must be the next byte of the file at
+// the next position of the ranges laid end to end.
+struct Expected {
+  bool on = false;
+  const uint8_t* hi;
+  size_t size, k;
+  int entry;
+  uint32_t offset;
+} expected;
+
+void check_write(int cpu, uint32_t address, uint8_t value) {
+  if (!expected.on) return;
+  Expected& x = expected;
+  while (x.entry < hiscore_entry_count() && x.offset >= hiscore_entry(x.entry)->length) x.entry++, x.offset = 0;
+  if (x.k >= x.size || x.entry >= hiscore_entry_count()) std::abort();  // a write beyond the file or the ranges
+  const HiscoreEntry* e = hiscore_entry(x.entry);
+  if (cpu != e->cpu || address != ((e->address + x.offset) & address_mask(cpu)) || value != x.hi[x.k])
+    std::abort();
+  x.k++;
+  x.offset++;
+}
 
 uint8_t z80_r(uint32_t offset) { return z80_mem[offset & 0xffff]; }
 void z80_w(uint32_t offset, uint8_t data) {
   offset &= 0xffff;
   z80_mem[offset] = data;
-  if (logging) writes.push_back({0, offset, data});
+  check_write(0, offset, data);
 }
 // A 16-bit bus: the offset counts words; mem_mask keeps the lane not written.
 uint16_t m68k_r(uint32_t offset, uint32_t) {
@@ -57,11 +72,11 @@ void m68k_w(uint32_t offset, uint16_t data, uint32_t mem_mask) {
   uint32_t a = (offset * 2) & (M68K_SIZE - 1);
   if (!(mem_mask & 0xff00)) {
     m68k_mem[a] = static_cast<uint8_t>(data >> 8);
-    if (logging) writes.push_back({1, a, static_cast<uint8_t>(data >> 8)});
+    check_write(1, a, static_cast<uint8_t>(data >> 8));
   }
   if (!(mem_mask & 0x00ff)) {
     m68k_mem[a + 1] = static_cast<uint8_t>(data);
-    if (logging) writes.push_back({1, a + 1, static_cast<uint8_t>(data)});
+    check_write(1, a + 1, static_cast<uint8_t>(data));
   }
 }
 
@@ -94,8 +109,6 @@ void write_all(const std::string& path, const uint8_t* data, size_t size) {
   if (size) std::fwrite(data, 1, size, f);
   std::fclose(f);
 }
-
-uint32_t address_mask(int cpu) { return cpu == 0 ? Z80_SIZE - 1 : M68K_SIZE - 1; }
 
 }  // namespace
 
@@ -131,29 +144,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   hiscore_read_description("fuzzgame");
   hiscore_arm();
 
-  // The load: byte k of the file goes to position k of the ranges laid end
-  // to end.
-  std::vector<Write> expected;
-  size_t k = 0;
-  for (int i = 0; i < hiscore_entry_count() && k < hi_size; i++) {
+  // The entries kept are of the game's CPUs, within their memory.
+  uint64_t total = 0;
+  for (int i = 0; i < hiscore_entry_count(); i++) {
     const HiscoreEntry* e = hiscore_entry(i);
-    for (uint32_t b = 0; b < e->length && k < hi_size; b++, k++)
-      if (e->cpu == 0 || e->cpu == 1) expected.push_back({e->cpu, (e->address + b) & address_mask(e->cpu), hi[k]});
+    if (e->cpu < 0 || e->cpu > 1) std::abort();
+    total += e->length;
   }
-  writes.clear();
-  logging = true;
+  if (total > Z80_SIZE + M68K_SIZE) std::abort();
+
+  // The load: byte k of the file goes to position k of the ranges laid end
+  // to end, as far as both go.
+  expected = {true, hi, hi_size, 0, 0, 0};
   hiscore_load_file();
-  logging = false;
-  if (writes != expected) std::abort();
+  expected.on = false;
+  if (expected.k != (total < hi_size ? total : hi_size)) std::abort();
   if (!hiscore_table_loaded()) std::abort();
 
   // The save: every range as it stands now.
   std::vector<uint8_t> table;
+  table.reserve(total);
   for (int i = 0; i < hiscore_entry_count(); i++) {
     const HiscoreEntry* e = hiscore_entry(i);
     for (uint32_t b = 0; b < e->length; b++) {
-      uint32_t a = (e->address + b) & address_mask(e->cpu < 0 || e->cpu > 1 ? 0 : e->cpu);
-      table.push_back(e->cpu == 0 ? z80_mem[a] : e->cpu == 1 ? m68k_mem[a] : 0);
+      uint32_t a = (e->address + b) & address_mask(e->cpu);
+      table.push_back(e->cpu == 0 ? z80_mem[a] : m68k_mem[a]);
     }
   }
   hiscore_save();

@@ -8,11 +8,11 @@
 //                tickets and mixer levels), then cut at the lengths in bytes
 //                1-2 and 3-4 (modulo the sizes plus one); with bit 1 set,
 //                input bytes 5-7 also overwrite one byte of the game's file.
-// Before each load the counters, tickets and mixer levels hold markers. The
-// promise checked: a game file that is refused (another magic or count,
-// other defaults, cut short before its tickets) applies nothing; a good one
-// applies its controls and counters, its tickets and mixer levels as far as
-// they are there. A default.cfg cut inside a record applies nothing; a whole
+// Before each load the counters and tickets hold markers and no mixer levels
+// are loaded. The promise checked: a game file that is refused (another
+// magic or count, other defaults, cut short before its tickets) applies
+// nothing; a good one applies its controls and counters, its tickets and
+// mixer levels as far as they are there. A default.cfg cut inside a record applies nothing; a whole
 // one gives the user's keys back.
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/mixer_levels.h"
+#include "audio/mixer.h"
 #include "byteorder.h"
 #include "common.h"
 #include "driver.h"
@@ -61,7 +61,7 @@ const InputCode codes[] = {KEYCODE_A, KEYCODE_Z,       KEYCODE_LCONTROL, JOYCODE
 
 constexpr uint32_t MARK_COIN = 0x5a5a0000;
 constexpr uint32_t MARK_TICKETS = 0x77777777;
-constexpr uint8_t MARK_LEVEL = 0x33;
+constexpr uint8_t MARK_LEVEL = MIXER_LEVEL_NOT_SET;  // the levels loaded: none
 
 MachineDefinition machine_def{};
 GameDefinition game{};
@@ -125,7 +125,7 @@ void set_markers() {
     coin_lockedout[i] = 0;
   }
   dispensed_tickets = MARK_TICKETS;
-  for (int i = 0; i < 2 * MIXER_MAX_CHANNELS; i++) mixer_set_stored_level(i, MARK_LEVEL);
+  mixer_clear_loaded_levels();
 }
 
 // What a load may change: the working list, the counters, tickets, levels.
@@ -148,7 +148,7 @@ struct Settings {
     }
     for (int i = 0; i < COIN_COUNTERS; i++) s.coins[i] = coin_count[i], s.last[i] = coin_last_state[i];
     s.tickets = dispensed_tickets;
-    for (int i = 0; i < 2 * MIXER_MAX_CHANNELS; i++) s.levels[i] = mixer_stored_level(i);
+    for (int i = 0; i < 2 * MIXER_MAX_CHANNELS; i++) s.levels[i] = mixer_loaded_level(i);
     return s;
   }
   bool same_ports(const Settings& o) const {
@@ -232,8 +232,12 @@ void structured(const uint8_t* data, size_t size) {
     if (r.byte() & 1) in->seq = seq_from(r);
   for (int i = 0; i < COIN_COUNTERS; i++) coin_count[i] = r.byte() * 0x01010101u;
   dispensed_tickets = r.byte() * 0x00010001u;
-  for (int i = 0; i < 2 * MIXER_MAX_CHANNELS; i++) mixer_set_stored_level(i, r.byte());
+  for (int i = 0; i < MIXER_MAX_CHANNELS; i++) mixer_set_level(i, r.byte());
   Settings saved = Settings::now();
+  for (int i = 0; i < MIXER_MAX_CHANNELS; i++) {  // the block the save writes
+    saved.levels[i] = static_cast<uint8_t>(mixer_get_default_level(i));
+    saved.levels[MIXER_MAX_CHANNELS + i] = static_cast<uint8_t>(mixer_get_level(i));
+  }
   input_port_save_settings();
   std::vector<uint8_t> def = read_file(default_path), gam = read_file(game_path);
 
@@ -303,7 +307,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   game.machine = &machine_def;
   Machine->game = &game;
   Machine->machine = &machine_def;
-  if (code_init() != 0) std::abort();
+  if (code_init() != 0 || mixer_start() != 0) std::abort();
   for (int i = 0; inputport_defaults[i].type != IPT_END; i++) {
     int same = 0;
     for (int j = 0; inputport_defaults[j].type != IPT_END; j++) same += inputport_defaults[j].type == inputport_defaults[i].type;

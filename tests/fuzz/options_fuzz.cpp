@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ignorecfg = 0;
   for (int i = 1; i < argc; i++)
     if (strcasecmp(argv[i], "-ignorecfg") == 0) ignorecfg = 1;
-  platform_set_config_file(CONFIG_FILE_NAME);
+  platform_set_config_file(CONFIG_FILE_NAME, !ignorecfg);
 
   options_set_arguments(argc, argv.data());
   set_input_log_dir();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,13 @@
 #include "log.h"
 #include "msdos/audio.h"
 #include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "support/audio_scene.h"
+#include "support/display_lock.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
@@ -29,6 +34,16 @@ using namespace zolt_test;
 namespace {
 
 class Lifecycle : public MachineScene {};
+
+// What follows a failed VESA search on the console.
+constexpr const char* NO_VESA_CAUSES =
+    "Possible causes:\n"
+    "1) Your video card does not support VESA modes at all. Almost all\n"
+    "   video cards support VESA modes natively these days, so you probably\n"
+    "   have an older card; a VESA driver may help.\n"
+    "2) Your video card needs a VESA driver (a TSR) to be loaded first.\n"
+    "3) Your VESA implementation does not offer this mode in this depth:\n"
+    "   try another \"-vesamode\", a smaller size or \"-depth 8\".\n";
 
 TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   ui_standin_quit_after(120);
@@ -44,8 +59,13 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(testdrv_log.nvram_loads, 1);
   EXPECT_EQ(testdrv_log.nvram_loads_from_file, 0);
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
-  EXPECT_EQ(display_standin.opens, 1);
-  EXPECT_EQ(display_standin.closes, 1);
+  // The display was a VESA mode, shown on the memory sink, and is back in
+  // text mode.
+  EXPECT_EQ(pcmodel::presented_frames(), 119);
+  EXPECT_EQ(pcmodel::memory_sink_image().width, 640);
+  EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
+  EXPECT_EQ(dos::screen, nullptr);
+  EXPECT_EQ(video.display_opened, 0);
   EXPECT_EQ(stream_data_created(), 1);  // the stream started and stopped once
   EXPECT_EQ(stream_data_destroyed(), 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
@@ -145,12 +165,59 @@ TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
   for (int y = 0; y < 8; y++)
     for (int x = 0; x < 8; x++) expected.push_back((gfx[8 + y] >> (7 - x)) & 1);
   EXPECT_EQ(drawn, expected);
-  EXPECT_EQ(display_standin.open_width, 304);
-  EXPECT_EQ(display_standin.open_height, 224);
-  EXPECT_EQ(display_standin.open_depth, 16);
-  EXPECT_EQ(display_standin.open_fps, 60);
-  EXPECT_EQ(display_standin.area.min_x, 8);
-  EXPECT_EQ(display_standin.area.max_y, 239);
+  // The 304x224 game at 16 bits and 60 frames a second, its visible area
+  // from 8, 16 shown 2 x 2 on 640x480.
+  EXPECT_EQ(video.depth, 16);
+  EXPECT_EQ(video.fps, 60);
+  EXPECT_EQ(video.gfx_width, 640);
+  EXPECT_EQ(video.gfx_height, 480);
+  EXPECT_EQ(video.xmultiply, 2);
+  EXPECT_EQ(video.ymultiply, 2);
+  EXPECT_EQ(video.gfx_display_columns, 304);
+  EXPECT_EQ(video.gfx_display_lines, 224);
+  EXPECT_EQ(video.game_visible_area.min_x, 8);
+  EXPECT_EQ(video.game_visible_area.max_y, 239);
+}
+
+// Under X the game's display opens in the window at 640x480 and closes
+// when the run ends; headless the same run shows on the memory sink.
+TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
+  const std::string display = scene.x_display();
+  std::unique_ptr<DisplayLock> lock;
+  bool window = false;
+  if (!display.empty()) {
+    setenv("DISPLAY", display.c_str(), 1);
+    lock = std::make_unique<DisplayLock>(display);
+    window = pcmodel::presenter_setup(pcmodel::Sink::window);
+    if (!window) pcmodel::presenter_setup(pcmodel::Sink::memory);
+  }
+  static bool open_in_run;
+  static int run_w, run_h;
+  open_in_run = false;
+  run_w = run_h = 0;
+  ui_standin_set_frame_hook([](int frame) {
+    if (frame != 3) return;
+    open_in_run = pcmodel::window_is_open();
+    run_w = pcmodel::window_width();
+    run_h = pcmodel::window_height();
+  });
+  ui_standin_quit_after(4);
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 0);
+  EXPECT_EQ(out, "");
+  if (window) {
+    EXPECT_TRUE(open_in_run);
+    EXPECT_EQ(run_w, 640);
+    EXPECT_EQ(run_h, 480);
+    EXPECT_FALSE(pcmodel::window_is_open());
+  } else {
+    EXPECT_EQ(pcmodel::presented_frames(), 3);
+    EXPECT_EQ(pcmodel::memory_sink_image().width, 640);
+    EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
+  }
+  EXPECT_EQ(dos::screen, nullptr);
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  unsetenv("DISPLAY");
 }
 
 TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
@@ -199,7 +266,7 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
     EXPECT_EQ(stream_data_destroyed(), 1);
-    EXPECT_EQ(display_standin.closes, 1);
+    EXPECT_EQ(dos::screen, nullptr);  // the display was closed
   }
 }
 
@@ -286,16 +353,13 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   } cases[] = {
       {"platform", [](const TempDir&) { zolt_platform_startup = [] { return 1; }; }, "testdrv",
        "Unable to initialize system\n"},
-      {"ui strings", [](const TempDir&) { ui_standin_fail_strings(true); }, "testdrv",
-       "Unable to initialize machine emulation\n"},
       {"missing rom", [](const TempDir& dir) { testdrv_write_roms(dir, "td_gfx.bin"); }, "testdrv",
        testdrv_missing_report("td_gfx.bin")},
       {"cpu", [](const TempDir&) { testdrv_script.context_size = 0; }, "testdrv",
        "Unable to initialize machine emulation\n"},
-      {"display", [](const TempDir&) { display_standin_fail_open(true); }, "testdrv",
-       "Unable to start video emulation\n"},
+      {"display", [](const TempDir&) { pcmodel::card_caps().clear(); }, "testdrv",
+       "\nNo 16-bit 1024x768 VESA mode available.\n" + std::string(NO_VESA_CAUSES)},
       {"gfx", [](const TempDir&) {}, "testdrvg", "Out of memory decoding gfx\n"},
-      {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
       {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
@@ -311,7 +375,8 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     EXPECT_EQ(run_main({c.game}, &out), 1);
     EXPECT_EQ(out, c.console);
     zolt_platform_startup = osd_startup;
-    EXPECT_EQ(display_standin.open_now, 0);
+    EXPECT_EQ(video.display_opened, 0);
+    EXPECT_EQ(dos::screen, nullptr);
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
@@ -320,7 +385,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
     EXPECT_EQ(Machine->screen_bitmap, nullptr);
-    EXPECT_EQ(ui_standin.string_inits, ui_standin.string_frees);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "platform/pc_models.h"
 #include "platform/pc_pictures.h"
 #include "platform/vga.h"
+#include "support/display_lock.h"
 #include "support/fixtures.h"
 
 using namespace zolt_test;
@@ -63,26 +64,6 @@ bool dump_window(Image& out) {
   std::filesystem::remove(path);
   return ok;
 }
-
-// ctest runs tests in parallel on one X server, and xwd finds the window by
-// its title: one window test at a time per display.
-class DisplayLock {
- public:
-  explicit DisplayLock(const std::string& display) {
-    std::string name = display;
-    for (char& c : name)
-      if (c == '/' || c == ':') c = '_';
-    fd_ = open((std::filesystem::temp_directory_path() / ("zolt-window" + name + ".lock")).c_str(),
-               O_CREAT | O_RDWR, 0600);
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~DisplayLock() {
-    if (fd_ >= 0) close(fd_);
-  }
-
- private:
-  int fd_ = -1;
-};
 
 class Window : public PcModels {
  protected:

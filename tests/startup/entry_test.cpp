@@ -10,6 +10,7 @@
 #include <future>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver.h"
@@ -18,8 +19,6 @@
 #include "options.h"
 #include "platform/clock.h"
 #include "support/test_games.h"
-
-#include <thread>
 
 using namespace zolt_test;
 
@@ -364,6 +363,37 @@ TEST_F(Entry, ConfigurationFileThatIsNoRegularFileIsNotOpened) {
   EXPECT_EQ(RunnerSpy::sample_rate, 44100);
 }
 
+// Found by the fuzzer: a byte of 0xf8-0xff with continuation bytes after it
+// (no UTF-8 text holds one) sent the library's reader into an endless loop.
+// Such a file is neither read nor written; other 8-bit text still reads.
+TEST_F(Entry, ConfigurationFileTheReaderWouldLoopOnIsLeftAlone) {
+  static const unsigned char input[] = {
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+      0xff, 0xff, 0xff, 0xff, 0xff, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d, 0x9d};
+  const std::string damaged(reinterpret_cast<const char*>(input), sizeof input);
+  const std::string with_section = "[config]\nsamplerate = 22050\nrompath = " + damaged + "\n";
+  for (const std::string& text : {damaged, with_section}) {
+    scene.dir().file("zolt.cfg", text);
+    // On a thread of its own, left behind if it loops, so the test fails.
+    std::packaged_task<int()> task([this] { return run(Args{"nam1975"}); });
+    std::future<int> done = task.get_future();
+    std::thread(std::move(task)).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "the reader loops";
+    EXPECT_EQ(done.get(), 0);
+    EXPECT_EQ(RunnerSpy::sample_rate, 44100);
+    EXPECT_EQ(scene.read("zolt.cfg"), text);
+  }
+  // A Latin-1 letter followed by plain text is no such sequence.
+  scene.dir().file("zolt.cfg", std::string("[config]\nsamplerate = 22050\nrompath = M\xfcll\n"));
+  EXPECT_EQ(run(Args{"nam1975"}), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 22050);
+}
+
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
   scene.dir().file("error.log", "earlier\n");
   EXPECT_EQ(run(Args{"-log", "-log", "nam1975", "-joy", "xyz"}), 0);
@@ -381,19 +411,21 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
   EXPECT_EQ(out.rfind("Z.O.L.T. v", 0), 0u) << out;
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(run_zolt(dir.path(), "-list", out), 0);
-  EXPECT_EQ(out, "\nZOLT currently supports the following games:\n\n\nTotal ROM sets supported:    0\n");
-  // The shipped list is empty: every name is unsupported.
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
-  EXPECT_EQ(out, "Game \"nam1975\" not supported\n");
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/nam1975.zip", out), 1);
-  EXPECT_EQ(out, "Game \"/abs/roms/nam1975.zip\" not supported\n");
+  EXPECT_NE(out.find("\nTotal ROM sets supported:  141\n"), std::string::npos) << out;
+  // A game whose ROM list this build does not know ends at once.
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-listroms kof98", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg /abs/roms/kof98.zip", out), 1);
+  EXPECT_EQ(out, "kof98: the ROM list of this game is not known to this build\n");
   // "-ignorecfg": zolt.cfg stays byte-identical; without it the input-log
   // directory is written back.
   const std::string cfg = "[directory]\r\ninp=logs ; mine\r\n";
   dir.file("zolt.cfg", cfg);
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out), 1);
   std::string now = zolt_test::read_text_file(dir / "zolt.cfg");
   EXPECT_EQ(now, cfg);
 }
@@ -403,14 +435,14 @@ TEST(Binary, FrontEndAndStartupMessagesWithoutADisplay) {
 TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
   TempDir dir;
   std::string out, err;
-  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975", out, err), 1);
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg kof98", out, err), 1);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(err, "Game \"nam1975\" not supported\n");
+  EXPECT_EQ(err, "kof98: the ROM list of this game is not known to this build\n");
   EXPECT_EQ(run_zolt(dir.path(), "-help", out, err), 0);
   EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos) << out;
   EXPECT_EQ(err, "");
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
-  EXPECT_EQ(out, "Name:     Description:\n");
+  EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(err, "");
 }
 

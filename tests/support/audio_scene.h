@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "msdos/config.h"
+#include "osdepend.h"
 #include "platform/seal.h"
 #include "platform/time_source.h"
 
@@ -28,6 +31,32 @@ class TimedAudio {
     pcmodel::fake_time_step_per_read(step_ns);
     pcmodel::seal_setup(pcmodel::AudioOutput::null);
   }
+};
+
+// The platform's sound opened for a machine already set up (Machine's
+// sample rate; 0 opens no device) on TimedAudio, device 1 without asking
+// and without the rate measurement; closed again afterwards.
+class TimedAudioOpen {
+ public:
+  TimedAudioOpen() : saved_(dos_settings) {
+    TimedAudio::use(10000);
+    dos_settings.soundcard = Machine->sample_rate ? 1 : 0;
+    dos_settings.sampleratedetect = 0;
+    seal::AInitialize();
+    result = osd_audio_open();
+  }
+  ~TimedAudioOpen() {
+    osd_audio_close();
+    pcmodel::seal_reset();
+    pcmodel::use_real_time();
+    dos_settings = saved_;
+  }
+  TimedAudioOpen(const TimedAudioOpen&) = delete;
+  TimedAudioOpen& operator=(const TimedAudioOpen&) = delete;
+  int result;  // osd_audio_open's
+
+ private:
+  DosSettings saved_;
 };
 
 // Handles of the stream's ring data (16-bit looping, format 17) that were

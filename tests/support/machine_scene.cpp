@@ -7,6 +7,8 @@
 #include "msdos/display_standin.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "support/audio_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
@@ -25,6 +27,8 @@ MachineScene::MachineScene() {
 MachineScene::~MachineScene() {
   testdrv_restore();
   display_standin_reset();
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
   pcmodel::seal_reset();
   pcmodel::use_real_time();
   sound_restore_chip_table();
@@ -36,6 +40,9 @@ MachineScene::~MachineScene() {
 void MachineScene::reset_logs() {
   testdrv_install();
   display_standin_reset();
+  // Headless runs show their display on the memory sink.
+  pcmodel::presenter_setup(pcmodel::Sink::memory);
+  pcmodel::reset_display_models();
   TimedAudio::use(10000);
   sound_restore_chip_table();
   ui_standin_reset();

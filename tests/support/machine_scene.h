@@ -24,7 +24,9 @@ class MachineScene : public ::testing::Test {
   MachineScene();
   ~MachineScene() override;
 
-  // Clears the stand-ins' logs and scripts and the driver's log and script.
+  // Clears the stand-ins' logs and scripts and the driver's log and script;
+  // the PC display models are reset and the presenter shows on its memory
+  // sink.
   void reset_logs();
   // Runs the program's main with these arguments (after "zolt"), standard
   // input at its end; what stays on the console goes to *out when given

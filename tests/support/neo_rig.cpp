@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "audio/sndintrf.h"
 #include "common.h"
 #include "cpuexec.h"
 #include "cpuintrf.h"
@@ -38,9 +39,11 @@ const RomModule rig_roms[] = {ROM_END};
 
 int frames_to_run = 0;
 int frames_done = 0;
+bool rig_sound = false;
 const std::function<void(int)>* frame_hook = nullptr;
 
 int rig_frame_update() {
+  if (rig_sound) sound_frame_update();
   ++frames_done;
   if (frame_hook && *frame_hook) (*frame_hook)(frames_done);
   return frames_done >= frames_to_run;
@@ -113,11 +116,18 @@ NeoRig::NeoRig(const Options& o) {
   neo_driver_init();
   if (Machine->machine->video_start() != 0) return;
   video_ = true;
+  if (o.sound) {
+    audio_ = std::make_unique<TimedAudioOpen>();
+    sound_ = true;
+    if (sound_system_start() != 0) return;
+  }
   input_ports_vblank_update();
   ok_ = true;
 }
 
 NeoRig::~NeoRig() {
+  if (sound_) sound_system_stop();
+  audio_.reset();
   if (video_) Machine->machine->video_stop();
   neo_driver_free();
   if (memory_) memory_teardown();
@@ -141,12 +151,16 @@ void NeoRig::set_port(int port, uint8_t value) {
 }
 
 void NeoRig::run(int frames, const std::function<void(int)>& hook) {
-  cpuexec_calls = {rig_frame_update, nothing, nothing_named, nothing, nothing, nothing, input_ports_vblank_update,
-                   nothing};
+  cpuexec_calls = {rig_frame_update, sound_ ? sound_system_reset : nothing,
+                   nothing_named,    nothing,
+                   nothing,          nothing,
+                   input_ports_vblank_update, nothing};
   frames_done = 0;
   frames_to_run = frames;
   frame_hook = &hook;
+  rig_sound = sound_;
   cpu_main_loop();
+  rig_sound = false;
   frame_hook = nullptr;
 }
 

@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "inptport.h"
+#include "support/audio_scene.h"
 
 namespace zolt_test {
 
@@ -30,6 +32,9 @@ class NeoRig {
     std::vector<uint8_t> bios;         // big-endian bytes; 128 KB of zeros when empty
     int sample_rate = 44100;
     const char* name = "neotest";
+    // Starts the sound system (the YM2610 with it) after the video, resets
+    // it with the machine and ends every frame with its frame update.
+    bool sound = false;
     // Called after the regions are filled and before the driver init: the
     // test may change their bytes (host order: 68000 regions are swapped).
     std::function<void()> before_init;
@@ -64,7 +69,8 @@ class NeoRig {
   MachineState saved_{};
   GameDefinition game_{};
   bool ok_ = false;
-  bool cpus_ = false, memory_ = false, video_ = false;
+  bool cpus_ = false, memory_ = false, video_ = false, sound_ = false;
+  std::unique_ptr<TimedAudioOpen> audio_;  // the platform's sound for the sound system
   std::vector<int> slots_;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "audio/mixer.h"
@@ -36,13 +37,8 @@ class SoundRig : public ::testing::Test {
     machine_.sound_attributes = stereo ? uint32_t{SOUND_SUPPORTS_STEREO} : 0u;
     machine_.sound[0] = first_slot;
     use_test_machine(&machine_, sample_rate);
-    saved_settings_ = dos_settings;
-    dos_settings.soundcard = sample_rate ? 1 : 0;
-    dos_settings.sampleratedetect = 0;
-    TimedAudio::use(10000);
-    audio_ = true;
-    seal::AInitialize();
-    ASSERT_EQ(osd_audio_open(), 0);
+    audio_ = std::make_unique<TimedAudioOpen>();
+    ASSERT_EQ(audio_->result, 0);
     timer_system_init();
     timer_start_oneshot(TIME_NEVER, 0, nullptr);
     started_ = true;
@@ -50,13 +46,8 @@ class SoundRig : public ::testing::Test {
   }
   void TearDown() override {
     if (started_) sound_system_stop();
-    if (audio_) {
-      osd_audio_close();
-      pcmodel::seal_reset();
-      pcmodel::use_real_time();
-      dos_settings = saved_settings_;
-    }
-    started_ = audio_ = false;
+    audio_.reset();
+    started_ = false;
     sound_restore_chip_table();
     mixer_clear_loaded_levels();
     options.use_filter = saved_filter_;
@@ -102,9 +93,8 @@ class SoundRig : public ::testing::Test {
   static void run_action(int index) { actions()[static_cast<size_t>(index)](); }
 
   bool started_ = false;
-  bool audio_ = false;
+  std::unique_ptr<TimedAudioOpen> audio_;
   int saved_filter_ = 1;
-  DosSettings saved_settings_{};
   double frame_start_ = 0.0;
 };
 

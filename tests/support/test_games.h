@@ -47,6 +47,8 @@ class StartupScene {
   const TempDir& dir() const { return dir_; }
   // Contents of a file of the scratch directory ("" when missing).
   std::string read(const std::string& rel) const;
+  // The X display the scene took away ("" when there was none).
+  std::string x_display() const { return had_display_ ? old_display_ : std::string(); }
 
  private:
   TempDir dir_;

@@ -9,7 +9,7 @@
 
 #include "cpuexec.h"
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "support/bitmap_helper.h"
 #include "support/log_capture.h"
 #include "support/machine_scene.h"
@@ -88,7 +88,7 @@ class DrawCallTest : public ::testing::Test {
     Machine->orientation = 0;
     Machine->color_depth = 16;
     for (size_t i = 0; i < pal.size(); i++) pal[i] = static_cast<uint32_t>(0x100 + i * 3);
-    display_standin_reset();
+    video.dirty_requests = {};
     ui_clear_message();
   }
   void TearDown() override {
@@ -96,7 +96,7 @@ class DrawCallTest : public ::testing::Test {
     priority_layer = saved_pri;
     alpha_enabled = saved_alpha;
     select_pixel_functions();
-    display_standin_reset();
+    video.dirty_requests = {};
   }
   // The game picture of a bitmap drawn in the machine's orientation.
   std::vector<uint32_t> game_picture(Bitmap* bm, int gw, int gh) {
@@ -118,16 +118,16 @@ TEST_F(DrawCallTest, FlipXPlacesTheElementAndMirrorsACopyOfTheClip) {
   Elements el(16, 16, 1);
   Bitmap* bm = make_bitmap(320, 224, 16);
   drawgfx(bm, &el.set, 0, 0x40, 0, 0, 10, 0, nullptr, PEN_MODE_OPAQUE_RAW, 0);
-  EXPECT_EQ(display_standin.dirty.min_x, 294);
-  EXPECT_EQ(display_standin.dirty.max_x, 309);
+  EXPECT_EQ(video.dirty_requests.last.min_x, 294);
+  EXPECT_EQ(video.dirty_requests.last.max_x, 309);
   // The flip is inverted: game column 0 of the element lies at bitmap 309.
   EXPECT_EQ(pixel<uint16_t>(bm, 309, 3), 0x40 + el.pen(0, 0, 3));
   EXPECT_EQ(pixel<uint16_t>(bm, 294, 3), 0x40 + el.pen(0, 15, 3));
 
   const ClipRect clip{0, 303, 0, 223};
   drawgfx(bm, &el.set, 0, 0x40, 0, 0, 296, 0, &clip, PEN_MODE_OPAQUE_RAW, 0);
-  EXPECT_EQ(display_standin.dirty.min_x, 16);  // the clip became 16..319
-  EXPECT_EQ(display_standin.dirty.max_x, 23);
+  EXPECT_EQ(video.dirty_requests.last.min_x, 16);  // the clip became 16..319
+  EXPECT_EQ(video.dirty_requests.last.max_x, 23);
   EXPECT_EQ(clip.min_x, 0);
   EXPECT_EQ(clip.max_x, 303);
   free_bitmap(bm);
@@ -152,15 +152,15 @@ TEST_F(DrawCallTest, CodesWrapAndWhollyTransparentElementsDrawAndMarkNothing) {
   EXPECT_EQ(pixel<uint16_t>(bm, 2, 0), pal[16 + 6]);
 
   zolt_test::fill_storage(bm, 0x11);
-  display_standin_reset();
+  video.dirty_requests = {};
   drawgfx(bm, &el.set, 6, 0, 0, 0, 0, 0, nullptr, PEN_MODE_TRANSPARENT_PEN, 0);
   drawgfx(bm, &el.set, 6, 0, 0, 0, 0, 1, nullptr, PEN_MODE_TRANSPARENT_MASK, 0x3);
-  EXPECT_EQ(display_standin.dirty_calls, 0);
+  EXPECT_EQ(video.dirty_requests.calls, 0);
   EXPECT_TRUE(zolt_test::margins_hold(bm, 0x11));
   for (int x = 0; x < 8; x++) EXPECT_EQ(pixel<uint16_t>(bm, x, 0), 0x1111);
   // An element without the transparent pen is drawn whole.
   drawgfx(bm, &el.set, 7, 0, 0, 0, 0, 0, nullptr, PEN_MODE_TRANSPARENT_PEN, 0);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
   EXPECT_EQ(pixel<uint16_t>(bm, 0, 0), pal[7 % 13 + 1]);
   EXPECT_EQ(pixel<uint16_t>(bm, 1, 0), pal[3]);
   free_bitmap(bm);
@@ -395,7 +395,7 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
     Machine->color_depth = c.depth;
     Bitmap* bm = screen(20, 12, c.depth);
     zolt_test::fill_storage(bm, 0x99);
-    display_standin_reset();
+    video.dirty_requests = {};
     const ClipRect clip{-4, 6, 3, 30};  // reaches past the game screen
     bitmap_fill(bm, c.pen, &clip);
     const std::vector<uint32_t> picture = game_picture(bm, 20, 12);
@@ -404,16 +404,16 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
       for (int x = 0; x < 20; x++)
         ASSERT_EQ(picture[static_cast<size_t>(y * 20 + x)], (x <= 6 && y >= 3) ? c.stored : old) << x << "," << y;
     EXPECT_TRUE(zolt_test::margins_hold(bm, 0x99));
-    EXPECT_EQ(display_standin.dirty_calls, 1);
+    EXPECT_EQ(video.dirty_requests.calls, 1);
     // Under ROT90 game x 0..6 are bitmap rows 0..6, game y 3..11 columns 0..8.
-    EXPECT_EQ(display_standin.dirty.min_x, 0);
-    EXPECT_EQ(display_standin.dirty.max_x, 8);
-    EXPECT_EQ(display_standin.dirty.min_y, 0);
-    EXPECT_EQ(display_standin.dirty.max_y, 6);
+    EXPECT_EQ(video.dirty_requests.last.min_x, 0);
+    EXPECT_EQ(video.dirty_requests.last.max_x, 8);
+    EXPECT_EQ(video.dirty_requests.last.min_y, 0);
+    EXPECT_EQ(video.dirty_requests.last.max_y, 6);
     // A clip wholly outside does nothing.
     const ClipRect outside{25, 40, 0, 5};
     bitmap_fill(bm, 0, &outside);
-    EXPECT_EQ(display_standin.dirty_calls, 1);
+    EXPECT_EQ(video.dirty_requests.calls, 1);
     EXPECT_EQ(game_picture(bm, 20, 12), picture);
     // No clip fills the whole bitmap.
     bitmap_fill(bm, c.pen, nullptr);

@@ -7,9 +7,10 @@
 
 #include "cpuexec.h"
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "support/bitmap_helper.h"
 #include "ui/ui.h"
+#include "video/blockmove.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 
@@ -237,6 +238,78 @@ TEST_F(DrawTest, EveryMoverMatchesTheModelAndStaysInsideTheBitmap) {
   free_bitmap(pri_ref);
 }
 
+// Every element of a set, in every mode, flip, clip and orientation of the
+// set, drawn through the movers' 8-pixel steps and through their plain
+// paths: the two give the same pixels and priority bytes.
+TEST_F(DrawTest, EveryElementDrawsTheSameThroughTheFastAndThePlainPaths) {
+  alpha_tables_init();
+  alpha_source_row = alpha_tables[160];
+  alpha_dest_row = alpha_tables[96];
+  for (int p = 0; p < 256; p++) pen_draw_mode_table[p] = static_cast<uint8_t>(p % 3);
+  std::vector<uint32_t> colortable(4 * 256);
+  std::vector<uint16_t> game_colortable(colortable.size());
+  for (size_t i = 0; i < colortable.size(); i++) {
+    colortable[i] = static_cast<uint32_t>(0x51000 + i * 0x0123);
+    game_colortable[i] = static_cast<uint16_t>(i % 7);
+  }
+  Machine->remapped_colortable = colortable.data();
+  Machine->game_colortable = game_colortable.data();
+  struct ModeCase {
+    int mode;
+    uint32_t t;
+  };
+  const ModeCase modes[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {2, 7}, {3, 0x100}, {4, 0x8021}, {5, 0x8021},
+                            {6, 3}, {7, 0}, {8, 4}, {10, 0}, {11, 0x0500}, {12, 0}};
+  const int positions[][2] = {{-5, -3}, {4, 2}, {27, 13}};
+  const ClipRect clip{3, 30, 2, 21};
+  Bitmap* fast = make_bitmap(40, 24, 16);
+  Bitmap* plain = make_bitmap(40, 24, 16);
+  Bitmap* fast_pri = make_bitmap(40, 24, 8);
+  Bitmap* plain_pri = make_bitmap(40, 24, 8);
+  int draws = 0;
+  for (const ModeCase& mc : modes)
+    for (int width : {16, 21})
+      for (int planes : {4, 8})
+        for (int packed = 0; packed < 2; packed++) {
+          if (packed && (planes > 4 || !(mc.mode <= 3 || mc.mode == 6))) continue;
+          for (int swapped = 0; swapped < 2; swapped++) {
+            TestSet ts(width, 11, packed, swapped, planes, 5u + mc.mode + width + planes + packed + swapped, 6);
+            ts.set.colortable = colortable.data();
+            for (int code = 0; code < ts.set.total; code++)
+              for (int use_pri = 0; use_pri < 2; use_pri++)
+                for (int flips = 0; flips < 4; flips++)
+                  for (const auto& pos : positions)
+                    for (int c = 0; c < 2; c++) {
+                      for (Bitmap* bm : {fast, plain})
+                        for (int y = 0; y < 24; y++)
+                          for (int x = 0; x < 40; x++) pixel<uint16_t>(bm, x, y) = uint16_t(0x0400 + x * 3 + y * 97);
+                      for (Bitmap* bm : {fast_pri, plain_pri})
+                        for (int y = 0; y < 24; y++)
+                          for (int x = 0; x < 40; x++) pixel<uint8_t>(bm, x, y) = uint8_t((x + 2 * y) % 7 == 3 ? 0x83 : x % 5);
+                      const uint32_t color = pen_mode_is_raw(mc.mode) ? 0x2000 : uint32_t(code % 4);
+                      for (int simd = 0; simd < 2; simd++) {
+                        zolt_video::block_simd = simd == 1;
+                        drawgfx_d16(simd ? fast : plain, &ts.set, code, color, flips & 1, flips >> 1, pos[0], pos[1],
+                                    c ? &clip : nullptr, mc.mode, mc.t, use_pri ? (simd ? fast_pri : plain_pri) : nullptr,
+                                    0x80000004u);
+                      }
+                      zolt_video::block_simd = true;
+                      ++draws;
+                      ASSERT_TRUE(same_storage(fast, plain) && same_storage(fast_pri, plain_pri))
+                          << "mode " << mc.mode << " t " << mc.t << " width " << width << " planes " << planes
+                          << " packed " << packed << " swapped " << swapped << " code " << code << " pri " << use_pri
+                          << " flips " << flips << " at " << pos[0] << "," << pos[1] << " clip " << c;
+                    }
+          }
+        }
+  EXPECT_GT(draws, 10000);
+  EXPECT_STREQ(ui_last_message(), "");
+  free_bitmap(fast);
+  free_bitmap(plain);
+  free_bitmap(fast_pri);
+  free_bitmap(plain_pri);
+}
+
 // An element whose pen in column c of row r is c + 1 + 16 r, drawn raw at
 // colour 0 so that each pixel shows where it came from.
 TEST_F(DrawTest, ClipsAtNegativeXWithAndWithoutFlip) {
@@ -401,16 +474,16 @@ TEST_F(DrawTest, DirtyAreaIsTheClippedRectangle) {
   Machine->machine = &md;
   TestSet ts(16, 16, false, false, 8, 1, 1);
   Bitmap* dest = make_bitmap(32, 32, 16);
-  display_standin_reset();
+  video.dirty_requests = {};
   drawgfx_d16(dest, &ts.set, 0, 0, 0, 0, -3, 20, nullptr, PEN_MODE_OPAQUE_RAW, 0, nullptr, 0);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
-  EXPECT_EQ(display_standin.dirty.min_x, 0);
-  EXPECT_EQ(display_standin.dirty.max_x, 12);
-  EXPECT_EQ(display_standin.dirty.min_y, 20);
-  EXPECT_EQ(display_standin.dirty.max_y, 31);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
+  EXPECT_EQ(video.dirty_requests.last.min_x, 0);
+  EXPECT_EQ(video.dirty_requests.last.max_x, 12);
+  EXPECT_EQ(video.dirty_requests.last.min_y, 20);
+  EXPECT_EQ(video.dirty_requests.last.max_y, 31);
   const ClipRect beyond{17, 31, 0, 31};
   drawgfx_d16(dest, &ts.set, 0, 0, 0, 0, 0, 0, &beyond, PEN_MODE_OPAQUE_RAW, 0, nullptr, 0);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
   free_bitmap(dest);
 }
 

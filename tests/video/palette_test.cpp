@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "fileio.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "osdepend.h"
 #include "state.h"
+#include "support/display_rig.h"
 #include "support/file_handles.h"
 #include "support/log_capture.h"
 #include "ui/ui.h"
@@ -29,7 +31,7 @@ Rgb color_of(int c) {
 }
 
 Rgb display_pen(int pen) {
-  const std::vector<uint8_t>& v = display_standin.pen_rgb;
+  const std::vector<uint8_t>& v = video.current_palette;
   return {v[3 * pen], v[3 * pen + 1], v[3 * pen + 2]};
 }
 
@@ -43,10 +45,11 @@ class PaletteTest : public ::testing::Test {
  protected:
   MachineState saved = *Machine;
   MachineDefinition md{};
+  std::unique_ptr<zolt_test::DisplayRig> display = std::make_unique<zolt_test::DisplayRig>();
+  int pen_changes = 0;
 
   void SetUp() override {
     state_save_clear_all();
-    display_standin_reset();
     ui_clear_message();
     Machine->machine = &md;
     Machine->color_depth = 16;
@@ -54,7 +57,7 @@ class PaletteTest : public ::testing::Test {
   void TearDown() override {
     palette_destroy();
     state_save_clear_all();
-    display_standin_reset();
+    display.reset();
     *Machine = saved;
   }
   // Opens the display as the video start does, then builds the palette.
@@ -65,8 +68,22 @@ class PaletteTest : public ::testing::Test {
     Machine->color_depth = depth;
     osd_open_display(320, 224, depth, 60, static_cast<int>(attributes), 0);
     if (palette_create() != 0) return 1;
-    return palette_init_colors();
+    const int result = palette_init_colors();
+    set_up_pens = static_cast<int>(video.pen_dirty.size());
+    zolt_test::DisplayRig::changed_pens();
+    pen_changes = 0;
+    return result;
   }
+  // The pens the display was told to change since the set-up.
+  int changes() { return pen_changes += zolt_test::DisplayRig::changed_pens(); }
+  // Closes the display and opens it afresh for the next start.
+  void restart() {
+    palette_destroy();
+    state_save_clear_all();
+    display.reset();
+    display = std::make_unique<zolt_test::DisplayRig>();
+  }
+  int set_up_pens = 0;
 };
 
 TEST_F(PaletteTest, SizesCountShadowsAndHighlightsUpTo65536) {
@@ -166,30 +183,29 @@ TEST_F(PaletteTest, DefaultColoursColourTableAndPensChanges) {
   for (int c = 0; c < 16; c++) EXPECT_EQ(Machine->pens[c], static_cast<uint32_t>(c));
   // Nothing reached the display before the palette was ready; it got the
   // game colours at set-up.
-  EXPECT_EQ(display_standin.palette_setups, 1);
-  EXPECT_EQ(display_standin.palette_count, 16);
-  EXPECT_EQ(display_standin.pen_changes, 0);
+  EXPECT_EQ(set_up_pens, 16 + 2);
+  EXPECT_EQ(changes(), 0);
   EXPECT_EQ(display_pen(1), (Rgb{255, 64, 0}));
   EXPECT_EQ(display_pen(16 + 1), (Rgb{255, 255, 255}));  // the display's white
 
   // A change reaches the display once, with its shadow; the same colour
   // again sends nothing.
   palette_set_color(4, 10, 20, 30);
-  EXPECT_EQ(display_standin.pen_changes, 2);
+  EXPECT_EQ(changes(), 2);
   EXPECT_EQ(display_pen(4), (Rgb{10, 20, 30}));
   EXPECT_EQ(display_pen(12), (Rgb{6, 12, 18}));
   palette_set_color(4, 10, 20, 30);
-  EXPECT_EQ(display_standin.pen_changes, 2);
+  EXPECT_EQ(changes(), 2);
   // A copy set to its own value sends nothing either.
   palette_set_color(12, 6, 12, 18);
-  EXPECT_EQ(display_standin.pen_changes, 2);
+  EXPECT_EQ(changes(), 2);
 }
 
 TEST_F(PaletteTest, OneChangeWithoutCopiesAndBrightnessScalesTheShownColour) {
   ASSERT_EQ(start(64, 0), 0);
   palette_set_color(9, 200, 100, 50);
   palette_set_color(9, 200, 100, 50);
-  EXPECT_EQ(display_standin.pen_changes, 1);
+  EXPECT_EQ(changes(), 1);
   palette_brightness()[9] = 0.5;
   palette_set_color(9, 201, 100, 51);
   EXPECT_EQ(color_of(9), (Rgb{201, 100, 51}));  // the game colour stays unscaled
@@ -205,16 +221,17 @@ TEST_F(PaletteTest, DirectModesPackPensFromTheDisplayMasks) {
   for (const Case& c : {Case{15, 31u << 10 | 16u << 5 | 1u, 0x7fff}, Case{32, 0xff8008, 0xffffff}}) {
     SCOPED_TRACE(c.depth);
     ASSERT_EQ(start(256, VIDEO_RGB_DIRECT, c.depth), 0);
+    zolt_test::LogCapture log;
     EXPECT_EQ(palette_shadow_lookup, nullptr);
-    EXPECT_EQ(display_standin.palette_count, 3);
+    EXPECT_EQ(video.direct_mode, 1);
+    EXPECT_EQ(set_up_pens, c.depth == 15 ? 32768 : 2);
     EXPECT_EQ(Machine->pens[7], c.default_white);
     EXPECT_EQ(Machine->pens[0], 0u);
     palette_set_color(3, 255, 128, 8);
     EXPECT_EQ(Machine->pens[3], c.pen_255_128_8);
-    EXPECT_EQ(display_standin.pen_changes + display_standin.direct_pen_errors, 0);
-    palette_destroy();
-    state_save_clear_all();
-    display_standin_reset();
+    EXPECT_EQ(log.lines, std::vector<std::string>{});  // no pen was changed on a direct display
+    log.stop();
+    restart();
   }
 }
 
@@ -245,11 +262,11 @@ TEST_F(PaletteTest, AStateLoadGivesBackTheSavedPens) {
   ASSERT_EQ(start(n, VIDEO_HAS_SHADOWS), 0);
   for (int c = 0; c < n; c++) palette_set_color(c, static_cast<uint8_t>(c * 7), static_cast<uint8_t>(255 - c), 90);
   const std::vector<uint8_t> file = save_state();
-  const std::vector<uint8_t> shown = display_standin.pen_rgb;
+  const std::vector<uint8_t> shown = video.current_palette;
   for (int c = 0; c < n; c++) palette_set_color(c, 1, 2, 3);
-  ASSERT_NE(display_standin.pen_rgb, shown);
+  ASSERT_NE(video.current_palette, shown);
   load_state(file);
-  EXPECT_EQ(display_standin.pen_rgb, shown);
+  EXPECT_EQ(video.current_palette, shown);
   for (int c = 0; c < n; c++) {
     EXPECT_EQ(color_of(c), (Rgb{c * 7, 255 - c, 90})) << c;
     EXPECT_EQ(color_of(n + c), (Rgb{static_cast<int>(c * 7 * 0.6 + 0.5), static_cast<int>((255 - c) * 0.6 + 0.5), 54}))
@@ -257,14 +274,12 @@ TEST_F(PaletteTest, AStateLoadGivesBackTheSavedPens) {
   }
   // After the load the palette goes on from the loaded colours: setting one
   // to its loaded value changes nothing.
-  const int changes = display_standin.pen_changes;
+  const int before = changes();
   palette_set_color(3, 21, 252, 90);
-  EXPECT_EQ(display_standin.pen_changes, changes);
+  EXPECT_EQ(changes(), before);
 
   // A direct-colour palette recomputes its pens.
-  palette_destroy();
-  state_save_clear_all();
-  display_standin_reset();
+  restart();
   ASSERT_EQ(start(16, VIDEO_RGB_DIRECT, 32), 0);
   palette_set_color(2, 0x12, 0x34, 0x56);
   const std::vector<uint8_t> direct = save_state();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video.h"
 #include "support/bitmap_helper.h"
 #include "video/gfx.h"
 #include "video/pixel.h"
@@ -38,12 +38,12 @@ class PixelTest : public ::testing::Test {
   MachineDefinition md{};
   void SetUp() override {
     Machine->machine = &md;
-    display_standin_reset();
+    video.dirty_requests = {};
   }
   void TearDown() override {
     *Machine = saved;
     select_pixel_functions();
-    display_standin_reset();
+    video.dirty_requests = {};
   }
   void select(int orientation, int depth, bool dirty) {
     Machine->orientation = orientation;
@@ -58,11 +58,11 @@ TEST_F(PixelTest, PutPixelOnOrientationOneWritesTheMirroredColumnAndMarksIt) {
   Bitmap* bm = make_bitmap(320, 224, 16);
   put_pixel(bm, 0, 5, 0x1234);
   EXPECT_EQ(zolt_test::pixel<uint16_t>(bm, 319, 5), 0x1234);
-  EXPECT_EQ(display_standin.dirty_calls, 1);
-  EXPECT_EQ(display_standin.dirty.min_x, 319);
-  EXPECT_EQ(display_standin.dirty.max_x, 319);
-  EXPECT_EQ(display_standin.dirty.min_y, 5);
-  EXPECT_EQ(display_standin.dirty.max_y, 5);
+  EXPECT_EQ(video.dirty_requests.calls, 1);
+  EXPECT_EQ(video.dirty_requests.last.min_x, 319);
+  EXPECT_EQ(video.dirty_requests.last.max_x, 319);
+  EXPECT_EQ(video.dirty_requests.last.min_y, 5);
+  EXPECT_EQ(video.dirty_requests.last.max_y, 5);
   free_bitmap(bm);
 }
 
@@ -79,21 +79,21 @@ TEST_F(PixelTest, EveryMemberMapsItsOrientationAndDepth) {
         Bitmap* bm = make_bitmap(w, h, depth);
         Machine->screen_bitmap = bm;
         const uint32_t truncated = depth == 8 ? (pen & 0xff) : depth == 32 ? pen : (pen & 0xffff);
-        display_standin_reset();
+        video.dirty_requests = {};
         put_pixel(bm, 3, 1, pen);
         const auto [x, y] = mapped(o, w, h, 3, 1);
         EXPECT_EQ(raw_pixel(bm, x, y), truncated);
         EXPECT_EQ(get_pixel(bm, 3, 1), truncated);
-        EXPECT_EQ(display_standin.dirty_calls, dirty ? 1 : 0);
+        EXPECT_EQ(video.dirty_requests.calls, dirty ? 1 : 0);
         if (dirty) {
-          EXPECT_EQ(display_standin.dirty.min_x, x);
-          EXPECT_EQ(display_standin.dirty.min_y, y);
+          EXPECT_EQ(video.dirty_requests.last.min_x, x);
+          EXPECT_EQ(video.dirty_requests.last.min_y, y);
         }
 
         // A box of game pixels lands where its points map, and is marked
         // from its smaller to its larger corner.
         zolt_test::fill_storage(bm, 0);
-        display_standin_reset();
+        video.dirty_requests = {};
         fill_box(bm, 2, 1, 5, 3, 7);
         int marked = 0;
         for (int gy = 0; gy < gh; gy++)
@@ -105,35 +105,35 @@ TEST_F(PixelTest, EveryMemberMapsItsOrientationAndDepth) {
           }
         EXPECT_EQ(marked, 15);
         EXPECT_TRUE(zolt_test::margins_hold(bm, 0));
-        EXPECT_EQ(display_standin.dirty_calls, dirty ? 1 : 0);
+        EXPECT_EQ(video.dirty_requests.calls, dirty ? 1 : 0);
         const auto [x1, y1] = mapped(o, w, h, 2, 1);
         const auto [x2, y2] = mapped(o, w, h, 6, 3);
         if (dirty) {
-          EXPECT_EQ(display_standin.dirty.min_x, std::min(x1, x2));
-          EXPECT_EQ(display_standin.dirty.max_x, std::max(x1, x2));
-          EXPECT_EQ(display_standin.dirty.min_y, std::min(y1, y2));
-          EXPECT_EQ(display_standin.dirty.max_y, std::max(y1, y2));
+          EXPECT_EQ(video.dirty_requests.last.min_x, std::min(x1, x2));
+          EXPECT_EQ(video.dirty_requests.last.max_x, std::max(x1, x2));
+          EXPECT_EQ(video.dirty_requests.last.min_y, std::min(y1, y2));
+          EXPECT_EQ(video.dirty_requests.last.max_y, std::max(y1, y2));
         }
         // Empty boxes write and mark nothing.
         zolt_test::fill_storage(bm, 0);
-        display_standin_reset();
+        video.dirty_requests = {};
         fill_box(bm, 2, 1, 0, 3, 7);
         fill_box(bm, 2, 1, 5, 0, 7);
         EXPECT_TRUE(zolt_test::margins_hold(bm, 0));
         for (int by = 0; by < h; by++)
           for (int bx = 0; bx < w; bx++) ASSERT_EQ(raw_pixel(bm, bx, by), 0u);
-        EXPECT_EQ(display_standin.dirty_calls, 0);
+        EXPECT_EQ(video.dirty_requests.calls, 0);
 
         // mark_rect_dirty maps against the screen bitmap.
-        display_standin_reset();
+        video.dirty_requests = {};
         mark_rect_dirty(1, 2, 4, 6);
         const auto [m1x, m1y] = mapped(o, w, h, 1, 2);
         const auto [m2x, m2y] = mapped(o, w, h, 4, 6);
-        EXPECT_EQ(display_standin.dirty_calls, 1);
-        EXPECT_EQ(display_standin.dirty.min_x, std::min(m1x, m2x));
-        EXPECT_EQ(display_standin.dirty.max_x, std::max(m1x, m2x));
-        EXPECT_EQ(display_standin.dirty.min_y, std::min(m1y, m2y));
-        EXPECT_EQ(display_standin.dirty.max_y, std::max(m1y, m2y));
+        EXPECT_EQ(video.dirty_requests.calls, 1);
+        EXPECT_EQ(video.dirty_requests.last.min_x, std::min(m1x, m2x));
+        EXPECT_EQ(video.dirty_requests.last.max_x, std::max(m1x, m2x));
+        EXPECT_EQ(video.dirty_requests.last.min_y, std::min(m1y, m2y));
+        EXPECT_EQ(video.dirty_requests.last.max_y, std::max(m1y, m2y));
         free_bitmap(bm);
       }
 }

@@ -53,6 +53,7 @@ const uint8_t m68000_exception_cycles[48] = {
 
 namespace m68k {
 uint32_t attention = 0;
+int32_t chain_floor = 0;
 bool direct_memory = false;
 
 void update_direct_memory() {
@@ -169,11 +170,14 @@ void m68000_run() {
   attention = 0;
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
-    // One test per instruction: the counter and the request word together.
+    // Each pass starts one chain of handlers (see threaded in m68000_ops.h),
+    // which comes back when the slice ends, a request is made or the chain
+    // has run its cycles.
     while ((m68x_icount | int32_t(attention)) >= 0 || go_on_after_request()) {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
       PC = pc + 2;
+      chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
       m68000_dispatch_table[op](op);
     }
   }

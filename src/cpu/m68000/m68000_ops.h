@@ -80,8 +80,21 @@ void update_direct_memory();
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
   return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
 }
+// A long whose two words lie in one page that RAM or a bank serves whole:
+// its host bytes, from the page pointers; none otherwise. As for a word, an
+// odd address takes the aligned words.
+template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
+  constexpr uint32_t page_mask = (1u << PAGE16_A24_SHIFT) - 1;
+  const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+  if ((m & page_mask) > page_mask - 3) return nullptr;
+  uint8_t* p = (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
+  return p ? p + (m & (page_mask - 1)) : nullptr;
+}
+
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
   if (direct_memory) {
+    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a))
+      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
     uint32_t hi = memory_readword_d16be_a24(a);
     return hi << 16 | memory_readword_d16be_a24(a + 2);
   }
@@ -97,6 +110,11 @@ void update_direct_memory();
 }
 [[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
   if (direct_memory) {
+    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) {
+      memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+      memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+      return;
+    }
     memory_writeword_d16be_a24(a, uint16_t(v >> 16));
     memory_writeword_d16be_a24(a + 2, uint16_t(v));
   } else {
@@ -245,9 +263,9 @@ template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
 
 // ---- program flow --------------------------------------------------------
 // Requests for the run loop: bit 0 ends the slice, bit 1 tests interrupts.
-// A request also sets bit 31, so that the loop's one test per instruction,
-// (m68x_icount | attention) < 0, sees it together with the end of the
-// cycles; the counter itself stays exact for everyone who reads it.
+// A request also sets bit 31, so that the one test per instruction sees it
+// together with the end of the cycles (see threaded below); the counter
+// itself stays exact for everyone who reads it.
 extern uint32_t attention;
 enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
 inline void request(uint32_t what) { attention |= what | ATTN_PENDING; }
@@ -258,9 +276,14 @@ inline void end_on_zero() {
   if (m68x_icount <= 0) request(ATTN_END);
 }
 
+// A new PC: the same page keeps its op-code base, tested inline; another
+// page goes to the memory system (or to a driver's own change-PC slot).
 [[gnu::always_inline]] inline void change_pc(uint32_t pc) {
-  if (m68000_memory.change_pc == m68000_change_pc) memory_change_pc_d16be_a24(pc);
-  else m68000_memory.change_pc(pc);
+  if (m68000_memory.change_pc == m68000_change_pc) {
+    if (__builtin_expect(memory_detail::pc_page_changed<16, 24>(pc), 0)) memory_set_opbase_d16be_a24(pc);
+  } else {
+    m68000_memory.change_pc(pc);
+  }
 }
 
 // An odd branch, jump or return target: vector 3 with target - 2 pushed.
@@ -321,10 +344,29 @@ void decode_bit(DecodeList& out);
 void decode_flow(DecodeList& out);
 void decode_misc(DecodeList& out);
 
-// A handler as the dispatch table holds it. Every handler returns to the
-// run loop of m68000_run, so that dispatch takes no stack at any
-// optimisation level or under the sanitizers.
-#define TH(...) (__VA_ARGS__)
+// Threaded dispatch: every handler, once its instruction is done, fetches
+// the next opcode and calls its handler itself, so that each handler has an
+// indirect branch of its own; an optimising compiler turns the call into a
+// jump. The chain goes back to the run loop of m68000_run when the slice
+// ends, something needs attention, or the counter falls below chain_floor,
+// which the loop sets kChainCycles below the counter: as every instruction
+// costs at least 4 cycles, where the call stays a call (unoptimised builds,
+// the sanitizers) the stack holds at most kChainCycles / 4 frames. The one
+// test folds all three: chain_floor is never negative, and a request sets
+// bit 31 of `attention`.
+inline constexpr int32_t kChainCycles = 1024;
+extern int32_t chain_floor;
+// (noipa: each handler keeps its own dispatch jump, none is split off and
+// shared between handlers.)
+template <M68000Handler H> [[gnu::noipa]] void threaded(uint32_t op) {
+  H(op);
+  if (__builtin_expect(((m68x_icount - chain_floor) | int32_t(attention)) < 0, 0)) return;
+  uint32_t pc = PC;
+  uint32_t next = cpu_readop16(pc);
+  PC = pc + 2;
+  m68000_dispatch_table[next](next);
+}
+#define TH(...) (&::m68k::threaded<__VA_ARGS__>)
 
 // Adds one handler per EA kind in the set: pattern | ea_bits(k).
 template <class Gen>

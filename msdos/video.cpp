@@ -1,0 +1,357 @@
+// Opening and closing the display: the mode ladder picks the PC mode from
+// the game's size, depth, attributes and orientation and from the options,
+// the VESA drivers are tried from the configured one down, and "vsync"
+// measures the monitor's refresh rate.
+#include "msdos/video.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "driver.h"
+#include "log.h"
+#include "msdos/config.h"
+#include "msdos/ticker.h"
+#include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/retrace.h"
+#include "platform/vesa.h"
+#include "zolt.h"
+
+namespace {
+
+VideoState initial_state() {
+  VideoState v{};
+  v.ui_white_pen = -1;
+  v.update_screen = blitscreen_undefined;
+  v.debug_update_screen = blitscreen_undefined;
+  v.xmultiply = v.ymultiply = 1;
+  v.dimming = 1.0f;
+  v.brightness = 100;
+  v.dirty_bright = 1;
+  return v;
+}
+
+}  // namespace
+
+VideoState video = initial_state();
+
+namespace {
+
+// The driver ladder: each driver's name in the log and the one tried next.
+const char* vesa_log_name(uint32_t id) {
+  switch (id) {
+    case driver_id('V', 'B', 'E', '1'): return "VESA1";
+    case driver_id('V', 'B', '2', 'B'): return "VESA2B";
+    case driver_id('V', 'B', '2', 'L'): return "VESA2L";
+    default: return "VESA3";
+  }
+}
+
+uint32_t next_vesa_driver(uint32_t id) {
+  switch (id) {
+    case driver_id('V', 'B', 'E', '3'): return driver_id('V', 'B', '2', 'L');
+    case driver_id('V', 'B', '2', 'L'): return driver_id('V', 'B', '2', 'B');
+    case driver_id('V', 'B', '2', 'B'): return driver_id('V', 'B', 'E', '1');
+    default: return 0;  // after VBE1
+  }
+}
+
+int virtual_width_for(int width, int depth) {
+  switch (depth) {
+    case 8: return (width + 1023) & ~0x3FF;
+    case 16: return (width + 511) & ~0x1FF;
+    default: return (width + 511) & ~0xFF;  // 15 and 32
+  }
+}
+
+// The next automatic size after every driver refused the current one; false
+// when the ladder ends.
+bool grow_vesa_size() {
+  int& w = video.gfx_width;
+  int& h = video.gfx_height;
+  if (dos_settings.stretch && w <= 512) {
+    w *= 2;
+    h *= 2;
+    return true;
+  }
+  static const int sizes[][2] = {{400, 300}, {512, 384}, {640, 480}, {800, 600}, {1024, 768}};
+  for (const auto& s : sizes) {
+    if (s[0] > w && s[1] > h) {
+      w = s[0];
+      h = s[1];
+      return true;
+    }
+  }
+  return false;
+}
+
+// The open's own console messages stand for the failed video start: the
+// run's failure flag keeps the runner from printing a second line.
+void print_no_vesa_mode(int depth) {
+  run_failure_flag = 1;
+  std::printf("\nNo %d-bit %dx%d VESA mode available.\n", depth, video.gfx_width, video.gfx_height);
+  std::printf(
+      "Possible causes:\n"
+      "1) Your video card does not support VESA modes at all. Almost all\n"
+      "   video cards support VESA modes natively these days, so you probably\n"
+      "   have an older card; a VESA driver may help.\n"
+      "2) Your video card needs a VESA driver (a TSR) to be loaded first.\n"
+      "3) Your VESA implementation does not offer this mode in this depth:\n"
+      "   try another \"-vesamode\", a smaller size or \"-depth 8\".\n");
+}
+
+// The VESA half of the mode setting: the configured driver first, then the
+// ladder down, a 16-bit game retrying each driver at 15 bits.
+bool set_vesa_mode(int depth) {
+  uint32_t driver = video.vesa_driver_id;
+  int try_depth = depth;
+  for (;;) {
+    dos::set_color_depth(try_depth);
+    video.virtual_width = virtual_width_for(video.gfx_width, depth);
+    int result = -1;
+    if (dos_settings.triplebuffer)
+      result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, 3 * video.virtual_width, 0);
+    if (result != 0) {
+      // The 15.75 kHz drivers would ask for their own mode width here.
+      result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, 0, 0);
+    }
+    log_printf("Trying %s  %dx%d, %d bit\n", vesa_log_name(driver), video.gfx_width, video.gfx_height, try_depth);
+    if (result == 0) break;
+    log_printf("%s\n", dos::allegro_error);
+    if (depth == 16 && try_depth == 16) {
+      try_depth = 15;
+      continue;
+    }
+    try_depth = depth;
+    driver = next_vesa_driver(driver);
+    if (driver) continue;
+    driver = video.vesa_driver_id;
+    if (!video.vesa_auto || !grow_vesa_size()) {
+      print_no_vesa_mode(depth);
+      return false;
+    }
+  }
+  log_printf("Found matching %s mode\n", dos::gfx_driver_name());
+  log_printf("Virtual screen size %dx%d\n", dos::screen->virtual_w, dos::screen->virtual_h);
+  if (dos_settings.triplebuffer && dos::screen->virtual_w < 3 * video.virtual_width) {
+    dos_settings.triplebuffer = 0;
+    log_printf("Triple buffer disabled\n");
+  }
+  if (dos_settings.triplebuffer) {
+    dos_settings.vsync = 0;
+    dos_settings.waitvsync = 0;
+  }
+  return true;
+}
+
+void vsync_failure(int refresh, int fps) {
+  osd_close_display();
+  const char* text = "-vsync option cannot be used with this display mode:\n"
+                     "video refresh frequency = %dHz, target frame rate = %ffps\n";
+  log_printf(text, refresh, double(fps));
+  run_failure_flag = 1;
+  std::printf(text, refresh, double(fps));
+}
+
+// Measures the monitor over the last of 61 retraces; false (display closed)
+// when its rate cannot serve the game's.
+bool measure_refresh(int fps) {
+  uint64_t previous = 0, last = 0;
+  for (int i = 0; i < 60; i++) {
+    dos::vsync();
+    last = ticker_read();
+  }
+  volatile int rounds = 0;
+  while (rounds < 100000) rounds = rounds + 1;
+  dos::vsync();
+  previous = last;
+  last = ticker_read();
+  // A retrace clock that does not move gives no interval to divide by.
+  const uint64_t interval = last - previous;
+  double rate = interval ? double(ticker.ticks_per_second) / double(interval) : HUGE_VAL;
+  log_printf("target frame rate = %dfps, video frame rate = %3.2fHz\n", fps, std::isfinite(rate) ? rate : 0.0);
+  if (!std::isfinite(rate) || interval == 0) {
+    vsync_failure(0, fps);
+    return false;
+  }
+  const int upper = fps * 108 / 100, lower = fps * 92 / 100;
+  while (rate > upper) rate /= 2;
+  if (rate < lower) {
+    vsync_failure(int(rate), fps);
+    return false;
+  }
+  log_printf("adjusted video frame rate = %3.2fHz\n", rate);
+  video.video_fps = int(rate);
+  if (Machine && Machine->sample_rate != 0) {
+    Machine->sample_rate = int(double(Machine->sample_rate) * fps / rate);
+    log_printf("sample rate adjusted to match video freq: %d\n", Machine->sample_rate);
+  }
+  return true;
+}
+
+}  // namespace
+
+void video_choose_mode(int width, int height, int depth, int attributes, int orientation) {
+  video.arcade_monitor = dos_settings.monitor == MONITOR_NTSC || dos_settings.monitor == MONITOR_PAL ||
+                         dos_settings.monitor == MONITOR_ARCADE;
+  video.vesa_auto = 0;
+  video.unchained = 0;
+  for (int i = 0; i < 256; i++) {
+    video.double_byte[i] = uint16_t(i | i << 8);
+    video.replicate_byte[i] = uint32_t(i) * 0x01010101u;
+  }
+  video.use_vesa = -1;
+
+  if (depth == 16 || depth == 32) {
+    log_printf("Game needs %d-bit colors. Using VESA\n", depth);
+    dos_settings.tweak = 0;
+    if (video.arcade_monitor) {
+      video.gfx_width = 640;
+      video.gfx_height = 480;
+    }
+  }
+  // The arcade-monitor and tweaked-VGA choices (steps of their own before
+  // the VESA ladder) come with the register modes' set-up.
+  // A size given (even half of one, which the setting refuses) ends the
+  // choice.
+  if (video.gfx_width || video.gfx_height) return;
+
+  video.vesa_auto = 1;
+  video.use_vesa = 1;
+  if (video.vector_game) {
+    video.gfx_width = 640;
+    video.gfx_height = 480;
+    return;
+  }
+  const bool swap = orientation & ORIENTATION_SWAP_XY;
+  int fx = 1, fy = 1;
+  if (attributes & VIDEO_PIXEL_ASPECT_RATIO_1_2) {
+    if (swap)
+      fx = 2;
+    else
+      fy = 2;
+  } else if (attributes & VIDEO_PIXEL_ASPECT_RATIO_2_1) {
+    if (swap)
+      fy = 2;
+    else
+      fx = 2;
+  }
+  const bool far = height * (fy + 1) > 768 || width * (fx + 1) >= 1025;
+  auto fits = [&](int h_limit, int w_limit) { return height * fy <= h_limit && width * fx <= w_limit; };
+  auto take = [&](int w, int h) {
+    video.gfx_width = w;
+    video.gfx_height = h;
+  };
+  bool chosen = false;
+  if (dos_settings.scanlines && dos_settings.stretch) {
+    if (fy == 1) {
+      fx *= 2;
+      fy = 2;
+    }
+    if (fits(480, 640) && (fx > 1 || far)) {
+      take(640, 480);
+      chosen = true;
+    } else if (fits(600, 800) && (fx > 1 || far)) {
+      take(800, 600);
+      chosen = true;
+    }
+    if (fx > 1 && fy > 1) {
+      fx /= 2;
+      fy /= 2;
+    }
+  }
+  if (chosen) return;
+  if (fits(240, 320))
+    take(320, 240);
+  else if (fits(300, 400))
+    take(400, 300);
+  else if (fits(384, 512))
+    take(512, 384);
+  else if (fits(480, 640) && (!dos_settings.stretch || far))
+    take(640, 480);
+  else if (height * fy > 600 || width * fx > 800)
+    take(1024, 768);
+  else if (dos_settings.stretch && !far)
+    take(1024, 768);
+  else
+    take(800, 600);
+}
+
+int video_set_mode(int, int, int depth, int, int) {
+  if (video.gfx_width == 0 || video.gfx_height == 0) {
+    run_failure_flag = 1;
+    std::printf("Please specify height AND width (e.g. -640x480)\n");
+    return 0;
+  }
+  if (dos_settings.dirty) video_mark_whole_grid();
+  if (!video.pen_dirty.empty()) video_mark_all_pens();
+  video.vga_clock = dos_settings.vgafreq;
+  // The arcade-monitor rows and the tweaked VGA register modes take their
+  // places here; without them every mode is a VESA one.
+  video.use_vesa = 1;
+  if (!set_vesa_mode(depth)) return 0;
+
+  video.display_opened = 1;
+  video.video_fps = video.fps;
+  if (dos_settings.vsync && !measure_refresh(video.fps)) return 0;
+  video.warming_up = 1;
+  return 1;
+}
+
+int osd_open_display(int width, int height, int depth, int fps, int attributes, int orientation) {
+  log_printf("width %d, height %d depth %d\n", width, height, depth);
+  video.direct_15bit = depth == 15;
+  if (depth == 15) depth = 16;
+  video.depth = depth;
+  video.dimming = 1.0f;
+  video.fps = fps;
+  video.attributes = attributes;
+  video.orientation = orientation;
+  video.debugger_focus = 0;
+  video.brightness = 100;
+  video.dirty_bright = 1;
+  if (dos_settings.frameskip < 0) dos_settings.frameskip = 0;
+  if (dos_settings.frameskip > 11) dos_settings.frameskip = 11;
+  video.display_opened = 0;
+  video.vector_game = attributes & VIDEO_TYPE_VECTOR;
+  if (dos_settings.dirty == -1) dos_settings.dirty = (attributes & VIDEO_SUPPORTS_DIRTY) ? 1 : 0;
+  video.gfx_width = dos_settings.gfx_width;
+  video.gfx_height = dos_settings.gfx_height;
+  video.vesa_driver_id = dos_settings.vesa_driver;
+  video.frames_displayed = 0;
+  video.start_time = video.end_time = 0;
+  if (pcmodel::presenter_open() != 0) {
+    run_failure_flag = 1;  // the presenter said why
+    return 1;
+  }
+
+  video_choose_mode(width, height, depth, attributes, orientation);
+  video.svga15khz_driver = nullptr;
+  if (!video_set_mode(width, height, depth, attributes, orientation)) return 1;
+
+  video.skipcolumns_option = dos_settings.skipcolumns;
+  video.skiplines_option = dos_settings.skiplines;
+  video.game_visible_area = ClipRect{0, 0, 0, 0};
+  video_apply_visible_area(0, 0, 0, 0, false);
+  video.leds_dirty = 1;
+  return 0;
+}
+
+void osd_close_display() {
+  if (video.display_opened) {
+    dos::set_gfx_mode(dos::GFX_DRIVER_TEXT, 0, 0, 0, 0);
+    if (video.frames_displayed > 20 && video.end_time > video.start_time) {
+      std::printf("Average FPS: %f\n", double(ticker.ticks_per_second) / double(video.end_time - video.start_time) *
+                                            (video.frames_displayed - 20));
+    }
+    video.display_opened = 0;
+  }
+  video_free_pens();
+}
+
+void video_reset() {
+  video_free_pens();
+  video.dirty_grid.clear();
+  video.dirty_grid.shrink_to_fit();
+  video = initial_state();
+}

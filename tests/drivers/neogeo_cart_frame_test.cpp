@@ -1,0 +1,97 @@
+// The test cartridge's picture: nam1975 run by the program's main, headless,
+// to its sixtieth frame, the screen compared pixel by pixel with the image
+// kept beside this test.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "audio/sndintrf.h"
+#include "driver.h"
+#include "drivers/neogeo.h"
+#include "msdos/display_standin.h"
+#include "msdos/msdos.h"
+#include "support/audio_scene.h"
+#include "support/cart.h"
+#include "support/machine_scene.h"
+#include "support/png_image.h"
+#include "support/test_games.h"
+#include "ui/ui_standin.h"
+#include "video/palette.h"
+
+namespace {
+
+using namespace zolt_test;
+
+constexpr int kFrame = 60;
+RgbImage shown;
+
+// The visible area as the game's colours (the screen holds colour numbers).
+void take_frame(int frame) {
+  const Bitmap* bm = Machine->screen_bitmap;
+  if (frame != kFrame || !bm || bm->depth != 16) return;
+  const ClipRect& v = Machine->visible_area;
+  shown.width = v.max_x - v.min_x + 1;
+  shown.height = v.max_y - v.min_y + 1;
+  shown.rgb.clear();
+  for (int y = v.min_y; y <= v.max_y; y++)
+    for (int x = v.min_x; x <= v.max_x; x++) {
+      uint8_t r, g, b;
+      palette_color_get(static_cast<const uint16_t*>(bm->line[y])[x], &r, &g, &b);
+      shown.rgb.insert(shown.rgb.end(), {r, g, b});
+    }
+}
+
+TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
+  StartupScene scene;
+  const GameDefinition* const* old_list = driver_list;
+  driver_list = game_list;
+  for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene.dir().mkdir(d);
+  display_standin_reset();
+  TimedAudio::use(10000);  // the sound output on the fake clock
+  sound_restore_chip_table();
+  ui_standin_reset();
+  shown = RgbImage{};
+  neo_irq = neo_irq_power_on;  // program-lifetime state, as a fresh program has it
+  ui_standin_quit_after(kFrame);
+  ui_standin_set_frame_hook(take_frame);
+
+  std::vector<std::string> args = {"zolt", "nam1975", "-rompath", cart_zip_dir()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int rc = zolt_main(static_cast<int>(args.size()), argv.data());
+  const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+
+  display_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
+  sound_restore_chip_table();
+  ui_standin_reset();
+  driver_list = old_list;
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_EQ(shown.width, 304);
+  ASSERT_EQ(shown.height, 224);
+
+  const std::string golden = std::string(ZOLT_SOURCE_DIR) + "/tests/drivers/neogeo_cart_frame60.png";
+  RgbImage want;
+  const bool loaded = png_load_rgb(golden, &want);
+  const bool same = loaded && want == shown;
+  if (!same) {
+    const std::string actual = ::testing::TempDir() + "neogeo_cart_frame60.actual.png";
+    png_save_rgb(actual, shown);
+    int first = -1;
+    for (size_t i = 0; loaded && i < want.rgb.size() && first < 0; i++)
+      if (want.rgb[i] != shown.rgb[i]) first = static_cast<int>(i / 3);
+    ADD_FAILURE() << (loaded ? "the frame differs from " : "no image at ") << golden
+                  << (first >= 0 ? " first at x " + std::to_string(first % 304) + ", y " + std::to_string(first / 304)
+                                 : std::string())
+                  << "; this run's frame is in " << actual;
+  }
+}
+
+}  // namespace
