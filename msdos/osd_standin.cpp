@@ -1,10 +1,6 @@
-// Stand-ins for the platform's sound and input start until the sound and
-// input layer exists: nothing to start, nothing fails,
-// so headless runs and tests go through.
+// Stand-ins for the platform's input start until the input layer exists:
+// nothing to start, nothing fails, so headless runs and tests go through.
 #include "osdepend.h"
 
-int osd_audio_library_init() { return 0; }
-int osd_audio_open() { return 0; }
-void osd_audio_close() {}
 int osd_input_open() { return 0; }
 void osd_input_close() {}
