@@ -360,7 +360,7 @@ extern int32_t chain_floor;
 // shared between handlers. clang has no such attribute; noinline is the
 // nearest it offers.)
 #if defined(__clang__)
-#define M68K_THREADED_ATTR [[clang::noinline]]
+#define M68K_THREADED_ATTR [[gnu::noinline]]
 #else
 #define M68K_THREADED_ATTR [[gnu::noipa]]
 #endif
