@@ -2,6 +2,8 @@
 // presenter, and a count of what it was asked to do.
 #include "msdos/display_standin.h"
 
+#include "msdos/audio.h"
+#include "msdos/osd_input.h"
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
@@ -28,6 +30,8 @@ void osd_update_frame(Bitmap* game_bitmap, Bitmap*, int leds_status) {
   display_standin.frames++;
   display_standin.last_bitmap = game_bitmap;
   display_standin.last_leds = leds_status;
+  audio_frame_update();
   video_pens_to_screen();
   pcmodel::present();
+  input_frame_poll();
 }

@@ -14,13 +14,14 @@
 #include "driver.h"
 #include "common.h"
 #include "log.h"
-#include "msdos/audio_standin.h"
+#include "msdos/audio.h"
 #include "msdos/display_standin.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/display_lock.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
@@ -65,8 +66,8 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
   EXPECT_EQ(dos::screen, nullptr);
   EXPECT_EQ(video.display_opened, 0);
-  EXPECT_EQ(audio_standin.starts, 1);
-  EXPECT_EQ(audio_standin.stops, 1);
+  EXPECT_EQ(stream_data_created(), 1);  // the stream started and stopped once
+  EXPECT_EQ(stream_data_destroyed(), 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
   std::string nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -225,7 +226,8 @@ TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
   EXPECT_EQ(run_main({"testdrv"}), 0);
   EXPECT_EQ(testdrv_log.video_updates, 0);
   EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(audio_standin.updates, 5);
+  // Every shown frame's sound reached the device.
+  EXPECT_EQ(stream_samples_committed(), 4 * 735);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
@@ -263,7 +265,7 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
     EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
-    EXPECT_EQ(audio_standin.stops, 1);
+    EXPECT_EQ(stream_data_destroyed(), 1);
     EXPECT_EQ(dos::screen, nullptr);  // the display was closed
   }
 }
@@ -378,7 +380,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
-    EXPECT_EQ(audio_standin.running, 0);
+    EXPECT_EQ(audio_stream.started, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
