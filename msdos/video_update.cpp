@@ -8,14 +8,16 @@
 #include "video/gfx.h"
 #include "input.h"
 #include "inptport.h"
+#include "msdos/audio.h"
 #include "msdos/config.h"
+#include "msdos/osd_input.h"
 #include "msdos/ticker.h"
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/keyboard_leds.h"
 #include "platform/presenter.h"
 #include "platform/retrace.h"
-#include "ui/ui.h"
+#include "ui/ui_text.h"
 #include "zolt.h"
 
 const uint8_t frameskip_skip_table[12][12] = {
@@ -36,8 +38,6 @@ const uint8_t frameskip_wait_table[12][12] = {
     {6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 0, 0}, {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
 };
 
-int throttle = 1;
-
 FrameUpdateState frame_state = {};
 
 namespace {
@@ -46,11 +46,6 @@ int level() { return dos_settings.frameskip < 0 ? 0 : dos_settings.frameskip > 1
 
 // The game's integer frame rate (at least 1).
 uint64_t game_fps() { return video.fps > 0 ? uint64_t(video.fps) : 60; }
-
-// Whether the sound stream is running this frame. The sound output's
-// frame update answers it; until it is part of the build no sound runs
-// and the tick target paces every drawn frame.
-int sound_frame() { return 0; }
 
 // The game's area again after the debugger: a bitmap of the shown size in
 // the UI black pen, through the debugger blitter once for each of the
@@ -74,7 +69,7 @@ void clear_pages() {
   bitmap_destroy(blank);
 }
 
-void draw_speed_text(Bitmap*) {
+void draw_speed_text(Bitmap* bitmap) {
   FrameUpdateState& f = frame_state;
   const int fps = int(game_fps());
   const int fs = level();
@@ -82,9 +77,12 @@ void draw_speed_text(Bitmap*) {
                 fs, f.speed, ((12 - fs) * fps * f.speed + 600) / 1200, fps);
   f.vector_text[0] = 0;
   if (video.vector_game) std::snprintf(f.vector_text, sizeof f.vector_text, " %d vector updates", f.vups);
-  // The text goes right-aligned on the top line of the UI area (and the
-  // vector count on the second) through ui_draw_text once the user
-  // interface's drawing is part of the build.
+  if (!Machine || !Machine->ui_font) return;
+  const int char_width = Machine->ui_font_width;
+  ui_draw_text(bitmap, f.speed_text, Machine->ui_width - int(std::strlen(f.speed_text)) * char_width, 0);
+  if (f.vector_text[0])
+    ui_draw_text(bitmap, f.vector_text, Machine->ui_width - int(std::strlen(f.vector_text)) * char_width,
+                 Machine->ui_font_height);
 }
 
 void adjust_frameskip() {
@@ -300,7 +298,7 @@ void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status
     if (now - f.last_audio_tick > 2 * tps / fps) throttle = 0;
     f.last_audio_tick = now;
   }
-  const int sound_running = sound_frame();
+  const int sound_running = audio_frame_update();
   throttle = throttled;
 
   if (!frameskip_skip_table[level()][f.frameskip_counter] && bitmap) drawn_frame(bitmap, sound_running);
@@ -309,6 +307,5 @@ void osd_update_frame(Bitmap* game_bitmap, Bitmap* debug_bitmap, int leds_status
   frameskip_keys();
 
   f.frameskip_counter = (f.frameskip_counter + 1) % 12;
-  // The input layer's once-a-frame poll of keyboard, joystick and mouse
-  // follows here once it is part of the build.
+  input_frame_poll();
 }

@@ -15,8 +15,8 @@
 extern const uint8_t frameskip_skip_table[12][12];
 extern const uint8_t frameskip_wait_table[12][12];
 
-// The throttle flag (1 at start): pace the emulation to the game's rate.
-extern int throttle;
+// The throttle flag is the sound output's (msdos/audio.h): with it on,
+// the sound ring or the tick target paces the emulation.
 
 struct FrameUpdateState {
   int frameskip_counter;  // 0..11

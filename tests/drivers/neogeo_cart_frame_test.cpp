@@ -10,9 +10,9 @@
 #include "audio/sndintrf.h"
 #include "driver.h"
 #include "drivers/neogeo.h"
-#include "msdos/audio_standin.h"
 #include "support/display_rig.h"
 #include "msdos/msdos.h"
+#include "support/audio_scene.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
 #include "support/png_image.h"
@@ -49,7 +49,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   driver_list = game_list;
   for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene.dir().mkdir(d);
   zolt_test::display_run_reset();
-  audio_standin_reset();
+  TimedAudio::use(10000);  // the sound output on the fake clock
   sound_restore_chip_table();
   ui_standin_reset();
   shown = RgbImage{};
@@ -68,7 +68,8 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
   zolt_test::display_run_reset();
-  audio_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
   sound_restore_chip_table();
   ui_standin_reset();
   driver_list = old_list;

@@ -10,11 +10,11 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "input.h"
-#include "msdos/audio_standin.h"
 #include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
 #include "support/test_games.h"
@@ -63,7 +63,7 @@ class NeoCartRun : public ::testing::Test {
     zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::memory);  // headless: the display shows in memory
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    TimedAudio::use(10000);  // the sound output on the fake clock
     sound_restore_chip_table();
     ui_standin_reset();
     taken = CartState{};
@@ -72,7 +72,8 @@ class NeoCartRun : public ::testing::Test {
     zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::none);
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    pcmodel::seal_reset();
+    pcmodel::use_real_time();
     sound_restore_chip_table();
     ui_standin_reset();
     driver_list = old_list_;

@@ -319,7 +319,7 @@ TEST(NeoVideoPaths, RowAndPixelPathsDrawTheSameFrames) {
 }
 
 // A 32-bit screen shows the sprites as a 15-bit one does.
-TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSameSprites) {
+TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSamePicture) {
   std::string pictures[2];
   for (int deep = 0; deep < 2; deep++) {
     NeoVideoScene s(0x400);
@@ -328,7 +328,10 @@ TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSameSprites) {
     s.random_scene(99);
     for (int c = 0; c < 0x40; c++) s.set_color(c, static_cast<uint16_t>(c));
     s.set_color(4095, 0x0555);
-    for (int i = 0x7000; i < 0x7500; i++) neo_video.vram[i] = 0;  // the fix layer draws on 16 bits only
+    for (int i = 0x7000; i < 0x7500; i++) {  // the fix layer in colours 1-3 too
+      uint16_t& a = neo_video.vram[i];
+      a = static_cast<uint16_t>((a & 0x0fff) | (1 + (a >> 12) % 3) << 12);
+    }
     for (int i = 0; i < 384; i++)
       for (int w = 1; w < 64; w += 2) {  // colours 1-3, which the legend names
         uint16_t& a = neo_video.vram[i * 64 + w];

@@ -12,7 +12,8 @@
 
 #include "input.h"
 #include "inptport.h"
-#include "msdos/input_standin.h"
+#include "msdos/audio.h"
+#include "msdos/input_script.h"
 #include "msdos/video_update.h"
 #include "platform/display_fixture.h"
 #include "platform/keyboard_leds.h"
@@ -41,7 +42,7 @@ class FrameUpdate : public DisplayLayer {
     saved_throttle_ = throttle;
     ticker = Ticker{1, 1000000000};  // the fake counter at 1 GHz
     pcmodel::fake_time_step_per_read(1000);
-    osd_standin_release_all();
+    input_script_release_all();
     ASSERT_EQ(code_init(), 0);
     dos_settings.frameskip = 0;
     dos_settings.autoframeskip = 1;
@@ -62,7 +63,7 @@ class FrameUpdate : public DisplayLayer {
   void TearDown() override {
     blitters_16bpp_lookup = saved_table_;
     if (bitmap_) bitmap_destroy(bitmap_);
-    osd_standin_release_all();
+    input_script_release_all();
     code_close();
     throttle = saved_throttle_;
     DisplayLayer::TearDown();
@@ -75,10 +76,10 @@ class FrameUpdate : public DisplayLayer {
   }
   // A key of a UI type held for one frame (pressed, the frame, released).
   void press(InputCode a, InputCode b = CODE_NONE) {
-    osd_standin_set_code(int(a), true);
-    if (b != CODE_NONE) osd_standin_set_code(int(b), true);
+    input_script_set_code(int(a), true);
+    if (b != CODE_NONE) input_script_set_code(int(b), true);
   }
-  void release() { osd_standin_release_all(); }
+  void release() { input_script_release_all(); }
   std::string level_text() const {
     return dos_settings.autoframeskip ? "auto" : std::to_string(dos_settings.frameskip);
   }

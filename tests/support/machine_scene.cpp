@@ -4,12 +4,12 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
-#include "msdos/audio_standin.h"
 #include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -29,7 +29,8 @@ MachineScene::~MachineScene() {
   zolt_test::display_run_reset();
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
@@ -42,7 +43,7 @@ void MachineScene::reset_logs() {
   // Headless runs show their display on the memory sink.
   pcmodel::presenter_setup(pcmodel::Sink::memory);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  TimedAudio::use(10000);
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
