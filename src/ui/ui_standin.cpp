@@ -3,7 +3,6 @@
 #include "common.h"
 #include "driver.h"
 #include "input.h"
-#include "video/gfx.h"
 
 UiStandinLog ui_standin;
 int cheat_used;
@@ -14,27 +13,9 @@ struct Script {
   int quit_after = 0;
   bool cancel_disclaimer = false;
   bool cancel_warnings = false;
-  bool fail_strings = false;
-  bool fail_font = false;
   void (*frame_hook)(int frame) = nullptr;
 };
 Script script;
-
-// A blank font: 256 characters of 8x8 pixels, one plane.
-GfxSet* blank_font() {
-  static const uint8_t zeros[256 * 8] = {};
-  GfxDecodeLayout layout{};
-  layout.width = 8;
-  layout.height = 8;
-  layout.total = 256;
-  layout.planes = 1;
-  for (int i = 0; i < 8; i++) {
-    layout.x_offset[i] = static_cast<uint32_t>(i);
-    layout.y_offset[i] = static_cast<uint32_t>(i * 8);
-  }
-  layout.char_increment = 64;
-  return gfxset_create(zeros, sizeof zeros, &layout);
-}
 
 }  // namespace
 
@@ -47,19 +28,7 @@ void ui_standin_reset() {
 void ui_standin_quit_after(int frames) { script.quit_after = frames; }
 void ui_standin_cancel_disclaimer(bool cancel) { script.cancel_disclaimer = cancel; }
 void ui_standin_cancel_warnings(bool cancel) { script.cancel_warnings = cancel; }
-void ui_standin_fail_strings(bool fail) { script.fail_strings = fail; }
-void ui_standin_fail_font(bool fail) { script.fail_font = fail; }
 void ui_standin_set_frame_hook(void (*hook)(int frame)) { script.frame_hook = hook; }
-
-int uisting_init(FakeFileHandle*) {
-  if (script.fail_strings) return 1;
-  ui_standin.string_inits++;
-  return 0;
-}
-
-void uistring_free() { ui_standin.string_frees++; }
-
-GfxSet* ui_build_font() { return script.fail_font ? nullptr : blank_font(); }
 
 int ui_show_disclaimer(Bitmap*) {
   ui_standin.disclaimers++;

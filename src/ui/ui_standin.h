@@ -1,5 +1,5 @@
-// Stand-in for the user interface's start-up screens, its per-frame handler,
-// the UI strings and font, and the cheat engine's start and stop, until the
+// Stand-in for the user interface's start-up screens, its per-frame handler
+// and the cheat engine's start and stop, until the
 // user interface exists. Nothing is drawn; the calls are counted, and tests
 // can script cancelling and quitting.
 #pragma once
@@ -8,9 +8,6 @@ struct Bitmap;
 struct FakeFileHandle;
 struct GfxSet;
 
-int uisting_init(FakeFileHandle* language_file);  // 0 on success
-void uistring_free();
-GfxSet* ui_build_font();  // a blank font set, or none
 int ui_show_disclaimer(Bitmap* bitmap);  // non-zero: cancelled
 int ui_show_warnings(Bitmap* bitmap);    // non-zero: cancelled
 void ui_init();
@@ -24,8 +21,6 @@ void cheat_exit();
 extern int cheat_used;
 
 struct UiStandinLog {
-  int string_inits;
-  int string_frees;
   int disclaimers;      // ui_show_disclaimer calls
   int warning_calls;    // ui_show_warnings calls
   int warnings_shown;   // ... of them for a game whose flags call for warnings
@@ -43,9 +38,6 @@ void ui_standin_reset();
 void ui_standin_quit_after(int frames);
 void ui_standin_cancel_disclaimer(bool cancel);
 void ui_standin_cancel_warnings(bool cancel);
-// Makes uisting_init or ui_build_font fail.
-void ui_standin_fail_strings(bool fail);
-void ui_standin_fail_font(bool fail);
 // Called by ui_frame_update with the frame's number (1 = first) before it
 // answers; tests use it to act at a given frame.
 void ui_standin_set_frame_hook(void (*hook)(int frame));

@@ -10,11 +10,11 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "input.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
 #include "support/test_games.h"
@@ -60,19 +60,20 @@ class NeoCartRun : public ::testing::Test {
     old_list_ = driver_list;
     driver_list = game_list;
     for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene_.dir().mkdir(d);
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::memory);  // headless: the display shows in memory
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    TimedAudio::use(10000);  // the sound output on the fake clock
     sound_restore_chip_table();
     ui_standin_reset();
     taken = CartState{};
   }
   void TearDown() override {
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::none);
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    pcmodel::seal_reset();
+    pcmodel::use_real_time();
     sound_restore_chip_table();
     ui_standin_reset();
     driver_list = old_list_;

@@ -14,13 +14,14 @@
 #include "driver.h"
 #include "common.h"
 #include "log.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "msdos/audio.h"
+#include "support/display_rig.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/display_lock.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
@@ -48,9 +49,11 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   ui_standin_quit_after(120);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
-  EXPECT_EQ(out, "");
+  // More than 20 frames were drawn: the close tells their average rate.
+  EXPECT_EQ(out.rfind("Average FPS: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_EQ(ui_standin.frames, 120);
-  EXPECT_EQ(display_standin.frames, 119);  // the quitting frame is not shown
+  EXPECT_EQ(frame_state.updates, 119);  // the quitting frame is not shown
   EXPECT_EQ(testdrv_log.eofs, 119);
   EXPECT_EQ(testdrv_log.game_inits, 1);
   EXPECT_EQ(testdrv_log.machine_inits, 1);
@@ -65,8 +68,8 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
   EXPECT_EQ(dos::screen, nullptr);
   EXPECT_EQ(video.display_opened, 0);
-  EXPECT_EQ(audio_standin.starts, 1);
-  EXPECT_EQ(audio_standin.stops, 1);
+  EXPECT_EQ(stream_data_created(), 1);  // the stream started and stopped once
+  EXPECT_EQ(stream_data_destroyed(), 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
   std::string nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -154,8 +157,8 @@ TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
       for (int x = 0; x < 8; x++) drawn.push_back(reinterpret_cast<uint16_t*>(b->line[16 + y])[8 + x]);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(display_standin.frames, 2);
-  EXPECT_EQ(display_standin.last_bitmap, shown);
+  EXPECT_EQ(frame_state.updates, 2);
+  EXPECT_EQ(frame_state.last_bitmap, shown);
   EXPECT_EQ(testdrv_log.video_updates, 3);
   // Element 1 of the one-plane set (bytes 8-15 of the gfx ROM, one row a
   // byte, leftmost pixel in bit 7) at the visible area's top left.
@@ -219,13 +222,16 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
   unsetenv("DISPLAY");
 }
 
-TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
-  display_standin_skip_frames(true);
-  ui_standin_quit_after(5);
-  EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(testdrv_log.video_updates, 0);
-  EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(audio_standin.updates, 5);
+TEST_F(Lifecycle, SkippedFramesAreNeitherDrawnNorBlittedButHaveTheirSound) {
+  // Level 11 draws the first frame of every twelve.
+  ui_standin_quit_after(14);
+  EXPECT_EQ(run_main({"testdrv", "-frameskip", "11"}), 0);
+  EXPECT_EQ(testdrv_log.video_updates, 2);
+  EXPECT_EQ(frame_state.updates, 13);
+  EXPECT_EQ(frame_state.blits, 2);
+  EXPECT_EQ(pcmodel::presented_frames(), 2);
+  // Every frame's sound reached the device.
+  EXPECT_EQ(stream_samples_committed(), 13 * 735);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
@@ -263,7 +269,7 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
     EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
-    EXPECT_EQ(audio_standin.stops, 1);
+    EXPECT_EQ(stream_data_destroyed(), 1);
     EXPECT_EQ(dos::screen, nullptr);  // the display was closed
   }
 }
@@ -351,8 +357,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   } cases[] = {
       {"platform", [](const TempDir&) { zolt_platform_startup = [] { return 1; }; }, "testdrv",
        "Unable to initialize system\n"},
-      {"ui strings", [](const TempDir&) { ui_standin_fail_strings(true); }, "testdrv",
-       "Unable to initialize machine emulation\n"},
       {"missing rom", [](const TempDir& dir) { testdrv_write_roms(dir, "td_gfx.bin"); }, "testdrv",
        testdrv_missing_report("td_gfx.bin")},
       {"cpu", [](const TempDir&) { testdrv_script.context_size = 0; }, "testdrv",
@@ -360,7 +364,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
       {"display", [](const TempDir&) { pcmodel::card_caps().clear(); }, "testdrv",
        "\nNo 16-bit 1024x768 VESA mode available.\n" + std::string(NO_VESA_CAUSES)},
       {"gfx", [](const TempDir&) {}, "testdrvg", "Out of memory decoding gfx\n"},
-      {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
       {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
@@ -381,12 +384,11 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
-    EXPECT_EQ(audio_standin.running, 0);
+    EXPECT_EQ(audio_stream.started, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
     EXPECT_EQ(Machine->screen_bitmap, nullptr);
-    EXPECT_EQ(ui_standin.string_inits, ui_standin.string_frees);
   }
 }
 

@@ -4,12 +4,12 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui_standin.h"
 #include "zolt.h"
@@ -26,10 +26,11 @@ MachineScene::MachineScene() {
 
 MachineScene::~MachineScene() {
   testdrv_restore();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
@@ -38,11 +39,11 @@ MachineScene::~MachineScene() {
 
 void MachineScene::reset_logs() {
   testdrv_install();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   // Headless runs show their display on the memory sink.
   pcmodel::presenter_setup(pcmodel::Sink::memory);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  TimedAudio::use(10000);
   sound_restore_chip_table();
   ui_standin_reset();
   zolt_platform_startup = osd_startup;
