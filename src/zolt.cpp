@@ -335,6 +335,7 @@ int vh_open() {
   }
   run_state.leds = 0;
   shadow_mark_disabled = 0;
+  drawgfx_packed_refusal_logged = 0;
   return 0;
 }
 

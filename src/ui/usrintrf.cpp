@@ -63,13 +63,8 @@ void clear_bitmap(Bitmap* bitmap) {
   bitmap_fill(bitmap, font && font->colortable ? font->colortable[0] : 0, nullptr);
 }
 
-// The O-then-K answer of a start-up screen: 0 accepted, 1 cancelled. Without
-// a keyboard to answer on, the screen does not wait.
+// The O-then-K answer of a start-up screen: 0 accepted, 1 cancelled.
 int wait_for_ok(Bitmap* bitmap, const std::string& text) {
-  if (!osd_keyboard_present()) {
-    log_printf("no keyboard to answer the start-up screen on: not waiting\n");
-    return 0;
-  }
   bool armed = false;
   for (;;) {
     ui_message_window(bitmap, text.c_str());
@@ -212,6 +207,10 @@ UiStartupScreen ui_startup_screen() { return startup_screen; }
 
 int ui_show_disclaimer(Bitmap* bitmap) {
   ui_startup_counts.disclaimers++;
+  if (!osd_keyboard_present()) {
+    log_printf("no keyboard to answer the start-up screen on: not waiting\n");
+    return 0;
+  }
   ShownScreen shown(UI_SCREEN_DISCLAIMER);
   clear_bitmap(bitmap);
   if (wait_for_ok(bitmap, ui_disclaimer_text(Machine->game)) != 0) return 1;
@@ -224,6 +223,10 @@ int ui_show_warnings(Bitmap* bitmap) {
   const std::string warnings = ui_warnings_text(Machine->game);
   if (!warnings.empty()) {
     ui_startup_counts.warnings++;
+    if (!osd_keyboard_present()) {
+      log_printf("no keyboard to answer the start-up screen on: not waiting\n");
+      return 0;
+    }
     ShownScreen shown(UI_SCREEN_WARNINGS);
     clear_bitmap(bitmap);
     if (wait_for_ok(bitmap, warnings) != 0) return 1;

@@ -18,7 +18,7 @@ enum ColorMode : int { MODE_PALETTIZED = 0, MODE_DIRECT15 = 1, MODE_DIRECT32 = 2
 // The shadow lookup covers every 16-bit pixel value, so that a destination
 // pixel outside the palette (the display's own pens, a raw value) reads a
 // table entry too; those entries stay the identity.
-constexpr int kShadowLookupEntries = 65536;
+constexpr int kShadowLookupEntries = PALETTE_SHADOW_ENTRIES;
 
 struct PaletteState {
   int total_colors;    // driver colours, their shadows and highlights

@@ -10,7 +10,7 @@
 #include "audio/sndintrf.h"
 #include "driver.h"
 #include "drivers/neogeo.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "support/audio_scene.h"
 #include "support/cart.h"
@@ -49,7 +49,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const GameDefinition* const* old_list = driver_list;
   driver_list = game_list;
   for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene.dir().mkdir(d);
-  display_standin_reset();
+  zolt_test::display_run_reset();
   TimedAudio::use(10000);  // the sound output on the fake clock
   sound_restore_chip_table();
   zolt_test::ui_script_reset();
@@ -68,7 +68,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const int rc = zolt_main(static_cast<int>(args.size()), argv.data());
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-  display_standin_reset();
+  zolt_test::display_run_reset();
   pcmodel::seal_reset();
   pcmodel::use_real_time();
   sound_restore_chip_table();

@@ -10,7 +10,7 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "input.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
@@ -61,7 +61,7 @@ class NeoCartRun : public ::testing::Test {
     old_list_ = driver_list;
     driver_list = game_list;
     for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene_.dir().mkdir(d);
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::memory);  // headless: the display shows in memory
     pcmodel::reset_display_models();
     TimedAudio::use(10000);  // the sound output on the fake clock
@@ -70,7 +70,7 @@ class NeoCartRun : public ::testing::Test {
     taken = CartState{};
   }
   void TearDown() override {
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::none);
     pcmodel::reset_display_models();
     pcmodel::seal_reset();

@@ -15,7 +15,7 @@
 #include "common.h"
 #include "log.h"
 #include "msdos/audio.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -50,10 +50,11 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   zolt_test::ui_script_quit_after(120);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
-  EXPECT_EQ(out, "");
+  // More than 20 frames were drawn: the close tells their average rate.
+  EXPECT_EQ(out.rfind("Average FPS: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
   EXPECT_EQ(ui_frame_count(), 120);
-  // The quitting frame is not shown; the disclaimer's cleared screen is.
-  EXPECT_EQ(display_standin.frames, 1 + 119);
+  EXPECT_EQ(frame_state.updates, 119);  // the quitting frame is not shown
   EXPECT_EQ(testdrv_log.eofs, 119);
   EXPECT_EQ(testdrv_log.game_inits, 1);
   EXPECT_EQ(testdrv_log.machine_inits, 1);
@@ -63,7 +64,7 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
   // The display was a VESA mode, shown on the memory sink, and is back in
   // text mode.
-  EXPECT_EQ(pcmodel::presented_frames(), 1 + 119);
+  EXPECT_EQ(pcmodel::presented_frames(), 119);
   EXPECT_EQ(pcmodel::memory_sink_image().width, 640);
   EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
   EXPECT_EQ(dos::screen, nullptr);
@@ -157,8 +158,8 @@ TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
       for (int x = 0; x < 8; x++) drawn.push_back(reinterpret_cast<uint16_t*>(b->line[16 + y])[8 + x]);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(display_standin.frames, 1 + 2);  // the disclaimer's cleared screen first
-  EXPECT_EQ(display_standin.last_bitmap, shown);
+  EXPECT_EQ(frame_state.updates, 2);
+  EXPECT_EQ(frame_state.last_bitmap, shown);
   EXPECT_EQ(testdrv_log.video_updates, 3);
   // Element 1 of the one-plane set (bytes 8-15 of the gfx ROM, one row a
   // byte, leftmost pixel in bit 7) at the visible area's top left.
@@ -213,7 +214,7 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
     EXPECT_EQ(run_h, 480);
     EXPECT_FALSE(pcmodel::window_is_open());
   } else {
-    EXPECT_EQ(pcmodel::presented_frames(), 1 + 3);  // the disclaimer's cleared screen first
+    EXPECT_EQ(pcmodel::presented_frames(), 3);
     EXPECT_EQ(pcmodel::memory_sink_image().width, 640);
     EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
   }
@@ -222,14 +223,16 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
   unsetenv("DISPLAY");
 }
 
-TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
-  display_standin_skip_frames(true);
-  zolt_test::ui_script_quit_after(5);
-  EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(testdrv_log.video_updates, 0);
-  EXPECT_EQ(display_standin.frames, 1 + 4);  // the disclaimer's cleared screen first
-  // Every shown frame's sound reached the device.
-  EXPECT_EQ(stream_samples_committed(), 4 * 735);
+TEST_F(Lifecycle, SkippedFramesAreNeitherDrawnNorBlittedButHaveTheirSound) {
+  // Level 11 draws the first frame of every twelve.
+  zolt_test::ui_script_quit_after(14);
+  EXPECT_EQ(run_main({"testdrv", "-frameskip", "11"}), 0);
+  EXPECT_EQ(testdrv_log.video_updates, 2);
+  EXPECT_EQ(frame_state.updates, 13);
+  EXPECT_EQ(frame_state.blits, 2);
+  EXPECT_EQ(pcmodel::presented_frames(), 2);
+  // Every frame's sound reached the device.
+  EXPECT_EQ(stream_samples_committed(), 13 * 735);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {

@@ -4,7 +4,7 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
@@ -27,7 +27,7 @@ MachineScene::MachineScene() {
 
 MachineScene::~MachineScene() {
   testdrv_restore();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::reset_display_models();
   pcmodel::seal_reset();
@@ -40,7 +40,7 @@ MachineScene::~MachineScene() {
 
 void MachineScene::reset_logs() {
   testdrv_install();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   // Headless runs show their display on the memory sink.
   pcmodel::presenter_setup(pcmodel::Sink::memory);
   pcmodel::reset_display_models();

@@ -8,7 +8,7 @@
 
 #include "cpuexec.h"
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "msdos/video_update.h"
 #include "msdos/input_script.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
@@ -73,7 +73,7 @@ TEST_F(UiScreens, TheDisclaimerGoesOnAfterOThenK) {
   EXPECT_GT(testdrv_log.slices, 0);
   // Three frames of the disclaimer, its cleared screen, the game
   // information, its four closing frames, one game frame.
-  EXPECT_EQ(display_standin.frames, 3 + 1 + 1 + 4 + 1);
+  EXPECT_EQ(frame_state.updates, 3 + 1 + 1 + 4 + 1);
 }
 
 TEST_F(UiScreens, KThenODoesNotAndUiCancelEndsTheRunBeforeTheGame) {
