@@ -5,7 +5,6 @@
 #include "input.h"
 
 UiStandinLog ui_standin;
-int cheat_used;
 
 namespace {
 
@@ -56,10 +55,3 @@ int ui_frame_update(Bitmap* bitmap) {
   if (script.quit_after > 0 && frame >= script.quit_after) return 1;
   return code_pressed_once(KEYCODE_ESC) ? 1 : 0;
 }
-
-void cheat_init() {
-  ui_standin.cheat_inits++;
-  cheat_used = 0;
-}
-
-void cheat_exit() { ui_standin.cheat_exits++; }

@@ -1,8 +1,9 @@
-// Stand-in for the user interface's start-up screens, its per-frame handler
-// and the cheat engine's start and stop, until the
-// user interface exists. Nothing is drawn; the calls are counted, and tests
+// Stand-in for the user interface's start-up screens and its per-frame
+// handler, until the user interface exists. Nothing is drawn; the calls are counted, and tests
 // can script cancelling and quitting.
 #pragma once
+
+#include "ui/cheat.h"  // cheat_init, cheat_exit, cheat_used
 
 struct Bitmap;
 struct FakeFileHandle;
@@ -15,10 +16,6 @@ void ui_init();
 // ui_standin_quit_after reached.
 int ui_frame_update(Bitmap* bitmap);
 
-void cheat_init();
-void cheat_exit();
-// Set once a cheat has been activated since the cheat engine started.
-extern int cheat_used;
 
 struct UiStandinLog {
   int disclaimers;      // ui_show_disclaimer calls
@@ -26,8 +23,6 @@ struct UiStandinLog {
   int warnings_shown;   // ... of them for a game whose flags call for warnings
   int inits;            // ui_init calls
   int frames;           // ui_frame_update calls since the last ui_init
-  int cheat_inits;
-  int cheat_exits;
   Bitmap* last_bitmap;
 };
 extern UiStandinLog ui_standin;
