@@ -16,6 +16,7 @@
 #include "support/log_capture.h"
 #include "ui/cheat.h"
 #include "ui/cheat_search.h"
+#include "ui/profiler.h"
 #include "ui/ui_text.h"
 
 using namespace zolt_test;
@@ -385,6 +386,51 @@ TEST_F(Search, SearchNotInitialized) {
   EXPECT_STREQ(ui_last_message(), "Search not initialized");
   EXPECT_EQ(cheat_search_continue(SEARCH_LIVES, false), 0);
   EXPECT_STREQ(ui_last_message(), "Matches found: 0");
+}
+
+}  // namespace
+
+namespace {
+
+uint64_t fake_time;
+uint64_t fake_clock() { return fake_time; }
+
+TEST(Profiler, StackLimitsAndShares) {
+  profiler_set_clock(fake_clock);
+  profiler_on();
+  char lines[32][32];
+  for (int i = 0; i < PROFILER_HISTORY; i++) profiler_draw(nullptr);  // an empty history
+  EXPECT_EQ(profiler_lines(lines, 32), 0);
+  {
+    LogCapture log;
+    profiler_switch(PROFILER_END);
+    EXPECT_EQ(profiler_depth(), 0);
+    for (int i = 0; i < PROFILER_STACK; i++) profiler_switch(PROFILER_VIDEO);
+    profiler_switch(PROFILER_SOUND);
+    EXPECT_EQ(profiler_depth(), PROFILER_STACK);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Profiler error: FILO buffer underflow\n",
+                                                   "Profiler error: FILO buffer overflow\n"}));
+    for (int i = 0; i < PROFILER_STACK; i++) profiler_switch(PROFILER_END);
+  }
+  fake_time = 0;
+  profiler_switch(PROFILER_CPU1);
+  fake_time = 300;
+  profiler_switch(PROFILER_CPU1 + 1);
+  fake_time = 400;
+  profiler_switch(PROFILER_END);  // back to CPU 1
+  fake_time = 500;
+  profiler_switch(PROFILER_VIDEO);
+  fake_time = 1000;
+  profiler_switch(PROFILER_END);
+  profiler_switch(PROFILER_END);
+  int n = profiler_lines(lines, 32);
+  ASSERT_EQ(n, 4);
+  EXPECT_STREQ(lines[0], "CPU 1   40% 80%");
+  EXPECT_STREQ(lines[1], "CPU 2   10% 20%");
+  EXPECT_STREQ(lines[2], "Video   50%");
+  EXPECT_STREQ(lines[3], "CPU switches   0");  // 3 switches over six frames
+  profiler_off();
+  profiler_set_clock(nullptr);
 }
 
 }  // namespace
