@@ -24,7 +24,7 @@ int cheat_used;
 CheatEntry* cheat_table;
 int cheat_count;
 WatchSlot watches[WATCH_MAX];
-int cheats_on;
+int cheats_enabled;
 int watches_present;
 int watches_displayed;
 
@@ -533,7 +533,7 @@ void cheat_init() {
   }
   watches_present = 0;
   watches_displayed = 1;
-  cheats_on = 1;
+  cheats_enabled = 1;
   cheat_used = 0;
   cheat_load_files();
   cheat_search_build_areas();
@@ -547,7 +547,7 @@ void cheat_exit() {
 void cheat_frame_update(Bitmap* bitmap) {
   cheat_display_watches(bitmap);
 
-  if (cheats_on) {
+  if (cheats_enabled) {
     for (int i = 0; i < cheat_count; i++) {
       CheatEntry& c = cheat_table[i];
       if (c.activation_key == CHEAT_NO_KEY ||
@@ -585,9 +585,9 @@ void cheat_frame_update(Bitmap* bitmap) {
       ui_show_message_timed(1, "%s %s", uistring_get(STR_WATCHPOINTS),
                             uistring_get(watches_displayed ? STR_ON : STR_OFF));
     } else {
-      cheats_on ^= 1;
+      cheats_enabled ^= 1;
       ui_show_message_timed(1, "%s %s", uistring_get(STR_CHEATS),
-                            uistring_get(cheats_on ? STR_ON : STR_OFF));
+                            uistring_get(cheats_enabled ? STR_ON : STR_OFF));
     }
   }
 }

@@ -79,7 +79,7 @@ extern int cheat_used;
 extern CheatEntry* cheat_table;
 extern int cheat_count;
 extern WatchSlot watches[WATCH_MAX];
-extern int cheats_on;           // "Toggle Cheat"
+extern int cheats_enabled;           // "Toggle Cheat"
 extern int watches_present;     // some slot is in use
 extern int watches_displayed;   // Shift + "Toggle Cheat"
 

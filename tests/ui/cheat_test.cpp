@@ -261,14 +261,14 @@ TEST_F(Cheat, ActivationKeyAndToggleCheat) {
   frames(2);
   EXPECT_STREQ(ui_last_message(), "Cheats Off");
   EXPECT_EQ(ui_message_frames_left(), 60);
-  EXPECT_EQ(cheats_on, 0);
+  EXPECT_EQ(cheats_enabled, 0);
   input_script_set_code(KEYCODE_F6, false);
   frames(1);
   input_script_set_code(KEYCODE_LSHIFT, true);
   input_script_set_code(KEYCODE_F6, true);
   frames(1);
   EXPECT_STREQ(ui_last_message(), "Watchpoints Off");
-  EXPECT_EQ(cheats_on, 0);
+  EXPECT_EQ(cheats_enabled, 0);
   EXPECT_EQ(watches_displayed, 0);
   input_script_release_all();
   code_close();
