@@ -946,3 +946,150 @@ TEST_F(Draw832ModesTest, EveryMemberMatchesTheModel) {
   EXPECT_GT(drawn, 5000);
   EXPECT_STREQ(ui_last_message(), "");
 }
+
+// The shadow sequences on a palettised 8-bit machine with shadows: pen 1
+// shadows, pen 2 draws (mode 8), pen 4 (entry 3) skips.
+TEST_F(Draw832ModesTest, ShadowSequencesThroughThePenTable) {
+  std::vector<uint16_t> halves(PALETTE_SHADOW_ENTRIES);
+  for (uint32_t v = 0; v < PALETTE_SHADOW_ENTRIES; v++) halves[v] = static_cast<uint16_t>(v / 2);
+  palette_shadow_lookup = halves.data();
+  std::memset(pen_draw_mode_table, 0, 256);
+  pen_draw_mode_table[1] = DRAWMODE_SHADOW;
+  pen_draw_mode_table[2] = DRAWMODE_SOURCE;
+  pen_draw_mode_table[4] = 3;
+  Element el(1, 1, false, false);
+  Bitmap* dest = make_bitmap(1, 1, 8);
+  Bitmap* pri = make_bitmap(1, 1, 8);
+  struct Case {
+    unsigned pen;
+    int mark_disabled;
+    uint8_t byte_before;
+    uint32_t mask;
+    uint8_t pixel_after, byte_after;
+  };
+  const Case cases[] = {
+      {1, 0, 0x05, 0, 0x20, 0x85},           // shadowed once, marked
+      {1, 1, 0x05, 0, 0x20, 0x05},           // shadowed, not marked
+      {1, 0, 0x85, 0, 0x10, 0x85},           // the table twice
+      {1, 0, 0x05, 1u << 5, 0x40, 0x85},     // refused: the pixel stays, the byte is marked
+      {2, 0, 0x85, 0, 0x41, 0x1f},           // drawn over the mark: shadowed value
+      {4, 0, 0x85, 0, 0x40, 0x85},           // entry 3: skipped, no write-back
+      {2, 0, 0x85, 1u << 5, 0x40, 0x1f},     // refused draw: the byte is claimed
+  };
+  for (const Case& c : cases) {
+    el.put(0, 0, 0, c.pen);
+    pixel<uint8_t>(dest, 0, 0) = 0x40;
+    pixel<uint8_t>(pri, 0, 0) = c.byte_before;
+    shadow_mark_disabled = c.mark_disabled;
+    priority_write_value = 31;
+    core(dest, el, Draw{.color = 0x80, .mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0, .pri = pri, .mask = c.mask});
+    EXPECT_EQ(pixel<uint8_t>(dest, 0, 0), c.pixel_after) << c.pen << " " << int{c.byte_before};
+    EXPECT_EQ(pixel<uint8_t>(pri, 0, 0), c.byte_after) << c.pen << " " << int{c.byte_before};
+    EXPECT_EQ(priority_write_value, 31);
+  }
+  // Without priority the shadow puts 31 back whatever was there before.
+  el.put(0, 0, 0, 1);
+  priority_write_value = 0x55;
+  core(dest, el, Draw{.mode = PEN_MODE_PEN_TABLE, .trans = 0});
+  EXPECT_EQ(priority_write_value, 31);
+  // An all-zero table draws nothing and touches no priority byte.
+  std::memset(pen_draw_mode_table, 0, 256);
+  pixel<uint8_t>(pri, 0, 0) = 0x05;
+  core(dest, el, Draw{.mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0, .pri = pri});
+  EXPECT_EQ(pixel<uint8_t>(pri, 0, 0), 0x05);
+  free_bitmap(pri);
+  free_bitmap(dest);
+}
+
+// Stored values of modes 8 and 10, and the alpha sums.
+TEST_F(Draw832ModesTest, ListedValues) {
+  Element el(1, 1, false, false);
+  el.set.colortable = pal.data();
+  std::memset(pen_draw_mode_table, 0, 256);
+  pen_draw_mode_table[3] = DRAWMODE_SOURCE;
+  for (int depth : {8, 32}) {
+    Bitmap* dest = make_bitmap(1, 1, depth);
+    el.put(0, 0, 0, 3);
+    core(dest, el, Draw{.color = 0x100, .mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0});
+    EXPECT_EQ(read(dest, 0, 0), depth == 8 ? 0x03u : 0x103u);
+    el.put(0, 0, 0, 0x21);
+    for (uint32_t trans : {5u, 256u, 0x21u}) {
+      if (depth == 8)
+        pixel<uint8_t>(dest, 0, 0) = 0x0f;
+      else
+        pixel<uint32_t>(dest, 0, 0) = 0x0f;
+      core(dest, el, Draw{.color = 0xf0, .mode = PEN_MODE_BLEND_RAW, .trans = trans});
+      EXPECT_EQ(read(dest, 0, 0), trans == 0x21 ? 0x0fu : depth == 8 ? 0x1fu : 0x11fu) << trans;
+    }
+    free_bitmap(dest);
+  }
+  // Depth 8 marked: the table is read at 0x11f (its swapped bytes 0x1f01).
+  Bitmap* dest = make_bitmap(1, 1, 8);
+  Bitmap* pri = make_bitmap(1, 1, 8);
+  pixel<uint8_t>(dest, 0, 0) = 0x0f;
+  pixel<uint8_t>(pri, 0, 0) = 0x80;
+  core(dest, el, Draw{.color = 0xf0, .mode = PEN_MODE_BLEND_RAW, .trans = 5, .pri = pri});
+  EXPECT_EQ(pixel<uint8_t>(dest, 0, 0), 0x01);
+  free_bitmap(pri);
+  free_bitmap(dest);
+  // Alpha: 0x0000ff onto 0x000001 at rows 256/256 carries into bits 8-15;
+  // 255, 0, 255 onto 0 at 128/128 gives 127, 0, 127; the default rows clear bits 24-31.
+  struct Case {
+    int a, b;
+    uint32_t pen, before, after;
+  };
+  dest = make_bitmap(1, 1, 32);
+  el.put(0, 0, 0, 1);
+  for (const Case& c : {Case{256, 256, 0x0000ff, 0x000001, 0x000100}, Case{128, 128, 0xff00ff, 0, 0x7f007f},
+                        Case{256, 0, 0xab123456u, 0xffffffffu, 0x123456}}) {
+    alpha_source_row = alpha_tables[c.a];
+    alpha_dest_row = alpha_tables[c.b];
+    pal[1] = c.pen;
+    for (int mode : {PEN_MODE_ALPHA, PEN_MODE_ALPHA_ONE_PEN}) {
+      pixel<uint32_t>(dest, 0, 0) = c.before;
+      core(dest, el, Draw{.mode = mode, .trans = mode == PEN_MODE_ALPHA ? 0u : 0x0100u});
+      EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), c.after) << mode << " " << c.a;
+    }
+  }
+  // Mode 11, trans_pen equal to alpha_pen: transparent.
+  pixel<uint32_t>(dest, 0, 0) = 7;
+  core(dest, el, Draw{.mode = PEN_MODE_ALPHA_ONE_PEN, .trans = 0x0101u});
+  EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), 7u);
+  free_bitmap(dest);
+}
+
+// A direct-colour 32-bit machine has no shadow table: pdrawgfx in the
+// pen-table modes leaves the pixels and marks the bytes; a mode-6 draw on a
+// machine without a driver colour table draws nothing.
+TEST_F(Draw832ModesTest, DirectColourShadowsAndMissingColourTables) {
+  palette_shadow_lookup = nullptr;
+  md.color_table_len = 0;
+  md.video_attributes = VIDEO_RGB_DIRECT;
+  Machine->game_colortable = nullptr;
+  std::memset(pen_draw_mode_table, DRAWMODE_SHADOW, 256);
+  Element el(4, 2, false, false);
+  el.set.colortable = pal.data();
+  el.set.total = 1;
+  el.set.total_colors = 1;
+  el.fill_random(3, 6);
+  Bitmap* dest = make_bitmap(6, 3, 32);
+  Bitmap* layer = make_bitmap(6, 3, 8);
+  priority_layer = layer;
+  for (int mode : {PEN_MODE_PEN_TABLE, PEN_MODE_PEN_TABLE_RAW}) {
+    zolt_test::fill_storage(dest, kCanary);
+    zolt_test::fill_storage(layer, 0x03);
+    pdrawgfx(dest, &el.set, 0, 0, 0, 0, 1, 1, nullptr, mode, 6, 0);
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 6; x++) {
+        EXPECT_EQ(pixel<uint32_t>(dest, x, y), 0xa5a5a5a5u);
+        const bool under = x >= 1 && x < 5 && y >= 1 && el.pen(0, x - 1, y - 1) != 6;
+        EXPECT_EQ(pixel<uint8_t>(layer, x, y), under ? 0x83 : 0x03) << mode << " " << x << "," << y;
+      }
+  }
+  zolt_test::fill_storage(dest, kCanary);
+  core(dest, el, Draw{.mode = PEN_MODE_TRANSPARENT_COLOR, .trans = 0x10000});
+  EXPECT_TRUE(zolt_test::margins_hold(dest, kCanary));
+  EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), 0xa5a5a5a5u);
+  free_bitmap(layer);
+  free_bitmap(dest);
+}
