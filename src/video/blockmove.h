@@ -484,6 +484,13 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
         }
       }
     }
+  } else if constexpr (wide_family<Pixel> && (Mode == 4 || Mode == 5)) {
+    // Four pens per aligned word, the lowest byte first.
+    for (; n > 0 && (reinterpret_cast<uintptr_t>(s) & 3); n--) one(*s++);
+    for (; n >= 4; n -= 4, s += 4) {
+      const uint32_t w = get_le32(s);
+      one(w & 0xff), one((w >> 8) & 0xff), one((w >> 16) & 0xff), one(w >> 24);
+    }
   }
   for (; n > 0; n--) one(*s++);
 }

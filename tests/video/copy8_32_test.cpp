@@ -190,6 +190,31 @@ TEST_F(Copy832Test, ModesAndTheirEdges) {
   }
 }
 
+// The public copies reach the cores at both depths; a source of another
+// depth is not read.
+TEST_F(Copy832Test, PublicCopiesReachTheCores) {
+  for (int depth : {8, 32}) {
+    SCOPED_TRACE(depth);
+    Bitmap* dest = make_bitmap(4, 2, depth);
+    Bitmap* src = make_bitmap(4, 2, depth);
+    Bitmap* other = make_bitmap(4, 2, depth == 8 ? 32 : 8);
+    zolt_test::fill_storage(other, 0x77);
+    write(src, 1, 0, 5);
+    copybitmap(dest, src, 0, 0, 0, 0, nullptr, PEN_MODE_OPAQUE, 0);
+    EXPECT_EQ(read(dest, 1, 0), 5u);
+    write(src, 2, 0, 6);
+    copyrozbitmap(dest, src, 0, 0, 0x10000, 0, 0, 0x10000, 0, nullptr, PEN_MODE_OPAQUE, 0, 0);
+    EXPECT_EQ(read(dest, 2, 0), 6u);
+    copybitmap(dest, other, 0, 0, 0, 0, nullptr, PEN_MODE_OPAQUE, 0);
+    copyrozbitmap(dest, other, 0, 0, 0x10000, 0, 0, 0x10000, 0, nullptr, PEN_MODE_OPAQUE, 0, 0);
+    EXPECT_EQ(read(dest, 2, 0), 6u);
+    EXPECT_EQ(read(dest, 3, 1), 0u);
+    free_bitmap(other);
+    free_bitmap(src);
+    free_bitmap(dest);
+  }
+}
+
 // ---- Rotate-zoom ----
 
 struct Roz {

@@ -1093,3 +1093,54 @@ TEST_F(Draw832ModesTest, DirectColourShadowsAndMissingColourTables) {
   free_bitmap(layer);
   free_bitmap(dest);
 }
+
+// Rows of 1 to 9 pixels at every source alignment, in both storage orders,
+// in the modes that read four pens at once, equal the per-pixel rule.
+TEST_F(Draw832ModesTest, FourAtOnceRowsAtEveryAlignment) {
+  struct ModeCase {
+    int mode;
+    uint32_t trans;
+  };
+  const ModeCase modes[] = {{4, 0x22}, {5, 0x80000001u}, {10, 7}, {10, 256}, {11, 0x0907}, {12, 7}, {12, 256}};
+  alpha_source_row = alpha_tables[160];
+  alpha_dest_row = alpha_tables[96];
+  int compared = 0;
+  for (int depth : {8, 32})
+    for (const ModeCase& mc : modes)
+      for (int n = 1; n <= 9; n++)
+        for (int align = 0; align < 4; align++)
+          for (int transposed = 0; transposed < 2; transposed++)
+            for (int with_pri = 0; with_pri < 2; with_pri++) {
+              if (depth == 8 && mc.mode >= 11) continue;
+              Element el(transposed ? 1 : n, transposed ? n : 1, false, transposed, 1, align);
+              el.set.colortable = pal.data();
+              uint32_t seed = static_cast<uint32_t>(n * 131 + align * 7 + transposed + mc.mode);
+              for (int k = 0; k < n; k++) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned roll = (seed >> 16) % 4;
+                el.put(0, transposed ? 0 : k, transposed ? k : 0, roll < 2 ? 7 : roll == 2 ? 9 : (seed >> 8) & 0xff);
+              }
+              Bitmap* dest = make_bitmap(12, 12, depth);
+              Bitmap* ref = make_bitmap(12, 12, depth);
+              Bitmap* pri = make_bitmap(12, 12, 8);
+              Bitmap* pri_ref = make_bitmap(12, 12, 8);
+              zolt_test::fill_storage(dest, kCanary);
+              zolt_test::fill_storage(pri, 0x83);
+              copy_storage(ref, dest);
+              copy_storage(pri_ref, pri);
+              Draw d{.color = 0x40, .sx = 1, .sy = 2, .mode = mc.mode, .trans = mc.trans};
+              Draw r = d;
+              if (with_pri) d.pri = pri, r.pri = pri_ref;
+              core(dest, el, d);
+              wide_model(ref, el, r, WideModel{key.data(), 160, 96, 0});
+              ASSERT_TRUE(same_storage(dest, ref) && same_storage(pri, pri_ref))
+                  << "depth " << depth << " mode " << mc.mode << " n " << n << " align " << align << " transposed "
+                  << transposed << " pri " << with_pri;
+              compared++;
+              free_bitmap(pri_ref);
+              free_bitmap(pri);
+              free_bitmap(ref);
+              free_bitmap(dest);
+            }
+  EXPECT_GT(compared, 1000);
+}
