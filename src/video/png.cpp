@@ -375,7 +375,12 @@ int png_undo_filters(PngInfo* p) {
 
 int png_expand_to_8bit(PngInfo* p) {
   if (p->bit_depth >= 8) return 1;
-  const unsigned depth = p->bit_depth ? p->bit_depth : 1;
+  const unsigned depth = p->bit_depth;
+  // Pixels of other widths would straddle bytes; no PNG holds them.
+  if (depth != 1 && depth != 2 && depth != 4) {
+    log_printf("Unsupported bit depth %i\n", p->bit_depth);
+    return 0;
+  }
   std::vector<uint8_t> out;
   if (!grow(out, uint64_t{p->width} * p->height)) return 0;
   const unsigned mask = (1u << depth) - 1;

@@ -45,9 +45,11 @@ void read(const std::vector<uint8_t>& f) {
   PngInfo p;
   if (png_load(h, &p)) {
     if (p.image.size() != uint64_t{p.height} * p.rowbytes) std::abort();
-    if (!png_expand_to_8bit(&p)) std::abort();
-    if (p.bit_depth < 8 && p.image.size() != uint64_t{p.width} * p.height) std::abort();
-    if (p.color_type == 3 && p.bit_depth <= 8) {
+    const bool packed = p.bit_depth == 1 || p.bit_depth == 2 || p.bit_depth == 4;
+    const bool expanded = png_expand_to_8bit(&p) != 0;
+    if (expanded != (packed || p.bit_depth >= 8)) std::abort();
+    if (packed && p.image.size() != uint64_t{p.width} * p.height) std::abort();
+    if (expanded && p.color_type == 3 && p.bit_depth <= 8) {
       png_drop_unused_pens(&p);
       if (p.num_palette > 256 || p.num_trans > p.num_palette) std::abort();
       if (p.palette.size() < 768 || p.trans.size() < 256) std::abort();

@@ -149,6 +149,13 @@ TEST(PngReader, FourBitPalettedOddWidthWithSubFilter) {
   ASSERT_EQ(p.image.size(), 10u);
   for (int y = 0; y < 2; y++)
     for (int x = 0; x < 5; x++) EXPECT_EQ(p.image[y * 5 + x], pix[y][x]) << x << "," << y;
+  // Found by the fuzzer: a depth whose pixels would straddle bytes is not
+  // expanded.
+  PngInfo odd;
+  ASSERT_EQ(load(make_png(ihdr(3, 1, 3, 0), {0, 0xFF, 0xFF}), &odd), 1);
+  zolt_test::LogCapture log;
+  EXPECT_EQ(png_expand_to_8bit(&odd), 0);
+  EXPECT_TRUE(logged(log, "Unsupported bit depth 3\n"));
 }
 
 TEST(PngReader, EveryFilterTypeUndoes) {
@@ -269,6 +276,7 @@ TEST(PngReader, ShortAncillaryChunksAreSkippedAndTextStaysInItsChunk) {
   PngInfo p;
   const Bytes file = make_png(ihdr(1, 1, 8, 0), {0, 42}, 1,
                               {{"gAMA", {1, 2}}, {"tIME", {7}}, {"pHYs", {1}}, {"tEXt", {'a', 'b', 'c'}}, {"tEXt", {}}, {"PLTE", {}}});
+  // (The empty tEXt and PLTE were found by the fuzzer.)
   ASSERT_EQ(load(file, &p), 1);
   EXPECT_EQ(p.source_gamma, 0);
   for (const char* line : {"Ignoring short chunk gAMA\n", "Ignoring short chunk tIME\n", "Ignoring short chunk pHYs\n",
