@@ -13,7 +13,7 @@
 #include "driver.h"
 #include "fileio.h"
 #include "drivers/neogeo.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "support/audio_scene.h"
 #include "support/cart.h"
@@ -21,7 +21,8 @@
 #include "support/machine_scene.h"
 #include "support/png_image.h"
 #include "support/test_games.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "video/palette.h"
 
 namespace {
@@ -63,16 +64,16 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const GameDefinition* const* old_list = driver_list;
   driver_list = game_list;
   for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene.dir().mkdir(d);
-  display_standin_reset();
+  zolt_test::display_run_reset();
   TimedAudio::use(10000);  // the sound output on the fake clock
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   shown = RgbImage{};
   snapshot_path = ::testing::TempDir() + "neogeo_cart_snapshot.png";
   std::remove(snapshot_path.c_str());
   neo_irq = neo_irq_power_on;  // program-lifetime state, as a fresh program has it
-  ui_standin_quit_after(kFrame);
-  ui_standin_set_frame_hook(take_frame);
+  zolt_test::ui_script_quit_after(kFrame);
+  zolt_test::ui_script_set_frame_hook(take_frame);
 
   std::vector<std::string> args = {"zolt", "nam1975", "-rompath", cart_zip_dir()};
   std::vector<char*> argv;
@@ -84,11 +85,11 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   const int rc = zolt_main(static_cast<int>(args.size()), argv.data());
   const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
 
-  display_standin_reset();
+  zolt_test::display_run_reset();
   pcmodel::seal_reset();
   pcmodel::use_real_time();
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   driver_list = old_list;
   ASSERT_EQ(rc, 0) << out;
   ASSERT_EQ(shown.width, 304);

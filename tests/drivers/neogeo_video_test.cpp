@@ -6,7 +6,7 @@
 
 #include "driver.h"
 #include "drivers/neogeo.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "osdepend.h"
 #include "support/bitmap_helper.h"
 #include "support/neo_rig.h"
@@ -45,7 +45,7 @@ std::vector<std::string> repeat(const std::string& row, int n) { return std::vec
 class NeoVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_standin_reset();
+    zolt_test::display_run_reset();
     ui_clear_message();
     scene.sprite_art(1, kWedge);
     scene.sprite_solid(2, 1);
@@ -53,7 +53,7 @@ class NeoVideoTest : public ::testing::Test {
     for (int n = 0; n < 8; n++) scene.sprite_solid(8 + n, n + 1);  // animation frames
     scene.fix_art(0, 1, kFixBox);
   }
-  void TearDown() override { display_standin_reset(); }
+  void TearDown() override { zolt_test::display_run_reset(); }
 
   bool start(const MachineDefinition* md = &neo_machine_vblank, int depth = 16, int orientation = 0) {
     return scene.start(md, depth, orientation);
@@ -505,7 +505,7 @@ TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
   o.audio = zolt_test::NeoRig::fixture("neo_sound");
   zolt_test::NeoRig rig(o);
   ASSERT_TRUE(rig.ok());
-  display_standin_reset();
+  zolt_test::display_run_reset();
   Machine->color_depth = 15;
   ASSERT_EQ(0, osd_open_display(304, 224, 15, 60, VIDEO_RGB_DIRECT, 0));
   ASSERT_EQ(0, palette_create());
@@ -522,7 +522,7 @@ TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
   palette_destroy();
   osd_close_display();
   zolt_test::free_bitmap(bm);
-  display_standin_reset();
+  zolt_test::display_run_reset();
 }
 
 }  // namespace
