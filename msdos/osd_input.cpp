@@ -302,7 +302,9 @@ const OsdCodeEntry* osd_joy_list() {
 
 int osd_keyboard_present() {
   if (scripted) return script.keyboard ? 1 : 0;
-  return keyboard_installed && pcmodel::window_is_open() ? 1 : 0;
+  // Keys reach Allegro through the window only: once the display is open.
+  const bool window = pcmodel::window_is_open() || pcmodel::presenter_sink() == pcmodel::Sink::window;
+  return keyboard_installed && window ? 1 : 0;
 }
 
 int osd_window_close_requested() { return close_requested.exchange(false) ? 1 : 0; }

@@ -3,7 +3,7 @@
 #include "audio/sndintrf.h"
 #include "driver.h"
 #include "osdepend.h"
-#include "ui/cheat_standin.h"
+#include "ui/cheat.h"
 #include "ui/usrintrf.h"
 #include "video/video_standin.h"
 #include "zolt.h"

@@ -18,7 +18,7 @@
 #include "osdepend.h"
 #include "romload.h"
 #include "state.h"
-#include "ui/cheat_standin.h"
+#include "ui/cheat.h"
 #include "ui/usrintrf.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"

@@ -14,7 +14,10 @@
 #include "input.h"
 #include "log.h"
 #include "osdepend.h"
+#include "options.h"
 #include "strformat.h"
+#include "ui/cheat.h"
+#include "ui/profiler.h"
 #include "ui/ui.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
@@ -280,6 +283,9 @@ int ui_frame_update(Bitmap* bitmap) {
   // 1. Snapshot.
   if (input_ui_key_pressed(IPT_UI_SNAPSHOT)) osd_take_snapshot(bitmap);
 
+  // 2. The cheats.
+  if (options.cheat) cheat_frame_update(bitmap);
+
   // 3. The setup menu: with none open, "UI Cancel" ends the game; so does
   // the window's close button.
   if (setup_state == 0) {
@@ -307,6 +313,7 @@ int ui_frame_update(Bitmap* bitmap) {
       if (input_ui_key_pressed(IPT_UI_SNAPSHOT)) osd_take_snapshot(bitmap);
       if (setup_state == 0 && (input_ui_key_pressed(IPT_UI_CANCEL) || osd_window_close_requested())) return 1;
       if (osd_exit_requested()) return 1;
+      if (options.cheat) cheat_display_watches(bitmap);
       if (ui_message_draw(bitmap)) request_full_refresh();
       present_frame();
     } while (!input_ui_key_pressed(IPT_UI_PAUSE));
@@ -322,9 +329,19 @@ int ui_frame_update(Bitmap* bitmap) {
   // 8. The popup message.
   if (ui_message_draw(bitmap)) request_full_refresh();
 
-  // 9-10. Profiler and graphics viewer: not in this build; their keys are
-  // read so that they do not pile up.
-  input_ui_key_pressed(IPT_UI_SHOW_PROFILER);
+  // 9. The profiler.
+  if (input_ui_key_pressed(IPT_UI_SHOW_PROFILER)) {
+    if (profiler_is_on()) {
+      profiler_off();
+      request_full_refresh();
+    } else {
+      profiler_on();
+    }
+  }
+  if (profiler_is_on()) profiler_draw(bitmap);
+
+  // 10. The graphics viewer: not in this build; its key is read so that it
+  // does not pile up.
   input_ui_key_pressed(IPT_UI_SHOW_GFX);
   return 0;
 }

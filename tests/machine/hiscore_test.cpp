@@ -11,7 +11,7 @@
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "support/ui_script.h"
-#include "ui/cheat_standin.h"
+#include "ui/cheat.h"
 #include "ui/usrintrf.h"
 
 using namespace zolt_test;
