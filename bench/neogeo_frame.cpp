@@ -18,7 +18,7 @@
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
 #include "platform/seal.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
 
 namespace {
 
@@ -44,8 +44,9 @@ int main() {
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::seal_setup(pcmodel::AudioOutput::null);
   throttle = 0;
-  ui_standin_quit_after(kLast + 1);
-  ui_standin_set_frame_hook(hook);
+  zolt_test::ui_script_reset();
+  zolt_test::ui_script_quit_after(kLast + 1);
+  zolt_test::ui_script_set_frame_hook(hook);
 
   std::vector<std::string> args = {"zolt",        "nam1975",    "-rompath",   std::string(ZOLT_CART_DIR) + "/zip",
                                    "-frameskip",  "0",          "-samplerate", "44100",

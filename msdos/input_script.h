@@ -36,6 +36,9 @@ void input_script_set_trackball(int player, int dx, int dy);
 void input_script_type(const char* text);
 // Whether the script counts as a keyboard the user can answer a prompt on.
 void input_script_set_keyboard(bool present);
+// Called at the end of every frame's input poll with the number of polls
+// since the hook was set (1 = the first); none to stop.
+void input_script_set_poll_hook(void (*hook)(int poll));
 // The OS code listed for a standard code (kind 1 keys, 2 joysticks), or -1.
 int input_script_oscode(int standard_code, int kind = 1);
 

@@ -111,6 +111,8 @@ struct Script {
 };
 Script script;
 bool scripted = false;
+void (*poll_hook)(int poll) = nullptr;
+int hook_polls = 0;
 char stick_names[MAX_JOYSTICK_STICKS][16];
 char axis_names[MAX_JOYSTICK_AXIS][4];
 char button_names[MAX_JOYSTICK_BUTTONS][8];
@@ -300,7 +302,9 @@ const OsdCodeEntry* osd_joy_list() {
 
 int osd_keyboard_present() {
   if (scripted) return script.keyboard ? 1 : 0;
-  return keyboard_installed && pcmodel::window_is_open() ? 1 : 0;
+  // Keys reach Allegro through the window only: once the display is open.
+  const bool window = pcmodel::window_is_open() || pcmodel::presenter_sink() == pcmodel::Sink::window;
+  return keyboard_installed && window ? 1 : 0;
 }
 
 int osd_window_close_requested() { return close_requested.exchange(false) ? 1 : 0; }
@@ -338,6 +342,7 @@ void input_frame_poll() {
     for (int i = 0; i < KEY_MAX; i++) steady[i] = k[i];
   for (int i = 0; i < KEY_MAX; i++) previous[i] = k[i];
   if (joystick_installed && !scripted) poll_joystick();
+  if (scripted && poll_hook) poll_hook(++hook_polls);
 }
 
 int osd_joy_code_pressed(int joycode) {
@@ -638,6 +643,12 @@ void input_script_set_second_mouse(bool present) {
 void input_script_type(const char* text) {
   ensure_scripted();
   script.typed += text;
+}
+
+void input_script_set_poll_hook(void (*hook)(int poll)) {
+  ensure_scripted();
+  poll_hook = hook;
+  hook_polls = 0;
 }
 
 void input_script_set_keyboard(bool present) {

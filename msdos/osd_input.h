@@ -22,8 +22,6 @@ const char* osd_joy_calibration_next_text();
 void osd_joy_calibration_step();
 void osd_joy_calibration_end();
 
-// 1 once the window's close button was pressed since the last call.
-int osd_window_close_requested();
 
 // Joystick code fields: joystick 1-8 (bits 0-2), stick 1-5 or 0 for a
 // button (bits 3-7), axis or button number from 1 (bits 8-13), direction

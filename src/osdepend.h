@@ -86,3 +86,5 @@ void osd_sleep_ms(int ms);
 // 1 once the user asked the program to end (Ctrl+C or a termination
 // request): the run ends as by the quit key, writing what it keeps.
 int osd_exit_requested();
+// 1 once the window's close button was pressed since the last call.
+int osd_window_close_requested();

@@ -17,7 +17,8 @@
 #include "support/machine_scene.h"
 #include "support/png_image.h"
 #include "support/test_games.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "video/palette.h"
 
 namespace {
@@ -51,11 +52,11 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   zolt_test::display_run_reset();
   TimedAudio::use(10000);  // the sound output on the fake clock
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   shown = RgbImage{};
   neo_irq = neo_irq_power_on;  // program-lifetime state, as a fresh program has it
-  ui_standin_quit_after(kFrame);
-  ui_standin_set_frame_hook(take_frame);
+  zolt_test::ui_script_quit_after(kFrame);
+  zolt_test::ui_script_set_frame_hook(take_frame);
 
   std::vector<std::string> args = {"zolt", "nam1975", "-rompath", cart_zip_dir()};
   std::vector<char*> argv;
@@ -71,7 +72,7 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   pcmodel::seal_reset();
   pcmodel::use_real_time();
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   driver_list = old_list;
   ASSERT_EQ(rc, 0) << out;
   ASSERT_EQ(shown.width, 304);

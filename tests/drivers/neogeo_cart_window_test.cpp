@@ -30,7 +30,8 @@
 #include "support/png_image.h"
 #include "support/test_games.h"
 #include "support/window_dump.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "video/palette.h"
 
 namespace {
@@ -101,11 +102,11 @@ TEST(NeoCartWindow, RunsInAWindowAtSixtyFramesASecondAndShowsTheEnlargedFrame) {
   pcmodel::seal_setup(pcmodel::AudioOutput::null);  // the timed null output on the real clock
   pcmodel::use_real_time();
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   taken = Taken{};
   neo_irq = neo_irq_power_on;
-  ui_standin_quit_after(300);
-  ui_standin_set_frame_hook(hook);
+  zolt_test::ui_script_quit_after(300);
+  zolt_test::ui_script_set_frame_hook(hook);
 
   std::string out;
   int rc = -1;
@@ -124,7 +125,7 @@ TEST(NeoCartWindow, RunsInAWindowAtSixtyFramesASecondAndShowsTheEnlargedFrame) {
   zolt_test::display_run_reset();
   pcmodel::seal_reset();
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   driver_list = old_list;
   unsetenv("DISPLAY");
   if (!window) GTEST_SKIP() << "Allegro cannot reach the X display";

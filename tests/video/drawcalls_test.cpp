@@ -15,7 +15,8 @@
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/pixel.h"
@@ -480,7 +481,7 @@ class AlphaFallbackRun : public zolt_test::MachineScene {
 TEST_F(AlphaFallbackRun, ModeElevenAlternatesByFrameParity) {
   seen.clear();
   zolt_test::testdrv_script.on_slice = slice;
-  ui_standin_quit_after(6);
+  zolt_test::ui_script_quit_after(6);
   ASSERT_EQ(run_main({"testdrv"}), 0);
   EXPECT_EQ(alpha_enabled, 0);
   ASSERT_GE(seen.size(), 4u);
