@@ -165,6 +165,88 @@ TEST(M68020ProgramSpace, InsideTheOpcodeDataRangeNoBusAccess) {
   m68x_memory = saved;
 }
 
+// ---- operands ----------------------------------------------------------------------------
+
+uint32_t changed_to;
+
+TEST(M68020Operands, StepsMasksAndTheStream) {
+  using namespace m68x;
+  M68020Machine m;
+  M68020Program p;
+  p.code(0x1000, {0x8000, 0x0100, 0x1000, 0x0000, 0x12ab});
+  p.lng(0x1002 + 0x100, 0xfeedface);
+  ASSERT_TRUE(m.load(p.bytes, M68K_MODEL_68000));
+  for (int n = 0; n < 8; ++n) m68x_state.regs[8 + n] = 0x3000 + 0x10 * uint32_t(n);
+  read_ea<1, PI>(1);
+  EXPECT_EQ(m.a(1), 0x3011u);
+  read_ea<1, PI7>(7);
+  EXPECT_EQ(m.a(7), 0x3072u);  // the stack pointer stays even
+  read_ea<1, PD7>(7);
+  read_ea<1, PD7>(7);
+  EXPECT_EQ(m.a(7), 0x306eu);
+  read_ea<2, PD>(2);
+  EXPECT_EQ(m.a(2), 0x301eu);
+  read_ea<4, PI>(3);
+  EXPECT_EQ(m.a(3), 0x3034u);
+
+  // abs.W sign-extends: 0x8000 is 0xffff8000, 0xff8000 on a 24-bit model.
+  m68x_state.pc = 0x1000;
+  EXPECT_EQ((ea_address<2, AW>(0)), 0xffff8000u);
+  // (d16,PC) counts from the extension word: 0x1002 + 0x100.
+  EXPECT_EQ((read_ea<4, PCDI>(0)), 0xfeedfaceu);
+  EXPECT_EQ(m68x_state.pc, 0x1004u);
+  // abs.L 0x10000000 on the 68000 reads 0x000000 (the reset stack pointer).
+  EXPECT_EQ((read_ea<4, AL>(0)), M68020Program::kStack);
+  // A byte immediate is the low byte of its word.
+  EXPECT_EQ((read_ea<1, IMM>(0)), 0xabu);
+  EXPECT_EQ(m68x_state.pc, 0x100au);
+  m.set_model(M68K_MODEL_68020);
+  m68x_state.pc = 0x1004;
+  EXPECT_EQ((read_ea<4, AL>(0)), 0u);  // 0x10000000 is no RAM on the 68020
+
+  m68x_state.regs[2] = 0x12345678;
+  EXPECT_EQ((read_ea<1, DN>(2)), 0x78u);
+  EXPECT_EQ((read_ea<2, AN>(0)), 0x3000u);
+  set_dreg<1>(2, 0x1ff);
+  EXPECT_EQ(m.d(2), 0x123456ffu);
+  set_dreg<2>(2, 0xabcdef);
+  EXPECT_EQ(m.d(2), 0x1234cdefu);
+
+  // Flags of a result, stored as the handlers store them.
+  set_nz<1>(0x180);
+  EXPECT_EQ(m68x_state.flag_n, 0x180u);
+  EXPECT_EQ(m68x_state.flag_notz, 0x80u);
+  set_nz<2>(0x10000);
+  EXPECT_EQ(m68x_state.flag_notz, 0u);
+  EXPECT_EQ(m.sr() & 0xc, 4u);  // Z, not N
+  set_logic<4>(0x80000000);
+  EXPECT_EQ(m.sr() & 0xf, 8u);
+
+  // A new PC is kept whole and reported masked.
+  m.set_model(M68K_MODEL_68EC020);
+  const M68kMemoryInterface saved = m68x_memory;
+  m68x_memory.change_pc = [](uint32_t pc) { changed_to = pc; };
+  jump(0xff001000);
+  EXPECT_EQ(m.pc(), 0xff001000u);
+  EXPECT_EQ(changed_to, 0x001000u);
+  m68x_memory = saved;
+}
+
+TEST(M68020Operands, PrivilegeIsTestedFirst) {
+  M68020Machine m;
+  ASSERT_TRUE(m.load(M68020Program().bytes, M68K_MODEL_68010));
+  EXPECT_TRUE(m68x::supervisor_or_trap());
+  m68x_set_reg(M68X_REG_SR, 0x0000);
+  m68x_state.pc = 0x1002;
+  m68x_state.ir = 0x4afc;
+  m68x_icount = 0;
+  EXPECT_FALSE(m68x::supervisor_or_trap());
+  EXPECT_EQ(m68x_icount, 4 - 38);  // the loop's 4 base cycles then make 38
+  EXPECT_EQ(m.pc(), M68020Program::handler(8));
+  EXPECT_EQ(m.word(M68020Program::kStack - 2), 0x0020u);
+  EXPECT_EQ(m.lng(M68020Program::kStack - 6), 0x1002u);
+}
+
 // ---- conditions --------------------------------------------------------------------------
 
 TEST(M68020Conditions, TheSixteenTestsOnUnnormalisedWords) {

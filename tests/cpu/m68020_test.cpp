@@ -204,6 +204,7 @@ void load_state(const std::vector<uint8_t>& file) {
   state_save_use_tag(0);
   state_save_load_entries();
   state_save_load_end();
+  osd_fclose(in);
 }
 
 TEST(M68020SaveState, EveryRegisterAndTheStopWordComeBack) {
