@@ -43,6 +43,7 @@ void alpha_tables_init();
 
 extern uint8_t pen_draw_mode_table[256];  // DRAWMODE_* per pen
 extern uint16_t* palette_shadow_lookup;   // per palette pen; none on a direct-colour screen
+inline constexpr uint32_t PALETTE_SHADOW_ENTRIES = 65536;  // entries of palette_shadow_lookup
 extern Bitmap* priority_layer;            // 8-bit, the screen's size
 extern int priority_write_value;          // 31 (0x80 while a shadow is marked)
 // 0: a shadow pixel drawn with priority sets the shadow mark of its priority
@@ -78,6 +79,30 @@ void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t start
                    int incyy, int wraparound, const ClipRect* clip, int pen_mode, uint32_t transparent_pen,
                    uint32_t priority);
 
+// Set by the first draw of a packed set in a mode that reads one pen per
+// byte, which the cores of depth 8 and 32 refuse (and log once a run);
+// cleared when the video opens.
+extern int drawgfx_packed_refusal_logged;
+
+// Depth-8 and depth-32 element cores, in bitmap coordinates.
+void drawgfx_d8(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
+                uint32_t pri_mask);
+void drawgfx_d32(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                 const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
+                 uint32_t pri_mask);
+
+void copybitmap_d8(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                   int pen_mode, uint32_t transparent_value);
+void copybitmap_d32(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                    int pen_mode, uint32_t transparent_value);
+void copyrozbitmap_d8(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
+                      int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
+                      uint32_t transparent_value, uint32_t priority);
+void copyrozbitmap_d32(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
+                       int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
+                       uint32_t transparent_value, uint32_t priority);
+
 // Depth-16 cores, in bitmap coordinates (orientation already applied,
 // except by copyrozbitmap_d16, which applies it itself).
 void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
@@ -99,3 +124,16 @@ void scanline_draw_16(Bitmap* dest, int x, int y, int length, const uint16_t* sr
 void scanline_draw_priority_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
                                int transparent, int line_orientation, int priority);
 void scanline_extract_16(Bitmap* dest, int x, int y, int length, uint16_t* line);
+
+// The same for lines of 8-bit and of 32-bit values (on a destination of any
+// depth); the extract forms give each pixel's low byte, or the whole pixel.
+void scanline_draw_8(Bitmap* dest, int x, int y, int length, const uint8_t* src, const uint32_t* pens,
+                     int transparent);
+void scanline_draw_priority_8(Bitmap* dest, int x, int y, int length, const uint8_t* src, const uint32_t* pens,
+                              int transparent, int line_orientation, int priority);
+void scanline_extract_8(Bitmap* dest, int x, int y, int length, uint8_t* line);
+void scanline_draw_32(Bitmap* dest, int x, int y, int length, const uint32_t* src, const uint32_t* pens,
+                      int transparent);
+void scanline_draw_priority_32(Bitmap* dest, int x, int y, int length, const uint32_t* src, const uint32_t* pens,
+                               int transparent, int line_orientation, int priority);
+void scanline_extract_32(Bitmap* dest, int x, int y, int length, uint32_t* line);

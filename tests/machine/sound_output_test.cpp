@@ -13,7 +13,8 @@
 #include "platform/time_source.h"
 #include "support/audio_scene.h"
 #include "support/machine_scene.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 
 using namespace zolt_test;
 
@@ -22,18 +23,18 @@ namespace {
 class SoundOutput : public MachineScene {};
 
 TEST_F(SoundOutput, SoundcardZeroRunsSilentWithNoCallAfterTheLibraryStart) {
-  ui_standin_quit_after(10);
+  zolt_test::ui_script_quit_after(10);
   std::string out;
   EXPECT_EQ(run_main({"testdrv", "-soundcard", "0"}, &out), 0);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(ui_standin.frames, 10);
+  EXPECT_EQ(ui_frame_count(), 10);
   EXPECT_EQ(Machine->sample_rate, 0);
   EXPECT_EQ(seal_setup_call_texts(), std::vector<std::string>{"AInitialize() = 0"});
   EXPECT_EQ(pcmodel::seal_calls().size(), 1u);
 }
 
 TEST_F(SoundOutput, ARunWithSoundLogsItsDeviceAndRate) {
-  ui_standin_quit_after(3);
+  zolt_test::ui_script_quit_after(3);
   EXPECT_EQ(run_main({"testdrv", "-log"}), 0);
   const std::string log = scene.read("error.log");
   for (const char* line : {"no terminal to ask for the audio device: device 1 taken\n",
@@ -50,11 +51,11 @@ TEST_F(SoundOutput, ARunWithSoundLogsItsDeviceAndRate) {
 TEST_F(SoundOutput, RealTimeRunIsPacedBySound) {
   pcmodel::use_real_time();
   osd_ticker_init();  // the process's counter rate, measured once
-  ui_standin_quit_after(300);
+  zolt_test::ui_script_quit_after(300);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(run_main({"testdrv", "-nosampleratedetect"}), 0);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(ui_standin.frames, 300);
+  EXPECT_EQ(ui_frame_count(), 300);
   EXPECT_GT(seconds, 4.5);
   EXPECT_LT(seconds, 5.5);
 }

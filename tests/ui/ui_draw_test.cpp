@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "driver.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "support/bitmap_helper.h"
 #include "ui/ui.h"
 #include "ui/ui_strings.h"
@@ -86,7 +86,7 @@ class UiDraw : public ::testing::Test {
     pens[0] = 1, pens[1] = 2, pens[2] = 2, pens[3] = 1;
     ui_orientation_reset();
     ui_clear_message();
-    display_standin_reset();
+    zolt_test::display_run_reset();
   }
   void TearDown() override {
     gfxset_free(Machine->ui_font);

@@ -357,8 +357,14 @@ void decode_misc(DecodeList& out);
 inline constexpr int32_t kChainCycles = 1024;
 extern int32_t chain_floor;
 // (noipa: each handler keeps its own dispatch jump, none is split off and
-// shared between handlers.)
-template <M68000Handler H> [[gnu::noipa]] void threaded(uint32_t op) {
+// shared between handlers. clang has no such attribute; noinline is the
+// nearest it offers.)
+#if defined(__clang__)
+#define M68K_THREADED_ATTR [[gnu::noinline]]
+#else
+#define M68K_THREADED_ATTR [[gnu::noipa]]
+#endif
+template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   H(op);
   if (__builtin_expect(((m68x_icount - chain_floor) | int32_t(attention)) < 0, 0)) return;
   uint32_t pc = PC;
