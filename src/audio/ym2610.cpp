@@ -460,6 +460,7 @@ void ym2610_post_load() {
     }
     adpcma_write_reg(c, 1, c.regs[0x101]);
     for (int r = 0x08; r < 0x0e; r++) adpcma_write_reg(c, r, c.regs[0x100 + r]);
+    adpcma_post_load(c);
     deltat_post_load(c.deltat, &c.regs[0x10]);
     // A timer the file has counting runs from here; one it has stopped stops.
     OpnState& st = c.opn.st;
