@@ -114,8 +114,17 @@ void adpcma_write_reg(Ym2610Chip& chip, int reg, int value) {
 }
 
 void adpcma_post_load(Ym2610Chip& chip) {
+  for (int r = 0; r < 0x30; r++) chip.adpcmreg[r] = chip.regs[0x100 + r];
   const uint32_t step = adpcma_rate_step(chip);
-  for (AdpcmAChannel& a : chip.adpcm) a.step = step;
+  const uint8_t d = static_cast<uint8_t>(~chip.regs[0x1c]);
+  for (int c = 0; c < 6; c++) {
+    AdpcmAChannel& a = chip.adpcm[c];
+    a.step = step;
+    a.start = ((static_cast<uint32_t>(chip.adpcmreg[0x18 + c]) << 8) | chip.adpcmreg[0x10 + c]) << 8;
+    a.end = (((static_cast<uint32_t>(chip.adpcmreg[0x28 + c]) << 8) | chip.adpcmreg[0x20 + c]) << 8) | 0xff;
+    a.flag_mask = static_cast<uint8_t>(d & (1 << c));
+  }
+  chip.deltat.flag_mask = d & 0x80;
 }
 
 void deltat_write_reg(DeltaT& d, int reg, int value) {
