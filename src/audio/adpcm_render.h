@@ -23,8 +23,10 @@ inline void adpcma_volume_output(AdpcmAChannel& a) {
   a.adpcm_out = ((a.adpcm_acc * a.vol_mul) >> a.vol_shift) & ~3;
 }
 
-// One output sample of a playing ADPCM-A channel, added to its target.
-inline void adpcma_sample(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uint8_t& arrived, int32_t* out) {
+// One output sample of a playing ADPCM-A channel: gives false when it
+// stops here (and adds nothing this sample), else its output is in
+// adpcm_out.
+inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uint8_t& arrived) {
   a.now_step += a.step;
   if (a.now_step > 0xffff) {
     uint32_t n = a.now_step >> 16;
@@ -34,7 +36,7 @@ inline void adpcma_sample(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, u
       if ((a.now_addr & 0x1fffff) == end) {
         a.flag = 0;
         arrived |= a.flag_mask;
-        return;
+        return false;
       }
       int nibble;
       if (a.now_addr & 1) {
@@ -51,11 +53,12 @@ inline void adpcma_sample(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, u
     } while (--n);
     adpcma_volume_output(a);
   }
-  out[a.pan] += a.adpcm_out;
+  return true;
 }
 
-// One output sample of a running Delta-T unit, added to its target.
-inline void deltat_sample(DeltaT& d, int32_t* out) {
+// One output sample of a running Delta-T unit: gives false when it ends
+// here (and adds nothing this sample), else its output is in adpcml.
+inline bool deltat_step(DeltaT& d) {
   d.now_step += d.step;
   if (d.now_step > 0xffff) {
     uint32_t n = d.now_step >> 16;
@@ -72,7 +75,7 @@ inline void deltat_sample(DeltaT& d, int32_t* out) {
           *d.end_flag |= d.flag_mask;
           d.portstate = 0;
           d.adpcml = 0;
-          return;
+          return false;
         }
       }
       int nibble;
@@ -98,20 +101,107 @@ inline void deltat_sample(DeltaT& d, int32_t* out) {
     d.adpcml = old_leveling * d.volume + static_cast<int32_t>(part);
   }
   d.adpcml += d.sample_step;
-  out[d.pan] += d.adpcml;
+  return true;
 }
 
-// Both units' share of one output sample: Delta-T, then ADPCM-A channels
-// 0-5; the outputs are indexed by pan position.
-class AdpcmRender {
- public:
-  explicit AdpcmRender(Ym2610Chip& chip) : chip_(chip) {}
-  inline void sample(int32_t* a_out, int32_t* d_out) {
-    if (chip_.deltat.portstate) deltat_sample(chip_.deltat, d_out);
-    for (AdpcmAChannel& a : chip_.adpcm)
-      if (a.flag) adpcma_sample(a, chip_.pcmbuf, chip_.pcm_size, chip_.adpcm_arrived, a_out);
+// A block's sums by pan position: left only, right only, both sides (and a
+// scratch row for a unit routed nowhere). Each unit adds to one row; the
+// mix adds the both-sides row to each side.
+struct AdpcmSums {
+  int32_t* left;
+  int32_t* right;
+  int32_t* both;
+  int32_t* nowhere;
+  int32_t* target(uint8_t pan) const {
+    switch (pan & 3) {
+      case ADPCM_PAN_LEFT: return left;
+      case ADPCM_PAN_RIGHT: return right;
+      case ADPCM_PAN_CENTER: return both;
+      default: return nowhere;
+    }
   }
-
- private:
-  Ym2610Chip& chip_;
 };
+
+// The most nibbles one block may need on the fast path of adpcma_block.
+constexpr int kAdpcmaMaxNibbles = 512;
+
+// A playing ADPCM-A channel through a block of `length` (at most 128)
+// samples, its output added to the sums by its pan position. The nibbles
+// the block needs are decoded first, each with the output it leaves; every
+// sample then takes the output of the nibbles its step position passed, so
+// the sample loop has no branch on when a nibble falls. Same results as
+// adpcma_step sample by sample, which serves steps above 4 nibbles.
+inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t size, uint8_t& arrived, int length,
+                         AdpcmSums& sums) {
+  AdpcmAChannel a = channel;
+  int32_t* to = sums.target(a.pan);
+  const uint64_t due = (uint64_t{a.now_step} + uint64_t{a.step} * static_cast<uint32_t>(length)) >> 16;
+  if (due > static_cast<uint64_t>(kAdpcmaMaxNibbles)) {
+    for (int n = 0; n < length; n++) {
+      if (!adpcma_step(a, rom, size, arrived)) break;
+      to[n] += a.adpcm_out;
+    }
+    channel = a;
+    return;
+  }
+  int32_t outs[kAdpcmaMaxNibbles + 1];
+  outs[0] = a.adpcm_out;
+  const uint32_t end = (a.end << 1) & 0x1fffff;
+  uint32_t addr = a.now_addr;
+  uint8_t data = a.now_data;
+  int32_t acc = a.adpcm_acc, index = a.adpcm_step;
+  int avail = 0;
+  while (static_cast<uint64_t>(avail) < due && (addr & 0x1fffff) != end) {
+    int nibble;
+    if (addr & 1) {
+      nibble = data & 0x0f;
+    } else {
+      data = adpcm_rom_byte(rom, size, addr >> 1);
+      nibble = data >> 4;
+    }
+    addr++;
+    acc += adpcma_step_table[index + nibble];
+    acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
+    index += adpcma_index_change[nibble & 7];
+    index = index < 0 ? 0 : index > 768 ? 768 : index;
+    outs[++avail] = ((acc * a.vol_mul) >> a.vol_shift) & ~3;
+  }
+  uint32_t pos = a.now_step;
+  int at = 0;
+  for (int n = 0; n < length; n++) {
+    pos += a.step;
+    const int next = at + static_cast<int>(pos >> 16);
+    pos &= 0xffff;
+    if (next > avail) {  // the end comes before this sample's last nibble
+      a.flag = 0;
+      arrived |= a.flag_mask;
+      break;
+    }
+    at = next;
+    to[n] += outs[at];
+  }
+  a.now_step = pos;
+  a.now_addr = addr;
+  a.now_data = data;
+  a.adpcm_acc = acc;
+  a.adpcm_step = index;
+  a.adpcm_out = outs[at];
+  channel = a;
+}
+
+// Both units' share of a block of output samples, added to the sums by
+// their pan positions: the Delta-T output >> 9, each ADPCM-A channel's
+// output. Each unit runs through the block on a copy of its state.
+inline void adpcm_block(Ym2610Chip& chip, int length, AdpcmSums& sums) {
+  if (chip.deltat.portstate) {
+    DeltaT d = chip.deltat;
+    int32_t* to = sums.target(d.pan);
+    for (int n = 0; n < length; n++) {
+      if (!deltat_step(d)) break;
+      to[n] += d.adpcml >> 9;
+    }
+    chip.deltat = d;
+  }
+  for (AdpcmAChannel& channel : chip.adpcm)
+    if (channel.flag) adpcma_block(channel, chip.pcmbuf, chip.pcm_size, chip.adpcm_arrived, length, sums);
+}

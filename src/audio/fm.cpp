@@ -24,8 +24,8 @@ enum : uint8_t { EG_OFF = 0, EG_REL = 1, EG_SUS = 2, EG_DEC = 3, EG_ATT = 4 };
 // Array positions of operators 1-4 (the register block's order is 1, 3, 2, 4).
 constexpr int kOp1 = 0, kOp2 = 2, kOp3 = 1, kOp4 = 3;
 
-int32_t tl_tab[kTlTabLen];
-uint32_t sin_tab[1024];
+int16_t tl_tab[kTlTabLen];  // every entry lies within +-8168
+uint16_t sin_tab[1024];
 bool tables_built = false;
 
 const uint8_t detune_bytes[4][32] = {
@@ -40,7 +40,7 @@ const int ams_table[4] = {0, 15, 63, 127};
 const double lfo_constants[8] = {307691.45708544,    429840.32698367996, 465402.65619456,   492460.95015936,
                                  531888.74993664,    744489.6310886401,  3718582.6848768,   5581739.497881601};
 // Targets of operators 1-4 by algorithm.
-const uint8_t connections[8][4] = {
+constexpr uint8_t connections[8][4] = {
     {FM_TO_C1, FM_TO_MEM, FM_TO_C2, FM_TO_OUT},  {FM_TO_MEM, FM_TO_MEM, FM_TO_C2, FM_TO_OUT},
     {FM_TO_C2, FM_TO_MEM, FM_TO_C2, FM_TO_OUT},  {FM_TO_C1, FM_TO_C2, FM_TO_C2, FM_TO_OUT},
     {FM_TO_C1, FM_TO_OUT, FM_TO_C2, FM_TO_OUT},  {FM_TO_NONE, FM_TO_OUT, FM_TO_OUT, FM_TO_OUT},
@@ -173,44 +173,71 @@ inline void advance(FmSlot& s, int p) {
   else
     s.cnt += static_cast<uint32_t>(s.incr);
 }
+// One channel through a block of samples with algorithm Algo's connections
+// (known at compile time, so the cells stay in registers); the channel's
+// output >> 1 is added to the sums of its pan (AdpcmSums).
+// The block runs on copies of the channel's operators.
+template <int Algo>
+void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
+  constexpr uint8_t t1 = connections[Algo][0], t2 = connections[Algo][1];
+  constexpr uint8_t t3 = connections[Algo][2], t4 = connections[Algo][3];
+  FmSlot s1 = ch.slot[kOp1], s2 = ch.slot[kOp2], s3 = ch.slot[kOp3], s4 = ch.slot[kOp4];
+  int32_t fb0 = ch.op1_out[0], fb1 = ch.op1_out[1];
+  const int fb = ch.fb;
+  const int pms = ch.pms;
+  for (int n = 0; n < length; n++) {
+    envelope_step(s1);
+    envelope_step(s2);
+    envelope_step(s3);
+    envelope_step(s4);
+    const int a = am[n];
+    const int e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
+    // Cells by FmTarget: none, c1, mem, c2, out.
+    int32_t cell[5] = {0, 0, 0, 0, 0};
+    const int32_t fs = fb0 + fb1;
+    fb0 = fb1;
+    if constexpr (t1 == FM_TO_NONE)
+      cell[FM_TO_C1] = cell[FM_TO_MEM] = cell[FM_TO_C2] = fb1;
+    else
+      cell[t1] += fb1;
+    fb1 = e1 < kQuiet ? op_out(s1.cnt, e1, fs << fb) : 0;
+    if (e2 < kQuiet) cell[t2] += op_out(s2.cnt, e2, cell[FM_TO_C1] << 15);
+    if (e3 < kQuiet) cell[t3] += op_out(s3.cnt, e3, cell[FM_TO_MEM] << 15);
+    if (e4 < kQuiet) cell[t4] += op_out(s4.cnt, e4, cell[FM_TO_C2] << 15);
+    const int p = (pm[n] * pms) / 65536;
+    advance(s1, p);
+    advance(s2, p);
+    advance(s3, p);
+    advance(s4, p);
+    to[n] += cell[FM_TO_OUT] >> 1;
+  }
+  ch.slot[kOp1] = s1;
+  ch.slot[kOp2] = s2;
+  ch.slot[kOp3] = s3;
+  ch.slot[kOp4] = s4;
+  ch.op1_out[0] = fb0;
+  ch.op1_out[1] = fb1;
+}
 
-// One channel's sample: envelopes, the four operators through the
-// algorithm's connections, the phase advance. Gives the channel's output.
-inline int32_t channel_sample(FmChannel& ch, int am, int pm) {
-  FmSlot& s1 = ch.slot[kOp1];
-  FmSlot& s2 = ch.slot[kOp2];
-  FmSlot& s3 = ch.slot[kOp3];
-  FmSlot& s4 = ch.slot[kOp4];
-  envelope_step(s1);
-  envelope_step(s2);
-  envelope_step(s3);
-  envelope_step(s4);
-  // Cells by FmTarget: none, c1, mem, c2, out.
-  int32_t cell[5] = {0, 0, 0, 0, 0};
-  const int e1 = level_of(s1, am);
-  const int32_t s = ch.op1_out[0] + ch.op1_out[1];
-  ch.op1_out[0] = ch.op1_out[1];
-  if (ch.connect[0] == FM_TO_NONE)
-    cell[FM_TO_C1] = cell[FM_TO_MEM] = cell[FM_TO_C2] = ch.op1_out[1];
-  else
-    cell[ch.connect[0]] += ch.op1_out[1];
-  ch.op1_out[1] = 0;
-  if (e1 < kQuiet) ch.op1_out[1] = op_out(s1.cnt, e1, s << ch.fb);
-  const int e2 = level_of(s2, am);
-  if (e2 < kQuiet) cell[ch.connect[1]] += op_out(s2.cnt, e2, cell[FM_TO_C1] << 15);
-  const int e3 = level_of(s3, am);
-  if (e3 < kQuiet) cell[ch.connect[2]] += op_out(s3.cnt, e3, cell[FM_TO_MEM] << 15);
-  const int e4 = level_of(s4, am);
-  if (e4 < kQuiet) cell[ch.connect[3]] += op_out(s4.cnt, e4, cell[FM_TO_C2] << 15);
-  const int p = pm ? (pm * ch.pms) / 65536 : 0;
-  advance(s1, p);
-  advance(s2, p);
-  advance(s3, p);
-  advance(s4, p);
-  return cell[FM_TO_OUT];
+void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
+  switch (ch.algo & 7) {
+    case 0: channel_block<0>(ch, am, pm, length, to); break;
+    case 1: channel_block<1>(ch, am, pm, length, to); break;
+    case 2: channel_block<2>(ch, am, pm, length, to); break;
+    case 3: channel_block<3>(ch, am, pm, length, to); break;
+    case 4: channel_block<4>(ch, am, pm, length, to); break;
+    case 5: channel_block<5>(ch, am, pm, length, to); break;
+    case 6: channel_block<6>(ch, am, pm, length, to); break;
+    default: channel_block<7>(ch, am, pm, length, to); break;
+  }
 }
 
 inline int16_t clip16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+
+// Channels, ADPCM units and outputs are independent within a sample and
+// their sums are plain additions, so the render runs unit by unit through
+// blocks of samples; the result is the sample-by-sample mix's.
+constexpr int kBlock = 128;
 
 template <int Channels>
 void render(int chip_number, int16_t** buffers, int length) {
@@ -229,40 +256,36 @@ void render(int chip_number, int16_t** buffers, int length) {
 
   uint32_t lfo_cnt = opn.lfo_cnt;
   const uint32_t lfo_inc = static_cast<uint32_t>(opn.lfo_inc);
-  int am = 0, pm = 0;
-  FmChannel* chans[Channels];
-  int32_t left_mask[Channels], right_mask[Channels];
-  for (int i = 0; i < Channels; i++) {
-    chans[i] = &chip.ch[rendered[i]];
-    left_mask[i] = static_cast<int32_t>(opn.pan[2 * rendered[i]]);
-    right_mask[i] = static_cast<int32_t>(opn.pan[2 * rendered[i] + 1]);
-  }
-  AdpcmRender adpcm(chip);
-  int16_t* left_buf = buffers[0];
-  int16_t* right_buf = buffers[1];
-  for (int n = 0; n < length; n++) {
+  int am[kBlock] = {}, pm[kBlock] = {};
+  int32_t left[kBlock], right[kBlock], both[kBlock], nowhere[kBlock];
+  AdpcmSums sums{left, right, both, nowhere};
+  for (int done = 0; done < length; done += kBlock) {
+    const int count = length - done < kBlock ? length - done : kBlock;
     if (lfo_inc) {
-      lfo_cnt += lfo_inc;
-      const int w = ym2610_lfo_wave[lfo_cnt >> 23];
-      am = w;
-      pm = w - 32768;
+      for (int n = 0; n < count; n++) {
+        lfo_cnt += lfo_inc;
+        const int w = ym2610_lfo_wave[lfo_cnt >> 23];
+        am[n] = w;
+        pm[n] = w - 32768;
+      }
     }
-    int32_t out[Channels];
-    for (int i = 0; i < Channels; i++) out[i] = channel_sample(*chans[i], am, pm);
-    int32_t a_out[4] = {0, 0, 0, 0};
-    int32_t d_out[4] = {0, 0, 0, 0};
-    adpcm.sample(a_out, d_out);
-    int left = a_out[ADPCM_PAN_CENTER] + a_out[ADPCM_PAN_LEFT] +
-               ((d_out[ADPCM_PAN_CENTER] + d_out[ADPCM_PAN_LEFT]) >> 9);
-    int right = a_out[ADPCM_PAN_RIGHT] + a_out[ADPCM_PAN_CENTER] +
-                ((d_out[ADPCM_PAN_CENTER] + d_out[ADPCM_PAN_RIGHT]) >> 9);
+    const size_t bytes = sizeof(int32_t) * static_cast<size_t>(count);
+    std::memset(left, 0, bytes);
+    std::memset(right, 0, bytes);
+    std::memset(both, 0, bytes);
     for (int i = 0; i < Channels; i++) {
-      const int32_t v = out[i] >> 1;
-      left += v & left_mask[i];
-      right += v & right_mask[i];
+      const int c = rendered[i];
+      // The pan masks are all ones or 0: bit 1 left, bit 0 right.
+      const uint8_t pan = static_cast<uint8_t>((opn.pan[2 * c] ? ADPCM_PAN_LEFT : 0) | (opn.pan[2 * c + 1] ? ADPCM_PAN_RIGHT : 0));
+      channel_block_any(chip.ch[c], am, pm, count, sums.target(pan));
     }
-    left_buf[n] = clip16(left);
-    right_buf[n] = clip16(right);
+    adpcm_block(chip, count, sums);
+    int16_t* lb = buffers[0] + done;
+    int16_t* rb = buffers[1] + done;
+    for (int n = 0; n < count; n++) {
+      lb[n] = clip16(left[n] + both[n]);
+      rb[n] = clip16(right[n] + both[n]);
+    }
   }
   opn.lfo_cnt = lfo_cnt;
 }
@@ -280,11 +303,9 @@ void ym2610_init_tables() {
     int n = static_cast<int>(m) >> 4;
     n = (n & 1) ? (n >> 1) + 1 : n >> 1;
     n <<= 2;
-    tl_tab[2 * x] = n;
-    tl_tab[2 * x + 1] = -n;
-    for (int i = 1; i <= 12; i++) {
-      tl_tab[2 * x + 512 * i] = n >> i;
-      tl_tab[2 * x + 1 + 512 * i] = -(n >> i);
+    for (int i = 0; i <= 12; i++) {
+      tl_tab[2 * x + 512 * i] = static_cast<int16_t>(n >> i);
+      tl_tab[2 * x + 1 + 512 * i] = static_cast<int16_t>(-(n >> i));
     }
   }
   for (int i = 0; i < 1024; i++) {
@@ -292,7 +313,7 @@ void ym2610_init_tables() {
     const double o = 8 * std::log(1.0 / std::fabs(m)) / std::log(2.0) * 32;
     int n = static_cast<int>(2 * o);
     n = (n & 1) ? (n >> 1) + 1 : n >> 1;
-    sin_tab[i] = static_cast<uint32_t>(n * 2 + (m < 0 ? 1 : 0));
+    sin_tab[i] = static_cast<uint16_t>(n * 2 + (m < 0 ? 1 : 0));
   }
   tables_built = true;
 }
