@@ -58,7 +58,7 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
 
 // One output sample of a running Delta-T unit: gives false when it ends
 // here (and adds nothing this sample), else its output is in adpcml.
-inline bool deltat_step(DeltaT& d) {
+[[gnu::always_inline]] inline bool deltat_step(DeltaT& d) {
   d.now_step += d.step;
   if (d.now_step > 0xffff) {
     uint32_t n = d.now_step >> 16;
@@ -123,14 +123,15 @@ struct AdpcmSums {
 };
 
 // The most nibbles one block may need on the fast path of adpcma_block.
-constexpr int kAdpcmaMaxNibbles = 512;
+constexpr int kAdpcmaMaxNibbles = 1024;
 
-// A playing ADPCM-A channel through a block of `length` (at most 128)
+// A playing ADPCM-A channel through a block of `length` (at most 256)
 // samples, its output added to the sums by its pan position. The nibbles
 // the block needs are decoded first, each with the output it leaves; every
 // sample then takes the output of the nibbles its step position passed, so
 // the sample loop has no branch on when a nibble falls. Same results as
-// adpcma_step sample by sample, which serves steps above 4 nibbles.
+// adpcma_step sample by sample, which serves blocks of more than 1024
+// nibbles.
 inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t size, uint8_t& arrived, int length,
                          AdpcmSums& sums) {
   AdpcmAChannel a = channel;
@@ -166,21 +167,24 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
     index = index < 0 ? 0 : index > 768 ? 768 : index;
     outs[++avail] = ((acc * a.vol_mul) >> a.vol_shift) & ~3;
   }
-  uint32_t pos = a.now_step;
-  int at = 0;
-  for (int n = 0; n < length; n++) {
-    pos += a.step;
-    const int next = at + static_cast<int>(pos >> 16);
-    pos &= 0xffff;
-    if (next > avail) {  // the end comes before this sample's last nibble
-      a.flag = 0;
-      arrived |= a.flag_mask;
-      break;
-    }
-    at = next;
-    to[n] += outs[at];
+  // Sample n has passed (pos + (n + 1) x step) >> 16 nibbles: no sample
+  // depends on the one before. When the end lies inside the block, the
+  // channel stops at the first sample that would pass nibble avail + 1.
+  const uint32_t pos = a.now_step;
+  int stop = length;
+  if (static_cast<uint64_t>(avail) < due) {
+    const uint32_t need = (static_cast<uint32_t>(avail + 1) << 16) - pos;
+    stop = static_cast<int>((need + a.step - 1) / a.step) - 1;
   }
-  a.now_step = pos;
+  for (int n = 0; n < stop; n++) to[n] += outs[(pos + static_cast<uint32_t>(n + 1) * a.step) >> 16];
+  if (stop < length) {
+    a.flag = 0;
+    arrived |= a.flag_mask;
+    a.now_step = (pos + static_cast<uint32_t>(stop + 1) * a.step) & 0xffff;
+  } else {
+    a.now_step = (pos + static_cast<uint32_t>(length) * a.step) & 0xffff;
+  }
+  const int at = static_cast<int>((pos + static_cast<uint32_t>(stop) * a.step) >> 16);
   a.now_addr = addr;
   a.now_data = data;
   a.adpcm_acc = acc;

@@ -110,48 +110,41 @@ void set_frequency(const Opn& opn, int latch, int value, uint32_t& fc, uint8_t& 
   fc = opn.fn_table[fn] >> (7 - block);
 }
 
-// One envelope step; gives the operator's attenuation in 1/1024 units (before
-// the total level).
+// The attack step: rare (a few samples a note), so kept out of the loops.
+[[gnu::noinline]] void envelope_attack(FmSlot& s) {
+  const int32_t old = s.volume;
+  int32_t n = old - s.eg_ar;
+  int32_t d = (old >> 16) - static_cast<int32_t>(static_cast<uint32_t>(n) >> 16);
+  if (d > 0) {
+    n += static_cast<int32_t>(static_cast<uint32_t>(d) << 16);
+    while (d-- > 0 && n > 0xffff) n -= ((n >> 4) & static_cast<int32_t>(0xffff0000)) + 0x10000;
+  }
+  if (n <= 0xffff) {
+    s.volume = n > 0 ? n : 0;
+    s.state = EG_DEC;
+  } else {
+    s.volume = n;
+  }
+}
+
+// One envelope step (the sustain and release phases, where an operator
+// spends most of its time, tested first).
 inline void envelope_step(FmSlot& s) {
-  switch (s.state) {
-    case EG_ATT: {
-      const int32_t old = s.volume;
-      int32_t n = old - s.eg_ar;
-      int32_t d = (old >> 16) - static_cast<int32_t>(static_cast<uint32_t>(n) >> 16);
-      if (d > 0) {
-        n += static_cast<int32_t>(static_cast<uint32_t>(d) << 16);
-        while (d-- > 0 && n > 0xffff) n -= ((n >> 4) & static_cast<int32_t>(0xffff0000)) + 0x10000;
-      }
-      if (n <= 0xffff) {
-        s.volume = n > 0 ? n : 0;
-        s.state = EG_DEC;
-      } else {
-        s.volume = n;
-      }
-      break;
+  const uint8_t state = s.state;
+  if (state == EG_SUS || state == EG_REL) {
+    s.volume += state == EG_SUS ? s.eg_d2r : s.eg_rr;
+    if (s.volume > kMaxAttenuation) {
+      s.volume = kMaxAttenuation;
+      s.state = EG_OFF;
     }
-    case EG_DEC:
-      s.volume += s.eg_d1r;
-      if (static_cast<uint32_t>(s.volume) >= static_cast<uint32_t>(s.sl)) {
-        s.volume = s.sl;
-        s.state = EG_SUS;
-      }
-      break;
-    case EG_SUS:
-      s.volume += s.eg_d2r;
-      if (s.volume > kMaxAttenuation) {
-        s.volume = kMaxAttenuation;
-        s.state = EG_OFF;
-      }
-      break;
-    case EG_REL:
-      s.volume += s.eg_rr;
-      if (s.volume > kMaxAttenuation) {
-        s.volume = kMaxAttenuation;
-        s.state = EG_OFF;
-      }
-      break;
-    default: break;
+  } else if (state == EG_DEC) {
+    s.volume += s.eg_d1r;
+    if (static_cast<uint32_t>(s.volume) >= static_cast<uint32_t>(s.sl)) {
+      s.volume = s.sl;
+      s.state = EG_SUS;
+    }
+  } else if (state == EG_ATT) {
+    envelope_attack(s);
   }
 }
 
@@ -237,7 +230,7 @@ inline int16_t clip16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v
 // Channels, ADPCM units and outputs are independent within a sample and
 // their sums are plain additions, so the render runs unit by unit through
 // blocks of samples; the result is the sample-by-sample mix's.
-constexpr int kBlock = 128;
+constexpr int kBlock = 256;
 
 template <int Channels>
 void render(int chip_number, int16_t** buffers, int length) {
