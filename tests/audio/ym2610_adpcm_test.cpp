@@ -40,6 +40,7 @@ struct AdpcmAModel {
   const std::vector<uint8_t>& rom;  // reads past its end give 0
   uint32_t start, end;              // byte addresses
   int tl, il;                       // register values
+  uint32_t step = static_cast<uint32_t>(static_cast<float>(ref_freqbase()) * 65536.0f / 3.0f);
   uint32_t addr = 0, pos = 0;
   int acc = 0, index = 0, out = 0;
   bool playing = true;
@@ -57,7 +58,6 @@ struct AdpcmAModel {
       : rom(r), start(s), end(e), tl(t), il(i), addr(s * 2) {}
 
   int sample() {
-    static const uint32_t step = static_cast<uint32_t>(static_cast<float>(ref_freqbase()) * 65536.0f / 3.0f);
     static const int change[8] = {-16, -16, -16, -16, 32, 80, 112, 144};
     if (!playing) return 0;
     pos += step;
@@ -240,6 +240,26 @@ const LevelCase level_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(AdpcmA, Ym2610AdpcmALevels, ::testing::ValuesIn(level_cases),
                          [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
+
+// Steps of several nibbles a sample (a chip clocked fast against its
+// rate): renders of 300 samples take both ways through a block.
+TEST_F(Ym2610Adpcm, StepsOfSeveralNibblesDecodeAlike) {
+  start_chip();
+  std::vector<uint8_t> rom = noise_bytes(0x1000, 13);
+  use_adpcma_rom(rom);
+  reg_b(0x01, 0x3f);
+  adpcma_play(4, 0x00, 0x0f, 0xdf);
+  chip().adpcm[4].step = 0x4c000;  // 4.75 nibbles a sample
+  AdpcmAModel model(rom, 0, 0xfff, 0x3f, 0xdf);
+  model.step = 0x4c000;
+  for (int part = 0; part < 6; part++) {
+    const Stereo s = render(300);
+    for (int n = 0; n < 300; n++) ASSERT_EQ(s.left[n], clip(model.sample())) << "part " << part << " sample " << n;
+  }
+  EXPECT_FALSE(model.playing);
+  EXPECT_EQ(chip().adpcm[4].flag, 0);
+  EXPECT_EQ(flags(), 0x10);
+}
 
 TEST_F(Ym2610Adpcm, FlagControlMasksAndClearsTheEndFlags) {
   start_chip();
