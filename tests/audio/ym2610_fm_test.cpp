@@ -4,6 +4,7 @@
 // decay and sustain positions; channel 3's special mode; pan; the logs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -215,6 +216,24 @@ const Voice voices[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fm, Ym2610FmVoices, ::testing::ValuesIn(voices),
                          [](const ::testing::TestParamInfo<Voice>& info) { return std::string(info.param.name); });
+
+TEST_F(Ym2610Fm, TheFourChannelsSumAndClip) {
+  start_chip();
+  const Voice v = {"loud", 7, 0, {0, 0, 0, 0}, {1, 1, 1, 1}, {0, 0, 0, 0}, 0x26a, 4, -1, 0, 0, 0};
+  for (int ch : {1, 2, 5, 6}) play(v, ch);
+  const Stereo s = render(1000);
+  const std::vector<int16_t> one = model(v, 1000);
+  int top = 0, bottom = 0;
+  for (size_t i = 0; i < one.size(); i++) {
+    const int16_t want = static_cast<int16_t>(std::clamp(4 * one[i], -32768, 32767));
+    ASSERT_EQ(s.left[i], want) << "sample " << i;
+    ASSERT_EQ(s.right[i], want) << "sample " << i;
+    top += want == 32767;
+    bottom += want == -32768;
+  }
+  EXPECT_GT(top, 10);
+  EXPECT_GT(bottom, 10);
+}
 
 TEST_F(Ym2610Fm, OneSecondCarriesTheFrequencyOfItsFNumberAndBlock) {
   start_chip();
