@@ -170,7 +170,7 @@ inline void advance(FmSlot& s, int p) {
 // (known at compile time, so the cells stay in registers); the channel's
 // output >> 1 is added to the sums of its pan (AdpcmSums).
 // The block runs on copies of the channel's operators.
-template <int Algo>
+template <int Algo, bool Lfo>
 void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
   constexpr uint8_t t1 = connections[Algo][0], t2 = connections[Algo][1];
   constexpr uint8_t t3 = connections[Algo][2], t4 = connections[Algo][3];
@@ -183,8 +183,16 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
     envelope_step(s2);
     envelope_step(s3);
     envelope_step(s4);
-    const int a = am[n];
-    const int e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
+    int e1, e2, e3, e4;
+    if constexpr (Lfo) {
+      const int a = am[n];
+      e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
+    } else {
+      e1 = static_cast<int>(s1.tll) + (s1.volume >> 16);
+      e2 = static_cast<int>(s2.tll) + (s2.volume >> 16);
+      e3 = static_cast<int>(s3.tll) + (s3.volume >> 16);
+      e4 = static_cast<int>(s4.tll) + (s4.volume >> 16);
+    }
     // Cells by FmTarget: none, c1, mem, c2, out.
     int32_t cell[5] = {0, 0, 0, 0, 0};
     const int32_t fs = fb0 + fb1;
@@ -197,11 +205,18 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
     if (e2 < kQuiet) cell[t2] += op_out(s2.cnt, e2, cell[FM_TO_C1] << 15);
     if (e3 < kQuiet) cell[t3] += op_out(s3.cnt, e3, cell[FM_TO_MEM] << 15);
     if (e4 < kQuiet) cell[t4] += op_out(s4.cnt, e4, cell[FM_TO_C2] << 15);
-    const int p = (pm[n] * pms) / 65536;
-    advance(s1, p);
-    advance(s2, p);
-    advance(s3, p);
-    advance(s4, p);
+    if constexpr (Lfo) {
+      const int p = (pm[n] * pms) / 65536;
+      advance(s1, p);
+      advance(s2, p);
+      advance(s3, p);
+      advance(s4, p);
+    } else {
+      s1.cnt += static_cast<uint32_t>(s1.incr);
+      s2.cnt += static_cast<uint32_t>(s2.incr);
+      s3.cnt += static_cast<uint32_t>(s3.incr);
+      s4.cnt += static_cast<uint32_t>(s4.incr);
+    }
     to[n] += cell[FM_TO_OUT] >> 1;
   }
   ch.slot[kOp1] = s1;
@@ -212,16 +227,24 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
   ch.op1_out[1] = fb1;
 }
 
+// A channel with no AM depth on any operator and no PMS takes the form
+// without the LFO's terms (both would add 0).
 void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
-  switch (ch.algo & 7) {
-    case 0: channel_block<0>(ch, am, pm, length, to); break;
-    case 1: channel_block<1>(ch, am, pm, length, to); break;
-    case 2: channel_block<2>(ch, am, pm, length, to); break;
-    case 3: channel_block<3>(ch, am, pm, length, to); break;
-    case 4: channel_block<4>(ch, am, pm, length, to); break;
-    case 5: channel_block<5>(ch, am, pm, length, to); break;
-    case 6: channel_block<6>(ch, am, pm, length, to); break;
-    default: channel_block<7>(ch, am, pm, length, to); break;
+  const bool lfo = ch.pms || ch.slot[0].ams || ch.slot[1].ams || ch.slot[2].ams || ch.slot[3].ams;
+  switch ((ch.algo & 7) | (lfo ? 8 : 0)) {
+#define ZOLT_FM_BLOCK(n)                                                              \
+  case n: channel_block<n, false>(ch, am, pm, length, to); break;                     \
+  case n + 8: channel_block<n, true>(ch, am, pm, length, to); break;
+    ZOLT_FM_BLOCK(0)
+    ZOLT_FM_BLOCK(1)
+    ZOLT_FM_BLOCK(2)
+    ZOLT_FM_BLOCK(3)
+    ZOLT_FM_BLOCK(4)
+    ZOLT_FM_BLOCK(5)
+    ZOLT_FM_BLOCK(6)
+    ZOLT_FM_BLOCK(7)
+#undef ZOLT_FM_BLOCK
+    default: break;
   }
 }
 
