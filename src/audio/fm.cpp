@@ -289,6 +289,7 @@ void render(int chip_number, int16_t** buffers, int length) {
     std::memset(left, 0, bytes);
     std::memset(right, 0, bytes);
     std::memset(both, 0, bytes);
+    std::memset(nowhere, 0, bytes);
     for (int i = 0; i < Channels; i++) {
       const int c = rendered[i];
       // The pan masks are all ones or 0: bit 1 left, bit 0 right.
