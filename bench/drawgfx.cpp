@@ -1,5 +1,6 @@
-// Draws 16x16 elements into a 320x256 16-bit bitmap, opaque and with a
-// transparent pen, and compares each with a plain copy of the same pixels.
+// Draws 16x16 elements into a 320x256 bitmap of 16 and of 32 bits, opaque
+// and with a transparent pen, and compares each with a plain copy of the
+// same pixels at that depth.
 // Half the elements are sprites (each row a transparent run, a solid run
 // and another transparent run), half have scattered transparent pixels; the
 // draws are plain, flipped in x, in y and both, and some are clipped by the
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bench.h"
@@ -41,6 +43,63 @@ Rect clipped(const Spot& s, int width, int height) {
     y0 = std::max(y0, s.clip->min_y), y1 = std::min(y1, s.clip->max_y);
   }
   return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+// The copy and the two draws on a 320x256 bitmap of one depth.
+template <typename Pixel>
+void run_depth(int depth, GfxSet* set, const std::vector<uint32_t>& colortable, const std::vector<Spot>& spots) {
+  auto name = [&](const char* what) { return "drawgfx" + std::to_string(depth) + "-" + what; };
+  Bitmap* bm = zolt_test::make_bitmap(320, 256, depth);
+  // The copy's source: every element already in the depth's pens.
+  std::vector<Pixel> tiles(kElements * 256);
+  for (int e = 0; e < kElements; e++)
+    for (int p = 0; p < 256; p++) tiles[e * 256 + p] = static_cast<Pixel>(colortable[set->gfxdata[e * 256 + p]]);
+
+  auto run_copy = [&] {
+    for (const Spot& s : spots) {
+      const Rect r = clipped(s, bm->width, bm->height);
+      const Pixel* src = &tiles[s.code * 256 + (r.y0 - s.sy) * 16 + (r.x0 - s.sx)];
+      if (r.w == 16) {  // whole rows: a fixed-size copy the compiler inlines
+        for (int y = 0; y < r.h; y++) std::memcpy(static_cast<Pixel*>(bm->line[r.y0 + y]) + r.x0, src + y * 16, 16 * sizeof(Pixel));
+      } else {
+        for (int y = 0; y < r.h; y++)
+          std::memcpy(static_cast<Pixel*>(bm->line[r.y0 + y]) + r.x0, src + y * 16, sizeof(Pixel) * size_t(r.w));
+      }
+    }
+  };
+  auto run_draw = [&](int mode) {
+    for (const Spot& s : spots)
+      drawgfx(bm, set, s.code, s.code & 15, s.flipx, s.flipy, s.sx, s.sy, s.clip, mode, 0);
+  };
+  if (zolt_bench::counting()) {
+    run_copy();  // warm-up
+    zolt_bench::measured(run_copy);
+    zolt_bench::count(name("copy").c_str(), kDraws, "element");
+    zolt_bench::measured([&] { run_draw(PEN_MODE_OPAQUE); });
+    zolt_bench::count(name("opaque").c_str(), kDraws, "element");
+    zolt_bench::measured([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); });
+    zolt_bench::count(name("transpen").c_str(), kDraws, "element");
+  } else {
+    // Interleaved trials, the best of each, so that a busy machine slows all three alike.
+    auto timed = [](auto&& fn) {
+      const auto t0 = Clock::now();
+      for (int pass = 0; pass < 20; pass++) fn();
+      return seconds(Clock::now() - t0);
+    };
+    double copy = 1e9, opaque = 1e9, transpen = 1e9;
+    for (int trial = 0; trial < 15; trial++) {
+      copy = std::min(copy, timed(run_copy));
+      opaque = std::min(opaque, timed([&] { run_draw(PEN_MODE_OPAQUE); }));
+      transpen = std::min(transpen, timed([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); }));
+    }
+    const double elements = 20.0 * kDraws;
+    std::printf("drawgfx%d-copy-rate: %.0f elements/s\n", depth, elements / copy);
+    std::printf("drawgfx%d-opaque-rate: %.0f elements/s\n", depth, elements / opaque);
+    std::printf("drawgfx%d-transpen-rate: %.0f elements/s\n", depth, elements / transpen);
+    std::printf("drawgfx%d-opaque: %.2f x-copy\n", depth, opaque / copy);
+    std::printf("drawgfx%d-transpen: %.2f x-copy\n", depth, transpen / copy);
+  }
+  zolt_test::free_bitmap(bm);
 }
 
 }  // namespace
@@ -82,7 +141,6 @@ int main() {
   set->colortable = colortable.data();
   set->total_colors = 16;
 
-  Bitmap* bm = zolt_test::make_bitmap(320, 256, 16);
   static const ClipRect clip{24, 295, 16, 239};
   std::vector<Spot> spots(kDraws);
   for (int i = 0; i < kDraws; i++) {
@@ -93,56 +151,8 @@ int main() {
     if (i % 8 == 5) sy = -5 + (i / 8 % 2) * 250;
     spots[i] = {i % kElements, sx, sy, (i >> 1) & 1, (i >> 2) & 1, i % 8 == 6 ? &clip : nullptr};
   }
-  // The copy's source: every element already in 16-bit pens.
-  std::vector<uint16_t> tiles(kElements * 256);
-  for (int e = 0; e < kElements; e++)
-    for (int p = 0; p < 256; p++) tiles[e * 256 + p] = static_cast<uint16_t>(colortable[set->gfxdata[e * 256 + p]]);
-
-  auto run_copy = [&] {
-    for (const Spot& s : spots) {
-      const Rect r = clipped(s, bm->width, bm->height);
-      const uint16_t* src = &tiles[s.code * 256 + (r.y0 - s.sy) * 16 + (r.x0 - s.sx)];
-      if (r.w == 16) {  // whole rows: a fixed-size copy the compiler inlines
-        for (int y = 0; y < r.h; y++) std::memcpy(static_cast<uint16_t*>(bm->line[r.y0 + y]) + r.x0, src + y * 16, 32);
-      } else {
-        for (int y = 0; y < r.h; y++)
-          std::memcpy(static_cast<uint16_t*>(bm->line[r.y0 + y]) + r.x0, src + y * 16, 2 * size_t(r.w));
-      }
-    }
-  };
-  auto run_draw = [&](int mode) {
-    for (const Spot& s : spots)
-      drawgfx(bm, set, s.code, s.code & 15, s.flipx, s.flipy, s.sx, s.sy, s.clip, mode, 0);
-  };
-  if (zolt_bench::counting()) {
-    run_copy();  // warm-up
-    zolt_bench::measured(run_copy);
-    zolt_bench::count("drawgfx16-copy", kDraws, "element");
-    zolt_bench::measured([&] { run_draw(PEN_MODE_OPAQUE); });
-    zolt_bench::count("drawgfx16-opaque", kDraws, "element");
-    zolt_bench::measured([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); });
-    zolt_bench::count("drawgfx16-transpen", kDraws, "element");
-  } else {
-    // Interleaved trials, the best of each, so that a busy machine slows all three alike.
-    auto timed = [](auto&& fn) {
-      const auto t0 = Clock::now();
-      for (int pass = 0; pass < 20; pass++) fn();
-      return seconds(Clock::now() - t0);
-    };
-    double copy = 1e9, opaque = 1e9, transpen = 1e9;
-    for (int trial = 0; trial < 15; trial++) {
-      copy = std::min(copy, timed(run_copy));
-      opaque = std::min(opaque, timed([&] { run_draw(PEN_MODE_OPAQUE); }));
-      transpen = std::min(transpen, timed([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); }));
-    }
-    const double elements = 20.0 * kDraws;
-    std::printf("drawgfx16-copy-rate: %.0f elements/s\n", elements / copy);
-    std::printf("drawgfx16-opaque-rate: %.0f elements/s\n", elements / opaque);
-    std::printf("drawgfx16-transpen-rate: %.0f elements/s\n", elements / transpen);
-    std::printf("drawgfx16-opaque: %.2f x-copy\n", opaque / copy);
-    std::printf("drawgfx16-transpen: %.2f x-copy\n", transpen / copy);
-  }
-  zolt_test::free_bitmap(bm);
+  run_depth<uint16_t>(16, set, colortable, spots);
+  run_depth<uint32_t>(32, set, colortable, spots);
   gfxset_free(set);
   return 0;
 }

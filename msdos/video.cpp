@@ -9,9 +9,12 @@
 
 #include "driver.h"
 #include "log.h"
+#include "msdos/blit.h"
 #include "msdos/config.h"
 #include "msdos/ticker.h"
+#include "msdos/video_update.h"
 #include "osdepend.h"
+#include "platform/keyboard_leds.h"
 #include "platform/presenter.h"
 #include "platform/retrace.h"
 #include "platform/vesa.h"
@@ -137,6 +140,8 @@ bool set_vesa_mode(int depth) {
     dos_settings.triplebuffer = 0;
     log_printf("Triple buffer disabled\n");
   }
+  video.page_width = video.virtual_width;
+  video.page_offset = 0;
   if (dos_settings.triplebuffer) {
     dos_settings.vsync = 0;
     dos_settings.waitvsync = 0;
@@ -285,6 +290,7 @@ int video_set_mode(int, int, int depth, int, int) {
   }
   if (dos_settings.dirty) video_mark_whole_grid();
   if (!video.pen_dirty.empty()) video_mark_all_pens();
+  unchained_reset_page();
   video.vga_clock = dos_settings.vgafreq;
   // The arcade-monitor rows and the tweaked VGA register modes take their
   // places here; without them every mode is a VESA one.
@@ -340,6 +346,7 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
 void osd_close_display() {
   if (video.display_opened) {
     dos::set_gfx_mode(dos::GFX_DRIVER_TEXT, 0, 0, 0, 0);
+    dos::set_leds(-1);  // the keyboard's own LED state again
     if (video.frames_displayed > 20 && video.end_time > video.start_time) {
       std::printf("Average FPS: %f\n", double(ticker.ticks_per_second) / double(video.end_time - video.start_time) *
                                             (video.frames_displayed - 20));
@@ -350,6 +357,7 @@ void osd_close_display() {
 }
 
 void video_reset() {
+  frame_update_reset();
   video_free_pens();
   video.dirty_grid.clear();
   video.dirty_grid.shrink_to_fit();

@@ -100,6 +100,10 @@ struct VideoState {
     ClipRect last;  // min_x = x1, max_x = x2, ...
   } dirty_requests;
 
+  // Triple buffering: the page width in pixels and the page the next
+  // full-frame blit draws into (0, page_width, 2 x page_width).
+  int page_width, page_offset;
+
   BlitFunction update_screen, debug_update_screen;
   const BlitterTable* blitter_table;  // none before the first choice
   int blitter_slot;

@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr BlitterTable undefined_table() {
-  BlitterTable t{};
-  for (BlitFunction& f : t.slot) f = blitscreen_undefined;
-  return t;
-}
-
 // Games whose screen is shared out like a vertical one's when stretched.
 constexpr int VIDEO_STRETCH_AS_VERTICAL = 0x0080;
 
@@ -80,11 +74,6 @@ void resize_dirty_grid() {
 }
 
 }  // namespace
-
-BlitterTable blitters_8bpp = undefined_table();
-BlitterTable blitters_16bpp = undefined_table();
-BlitterTable blitters_16bpp_lookup = undefined_table();
-BlitterTable blitters_32bpp = undefined_table();
 
 void blitscreen_undefined(Bitmap*) {
   log_printf("msdos/video: undefined update_screen() function for %d x %d!\n", video.xmultiply, video.ymultiply);

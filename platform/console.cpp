@@ -7,6 +7,11 @@
 #include <ctime>
 
 int console_wait_key() {
+  const int key = console_read_key();
+  return key >= 0 ? 0 : key == -1 ? -1 : 1;
+}
+
+int console_read_key() {
   if (!isatty(STDIN_FILENO)) return -1;
   termios saved;
   bool restore = tcgetattr(STDIN_FILENO, &saved) == 0;
@@ -20,7 +25,7 @@ int console_wait_key() {
   char c = 0;
   ssize_t n = read(STDIN_FILENO, &c, 1);
   if (restore) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-  return n == 1 ? 0 : 1;
+  return n == 1 ? static_cast<unsigned char>(c) : -2;
 }
 
 void console_sleep_ms(int ms) {

@@ -7,6 +7,9 @@
 // when a key came, 1 when the wait was broken off (a signal, or the
 // terminal went away), -1 at once when standard input is no terminal.
 int console_wait_key();
+// The same wait, answering the key's byte; -1 at once when standard input
+// is no terminal, -2 when the wait was broken off.
+int console_read_key();
 
 // Sleeps for a number of milliseconds (a wait that polls sleeps between
 // its polls).

@@ -76,7 +76,7 @@ inline int total_cpus() { return cpu_total; }
 inline bool valid_cpu(int cpu) { return cpu >= 0 && cpu < total_cpus(); }
 inline bool cpu_deaf(int cpu) { return timer_is_cpu_suspended(cpu, SUSPEND_DEAF) != 0; }
 inline void* reset_param_of(int cpu) {
-  return reinterpret_cast<void*>(static_cast<intptr_t>(drv()->cpu[cpu].reset_param));
+  return const_cast<void*>(drv()->cpu[cpu].reset_param);
 }
 
 // Every change to a CPU's lines lands between slices, through a zero-delay

@@ -82,7 +82,7 @@ struct CpuSlot {
   int32_t vblank_interrupts_per_frame;
   int (*timed_interrupt)();
   int32_t timed_interrupt_rate;  // per second, or a period in ns above 49999
-  int32_t reset_param;
+  const void* reset_param;  // handed to the CPU's reset (a Z80's daisy chain)
 };
 
 struct SoundSlot {

@@ -3,7 +3,8 @@
 #include "audio/sndintrf.h"
 #include "driver.h"
 #include "osdepend.h"
-#include "ui/ui_standin.h"
+#include "ui/cheat.h"
+#include "ui/usrintrf.h"
 #include "video/video_standin.h"
 #include "zolt.h"
 

@@ -7,7 +7,7 @@
 #include "fileio.h"
 #include "log.h"
 #include "options.h"
-#include "ui/ui_standin.h"
+#include "ui/cheat.h"
 #include "zolt.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "cpuintrf.h"
 #include "driver.h"
@@ -22,6 +23,12 @@ uintptr_t opcode_arg_pc_lo = 0, opcode_arg_pc_span16 = 0;
 uint32_t opcode_address_mask = 0;
 uint32_t opcode_entry = OPCODE_ENTRY_REDERIVE;
 uint8_t* bank_base[STATIC_COUNT] = {};
+
+namespace {
+uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
+}  // namespace
+uint8_t* const* page_read16_a24 = no_pages;
+uint8_t* const* page_write16_a24 = no_pages;
 const uint8_t* cur_memory_read_table = nullptr;
 const uint8_t* cur_memory_write_table = nullptr;
 const uint8_t* cur_port_read_table = nullptr;
@@ -68,6 +75,41 @@ bool find_host_block(const uint8_t* p, uintptr_t& lo, uintptr_t& hi) {
   for (const MemoryCpuRecord& r : cpudata)
     if (inside(r.region_base, r.opcode_length)) return true;
   return false;
+}
+
+namespace {
+
+// Where page n of a CPU's space lies for one direction, or none: only RAM
+// and banks are served directly (as the accessors serve them), and only
+// from an even range start, so that the aligned words stay the same.
+uint8_t* page_pointer(const MemoryCpuRecord& r, int dir, uint32_t e, uint32_t n) {
+  if (e == STATIC_INVALID || e > STATIC_RAM) return nullptr;
+  uint8_t* base = e == STATIC_RAM ? r.ram_base : bank_base[e];
+  if (!base) return nullptr;
+  uint32_t offset = memory_handler_tables[MEMSPACE_MEM][dir][MEMWIDTH_16].offset[e];
+  if (offset & 1) return nullptr;
+  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + (uintptr_t{n} << PAGE16_A24_SHIFT) - offset);
+}
+
+void build_cpu_pages(const MemoryCpuRecord& r, int only_bank) {
+  for (int dir : {MEMDIR_READ, MEMDIR_WRITE}) {
+    const uint8_t* table = dir == MEMDIR_READ ? r.mem.read.table : r.mem.write.table;
+    uint8_t** pages = dir == MEMDIR_READ ? r.page_read : r.page_write;
+    for (uint32_t n = 0; n < PAGE16_A24_COUNT; n++)
+      if (only_bank < 0 || table[n] == only_bank) pages[n] = page_pointer(r, dir, table[n], n);
+  }
+}
+
+}  // namespace
+
+void build_pages() {
+  for (int cpu = 0; cpu < total_cpus; cpu++)
+    if (cpudata[cpu].page_read) build_cpu_pages(cpudata[cpu], -1);
+}
+
+void update_bank_pages(int bank) {
+  for (int cpu = 0; cpu < total_cpus; cpu++)
+    if (cpudata[cpu].page_read) build_cpu_pages(cpudata[cpu], bank);
 }
 
 void update_opcode_bounds(int bank_index) {
@@ -136,6 +178,8 @@ void repoint_active_context(int cpu) {
   cur_memory_write_table = r.mem.write.table;
   cur_port_read_table = r.port.read.table;
   cur_port_write_table = r.port.write.table;
+  page_read16_a24 = r.page_read ? r.page_read : no_pages;
+  page_write16_a24 = r.page_write ? r.page_write : no_pages;
 }
 
 bool alloc_table_set(MemoryTableSet& set, int cpu, int space, int bits, int width) {
@@ -190,6 +234,15 @@ bool init_cpu_tables() {
       return false;
     }
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
+    if (cpuintrf[type].memory_read == memory_readbyte_d16be_a24 && r.mem.address_bits == 24 &&
+        r.mem.l2 + r.mem.s == PAGE16_A24_SHIFT) {
+      r.page_read = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));
+      r.page_write = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));
+      if (!r.page_read || !r.page_write) {
+        std::fprintf(stderr, "cpu #%d couldn't allocate its page table\n", cpu);
+        return false;
+      }
+    }
     if (!alloc_table_set(r.port, cpu, MEMSPACE_PORT, memory_port_address_bits(), width)) return false;
     if (type == CPU_Z80 && !(cpu_slot(cpu)->cpu_type & CPU_16BIT_PORT)) r.port.address_mask = 0xff;
   }
@@ -588,6 +641,7 @@ uint8_t* install_mem(const char* name, int width, int dir, int cpu, uint32_t sta
     std::fflush(stderr);
     std::exit(1);
   }
+  build_pages();  // (range starts of shared indices may have moved for every CPU)
   repoint_active_context(cpu);
   return memory_find_base(cpu, start);
 }
@@ -614,6 +668,7 @@ int memory_init() {
     memory_teardown();
     return 0;
   }
+  build_pages();
   memory_register_state();
   return 1;
 }
@@ -622,8 +677,11 @@ void memory_teardown() {
   for (auto& r : cpudata) {
     free_table_set(r.mem);
     free_table_set(r.port);
+    std::free(r.page_read);
+    std::free(r.page_write);
     r = MemoryCpuRecord{};
   }
+  page_read16_a24 = page_write16_a24 = no_pages;
   for (auto& b : ext_memory) {
     std::free(b.data);
     b = ExtMemoryBlock{};

@@ -128,6 +128,18 @@ extern const uint8_t* cur_port_read_table;
 extern const uint8_t* cur_port_write_table;
 extern uint32_t port_address_mask;
 
+// Host pointers per page of the active CPU's memory space when it is a
+// 16-bit big-endian bus of 24 address bits (the 68000's): entry n is where
+// the bytes of page n (CPU addresses n << 11 onward) lie, so that the byte
+// at a is at entry + (a & 0x7ff) as RAM or a bank holds it; null for pages
+// of handlers, ROM writes or subtables, and for every page of any other
+// CPU, which then take the table lookup. Kept right by the memory system at
+// every table fill, bank switch, handler install and context switch.
+inline constexpr int PAGE16_A24_SHIFT = 11;
+inline constexpr uint32_t PAGE16_A24_COUNT = 1u << (24 - PAGE16_A24_SHIFT);
+extern uint8_t* const* page_read16_a24;
+extern uint8_t* const* page_write16_a24;
+
 // opcode_entry holds this when the next change-pc check must re-derive the
 // base; no table entry (a byte) can hold it.
 enum : uint32_t { OPCODE_ENTRY_REDERIVE = 0x100 };
@@ -374,8 +386,16 @@ struct Wide {
 
   static const HandlerTable& table(int dir) { return memory_handler_tables[Space][dir][G::width_index]; }
 
+  // The page pointers serve the 68000's member of the family.
+  static constexpr bool paged = Bus == 16 && BigEndian && Bits == 24 && Space == MEMSPACE_MEM;
+  static_assert(!paged || G::l2 + G::s == PAGE16_A24_SHIFT);
+
   static uint8_t read_byte(uint32_t address) {
     uint32_t a = masked<Space, Bits>(address);
+    if constexpr (paged) {
+      if (const uint8_t* p = page_read16_a24[a >> PAGE16_A24_SHIFT]) [[likely]]
+        return p[(a & ((1u << PAGE16_A24_SHIFT) - 1)) ^ byte_xor];
+    }
     uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
@@ -386,6 +406,10 @@ struct Wide {
   }
   static uint16_t read_word(uint32_t address) {
     uint32_t a = masked<Space, Bits>(address);
+    if constexpr (paged) {
+      if (const uint8_t* p = page_read16_a24[a >> PAGE16_A24_SHIFT]) [[likely]]
+        return load<uint16_t>(p + (a & ((1u << PAGE16_A24_SHIFT) - 2)));
+    }
     uint32_t e = lookup<Bus, Bits>(read_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_READ);
     uint32_t off = a - h.offset[e];
@@ -410,6 +434,12 @@ struct Wide {
   }
   static void write_byte(uint32_t address, uint8_t data) {
     uint32_t a = masked<Space, Bits>(address);
+    if constexpr (paged) {
+      if (uint8_t* p = page_write16_a24[a >> PAGE16_A24_SHIFT]) [[likely]] {
+        p[(a & ((1u << PAGE16_A24_SHIFT) - 1)) ^ byte_xor] = data;
+        return;
+      }
+    }
     uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];
@@ -422,6 +452,12 @@ struct Wide {
   }
   static void write_word(uint32_t address, uint16_t data) {
     uint32_t a = masked<Space, Bits>(address);
+    if constexpr (paged) {
+      if (uint8_t* p = page_write16_a24[a >> PAGE16_A24_SHIFT]) [[likely]] {
+        store<uint16_t>(p + (a & ((1u << PAGE16_A24_SHIFT) - 2)), data);
+        return;
+      }
+    }
     uint32_t e = lookup<Bus, Bits>(write_table<Space>(), a);
     const HandlerTable& h = table(MEMDIR_WRITE);
     uint32_t off = a - h.offset[e];

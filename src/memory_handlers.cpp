@@ -251,6 +251,7 @@ void memory_internal::init_static_handlers() {
 void memory_set_bank_base(int bank, void* base) {
   if (bank < 1 || bank > MAX_BANKS) return;
   bank_base[bank] = static_cast<uint8_t*>(base);
+  memory_internal::update_bank_pages(bank);
   if (opcode_entry == static_cast<uint32_t>(bank) && cpu_getactivecpu() >= 0) {
     opcode_entry = OPCODE_ENTRY_REDERIVE;
     activecpu_set_op_base(activecpu_get_pc_byte());

@@ -33,6 +33,9 @@ struct MemoryCpuRecord {
   uint32_t opcode_length = 0;      // bytes behind region_base
   opbase_handler opbase = nullptr;
   MemoryTableSet mem, port;
+  // The page pointers of a d16be_a24 CPU (PAGE16_A24_COUNT each), else none.
+  uint8_t** page_read = nullptr;
+  uint8_t** page_write = nullptr;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;
 };
 
@@ -68,6 +71,12 @@ extern int active_address_bits;
 // The CPU's type number without flags, and its slot.
 int cpu_type_of(int cpu);
 const CpuSlot* cpu_slot(int cpu);
+
+// Recomputes every page pointer of every CPU (after a table fill or a
+// handler install), or those of the pages that a bank serves (after the
+// bank's base changed).
+void build_pages();
+void update_bank_pages(int bank);
 
 // Recomputes the op-code fetch bounds after opcode_base or opcode_arg_base
 // changed; index is the read-table index the bases came from.

@@ -8,12 +8,13 @@
 struct Bitmap;
 
 // One row of the platform's key or joystick list; ends at a null name.
-struct KeyboardInfo {
+struct OsdCodeEntry {
   const char* name;
   int code;           // OS code
   int standardcode;   // standard input code, or CODE_OTHER (0x8001)
 };
-using JoystickInfo = KeyboardInfo;
+using KeyboardInfo = OsdCodeEntry;
+using JoystickInfo = OsdCodeEntry;
 
 // Start and stop of the platform for a game run: sound, then input.
 // osd_startup gives 0, or 1 when the sound did not start (input is then not
@@ -34,6 +35,10 @@ int osd_audio_library_init();
 int osd_audio_stream_start(int stereo);
 int osd_audio_stream_update(int16_t* buffer);
 void osd_audio_stream_stop();
+// Master volume as an attenuation in dB (-32..0), and mute (0) or sound (1).
+void osd_master_volume_set(int attenuation);
+int osd_master_volume_get();
+void osd_audio_enable(int enable);
 void osd_ticker_init();
 
 int osd_open_display(int width, int height, int depth, int fps, int attributes, int orientation);
@@ -81,3 +86,5 @@ void osd_sleep_ms(int ms);
 // 1 once the user asked the program to end (Ctrl+C or a termination
 // request): the run ends as by the quit key, writing what it keeps.
 int osd_exit_requested();
+// 1 once the window's close button was pressed since the last call.
+int osd_window_close_requested();

@@ -18,7 +18,10 @@
 #include "osdepend.h"
 #include "romload.h"
 #include "state.h"
-#include "ui/ui_standin.h"
+#include "ui/cheat.h"
+#include "ui/usrintrf.h"
+#include "ui/ui_strings.h"
+#include "ui/ui_text.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/palette.h"
@@ -332,6 +335,7 @@ int vh_open() {
   }
   run_state.leds = 0;
   shadow_mark_disabled = 0;
+  drawgfx_packed_refusal_logged = 0;
   return 0;
 }
 

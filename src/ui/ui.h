@@ -1,13 +1,17 @@
-// The user interface's popup message.
+// The user interface's popup message: how any part of the system tells the
+// player something while a game runs.
 #pragma once
 
 #include "log.h"
 
-// Formats a message printf-style (cut to 80 bytes) and shows it for two
-// seconds of frames.
+// Formats a message printf-style (cut to 79 characters) and shows it for
+// two seconds of frames.
 void ui_show_message(const char* format, ...) ZOLT_PRINTF(1, 2);
+// The same for a number of seconds.
+void ui_show_message_timed(int seconds, const char* format, ...) ZOLT_PRINTF(2, 3);
 // The text of the message shown last (empty when none); for tests.
 const char* ui_last_message();
+// Forgets the message (text and time left).
 void ui_clear_message();
 
 // The part of the screen bitmap the user sees, in game coordinates

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "byteorder.h"
+#include "log.h"
 #include "video/drawgfx.h"
 
 #if defined(__SSE2__)
@@ -66,6 +68,14 @@ struct PixelOps<uint16_t> {
   }
 };
 
+// The depth-8 and depth-32 families differ from the depth-16 one in more
+// than the pixel type: a shadowed pixel reads the shadow table at its whole
+// 32-bit value (range-checked), the priority byte takes the low byte of
+// priority_write_value, the transparent groups of four are sorted by the
+// bytes of one XOR, and packed opaque rows go in steps of eight pixels.
+template <typename Pixel>
+inline constexpr bool wide_family = sizeof(Pixel) != 2;
+
 constexpr bool mode_is_raw(int m) { return m == 1 || m == 3 || m == 5 || m == 8 || m == 10; }
 // Modes that skip one transparent pen, and so may skip aligned groups of four.
 constexpr bool mode_has_trans_pen(int m) { return m == 2 || m == 3 || m == 7 || m == 8 || m == 10 || m == 11 || m == 12; }
@@ -94,6 +104,8 @@ struct Ctx {
   bool lut;   // modes 0 and 2 on pens below 16: lut_lo and lut_hi hold the low and high bytes of pal[0..15]
   alignas(16) uint8_t lut_lo[16];
   alignas(16) uint8_t lut_hi[16];
+  uint8_t pri_write = 31;            // wide families: the low byte of priority_write_value
+  mutable uint32_t shadow_miss = 0;  // wide families: the first value beyond the shadow table, 0 for none
 };
 
 #if ZOLT_BLOCK_SSE2
@@ -190,6 +202,34 @@ template <int Dir>
   return done;
 }
 
+// Four pixels of a 32-bit mode 2 or 3 group; x is the group XOR the
+// transparent pen in every byte, and a lane whose byte of x is zero keeps the
+// destination. d is where source pixel 0 goes; Dir < 0 writes leftward.
+template <int Mode, int Dir>
+inline void trans_group4_d32(const uint8_t* s, uint32_t x, uint32_t* d, const Ctx<uint32_t>& c) {
+  const __m128i z = _mm_setzero_si128();
+  __m128i v;
+  if constexpr (Mode == 3) {
+    const __m128i pens = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(get_le32(s))), z), z);
+    v = _mm_add_epi32(pens, _mm_set1_epi32(static_cast<int>(c.color)));
+  } else {
+    v = _mm_setr_epi32(static_cast<int>(c.pal[s[0]]), static_cast<int>(c.pal[s[1]]), static_cast<int>(c.pal[s[2]]),
+                       static_cast<int>(c.pal[s[3]]));
+  }
+  __m128i keep = _mm_cmpeq_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(x)), z), z), z);
+  if constexpr (Dir < 0) {
+    v = _mm_shuffle_epi32(v, 0x1b);
+    keep = _mm_shuffle_epi32(keep, 0x1b);
+  }
+  __m128i* at = reinterpret_cast<__m128i*>(Dir > 0 ? d : d - 3);
+  if (_mm_movemask_epi8(keep) == 0) {
+    _mm_storeu_si128(at, v);
+    return;
+  }
+  const __m128i old = _mm_loadu_si128(at);
+  _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
+}
+
 inline bool cpu_has_ssse3() {
   static const bool has = __builtin_cpu_supports("ssse3");
   return has;
@@ -202,6 +242,29 @@ inline Pixel source_value(unsigned p, const Ctx<Pixel>& c) {
     return static_cast<Pixel>(c.color + p);
   else
     return static_cast<Pixel>(c.pal[p]);
+}
+
+// The whole 32-bit value of a pixel before it is cut to a wide family's
+// pixel type: the shadow table is read at this value.
+template <typename Pixel, int Mode>
+inline uint32_t wide_value(unsigned p, const Ctx<Pixel>& c) {
+  if constexpr (mode_is_raw(Mode))
+    return c.color + p;
+  else
+    return c.pal[p];
+}
+
+// The shadowed form of a wide family's value. A direct-colour screen has no
+// shadow table, and a value beyond the table (a raw base past the palette)
+// has no entry: both keep the value as it is, the second noted for the log.
+template <typename Pixel>
+inline Pixel shadow_wide(uint32_t v, const Ctx<Pixel>& c) {
+  if (!c.shadow) return static_cast<Pixel>(v);
+  if (v >= PALETTE_SHADOW_ENTRIES) {
+    if (!c.shadow_miss) c.shadow_miss = v;
+    return static_cast<Pixel>(v);
+  }
+  return static_cast<Pixel>(c.shadow[v]);
 }
 
 // One pixel of pen p at d (and its priority byte q).
@@ -248,13 +311,37 @@ inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p
   } else {
     v = source_value<Pixel, Mode>(p, c);
   }
-  if constexpr (Pri) {
+  if constexpr (Pri && wide_family<Pixel>) {
+    const unsigned qq = *q;
+    if (!((c.pri_mask >> (qq & 31)) & 1)) {
+      if (qq & 0x80) {
+        if constexpr (Mode <= 8)
+          *d = shadow_wide(wide_value<Pixel, Mode>(p, c), c);
+        else
+          *d = shadow_wide(uint32_t{v}, c);
+      } else {
+        *d = v;
+      }
+    }
+    *q = static_cast<uint8_t>((qq & 0x7f) | c.pri_write);
+  } else if constexpr (Pri) {
     const unsigned qq = *q;
     if (!((c.pri_mask >> (qq & 31)) & 1)) *d = ((qq & 0x80) && c.shadow) ? c.shadow[v] : v;
     *q = static_cast<uint8_t>((qq & 0x7f) | 31);
   } else {
     *d = v;
   }
+}
+
+// Four pixels of a wide family's mode 2 or 3 group, sorted by the bytes of x
+// (the group XOR the transparent pen in every byte): byte k non-zero draws
+// source byte k at the k-th position of the walk, by the opaque rule of the
+// same kind; a zero byte is transparent.
+template <typename Pixel, int Mode, bool Pri>
+inline void group4_wide(const uint8_t* s, uint32_t x, Pixel* d, uint8_t* q, ptrdiff_t ds, ptrdiff_t qs,
+                        const Ctx<Pixel>& c) {
+  for (int k = 0; k < 4; k++)
+    if ((x >> (8 * k)) & 0xff) plot<Pixel, Mode - 2, Pri>(d + k * ds, Pri ? q + k * qs : nullptr, s[k], c);
 }
 
 // One stored row of an element with one pen per byte, n pixels from s.
@@ -312,6 +399,20 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
         if (group == all_trans) {
           d += 4 * ds;
           if constexpr (Pri) q += 4 * qs;
+        } else if constexpr (wide_family<Pixel> && (Mode == 2 || Mode == 3)) {
+          const uint32_t x = get_le32(s) ^ all_trans;
+#if ZOLT_BLOCK_SSE2
+          if constexpr (!Pri && sizeof(Pixel) == 4 && Dir != 0) {
+            if (c.simd) {
+              trans_group4_d32<Mode, Dir>(s, x, d, c);
+              d += 4 * ds;
+              continue;
+            }
+          }
+#endif
+          group4_wide<Pixel, Mode, Pri>(s, x, d, q, ds, qs, c);
+          d += 4 * ds;
+          if constexpr (Pri) q += 4 * qs;
         } else if constexpr (!Pri && (Mode == 2 || Mode == 3) && sizeof(Pixel) == 2 && Dir != 0 &&
                              std::endian::native == std::endian::little) {
           // Four pixels at once: a bit per transparent byte picks a keep mask.
@@ -351,6 +452,21 @@ inline void row_s4(const uint8_t* s, int k, Pixel* d, uint8_t* q, int n, ptrdiff
     if constexpr (Pri) q += qs;
   };
   if (k & 1 && n > 0) one(*s++ >> 4), n--;
+  if constexpr (wide_family<Pixel> && (Mode == 0 || Mode == 1)) {
+    // Steps of eight pixels, four source bytes.
+    for (; n >= 8; n -= 8, s += 4) {
+      if constexpr (!Pri) {
+#pragma GCC unroll 4
+        for (int i = 0; i < 4; i++) {
+          d[2 * i * ds] = source_value<Pixel, Mode>(s[i] & 15u, c);
+          d[(2 * i + 1) * ds] = source_value<Pixel, Mode>(s[i] >> 4, c);
+        }
+        d += 8 * ds;
+      } else {
+        for (int i = 0; i < 4; i++) one(s[i] & 15u), one(s[i] >> 4);
+      }
+    }
+  }
   for (; n >= 2; n -= 2, s++) one(*s & 15), one(*s >> 4);
   if (n > 0) one(*s & 15);
 }
@@ -394,6 +510,7 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     }
   }
 #endif
+  if constexpr (wide_family<Pixel>) c.pri_write = static_cast<uint8_t>(priority_write_value);
   const int col_start = a.flipx ? a.src_width - a.left_skip - a.dst_width : a.left_skip;
   const int row_start = a.flipy ? a.src_height - a.top_skip - a.dst_height : a.top_skip;
   const ptrdiff_t xstep = a.flipx ? -1 : 1;
@@ -417,6 +534,9 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     const uint8_t* srow = a.src + static_cast<ptrdiff_t>(col_start) * a.src_modulo;
     rows<Pixel, Mode, Packed, Pri, 0>(srow, row_start, a.dst_height, a.dst_width, a.src_modulo, d, q, ystep, xstep,
                                       qystep, xstep, c);
+  }
+  if constexpr (Pri && wide_family<Pixel>) {
+    if (c.shadow_miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", c.shadow_miss);
   }
 }
 

@@ -107,6 +107,12 @@ void common_drawgfx(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t col
     case 16:
       drawgfx_d16(dest, gfx, code, color, flipx, flipy, sx, sy, cp, pen_mode, trans, pri_bitmap, pri_mask);
       break;
+    case 8:
+      drawgfx_d8(dest, gfx, code, color, flipx, flipy, sx, sy, cp, pen_mode, trans, pri_bitmap, pri_mask);
+      break;
+    case 32:
+      drawgfx_d32(dest, gfx, code, color, flipx, flipy, sx, sy, cp, pen_mode, trans, pri_bitmap, pri_mask);
+      break;
     default:
       unsupported_depth("drawgfx", dest);
       break;

@@ -43,6 +43,7 @@ void alpha_tables_init();
 
 extern uint8_t pen_draw_mode_table[256];  // DRAWMODE_* per pen
 extern uint16_t* palette_shadow_lookup;   // per palette pen; none on a direct-colour screen
+inline constexpr uint32_t PALETTE_SHADOW_ENTRIES = 65536;  // entries of palette_shadow_lookup
 extern Bitmap* priority_layer;            // 8-bit, the screen's size
 extern int priority_write_value;          // 31 (0x80 while a shadow is marked)
 // 0: a shadow pixel drawn with priority sets the shadow mark of its priority
@@ -77,6 +78,19 @@ void copybitmap_transformed(Bitmap* dest, Bitmap* source, int flipx, int flipy, 
 void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy, int incyx,
                    int incyy, int wraparound, const ClipRect* clip, int pen_mode, uint32_t transparent_pen,
                    uint32_t priority);
+
+// Set by the first draw of a packed set in a mode that reads one pen per
+// byte, which the cores of depth 8 and 32 refuse (and log once a run);
+// cleared when the video opens.
+extern int drawgfx_packed_refusal_logged;
+
+// Depth-8 and depth-32 element cores, in bitmap coordinates.
+void drawgfx_d8(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
+                uint32_t pri_mask);
+void drawgfx_d32(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
+                 const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
+                 uint32_t pri_mask);
 
 // Depth-16 cores, in bitmap coordinates (orientation already applied,
 // except by copyrozbitmap_d16, which applies it itself).

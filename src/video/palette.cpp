@@ -18,7 +18,7 @@ enum ColorMode : int { MODE_PALETTIZED = 0, MODE_DIRECT15 = 1, MODE_DIRECT32 = 2
 // The shadow lookup covers every 16-bit pixel value, so that a destination
 // pixel outside the palette (the display's own pens, a raw value) reads a
 // table entry too; those entries stay the identity.
-constexpr int kShadowLookupEntries = 65536;
+constexpr int kShadowLookupEntries = PALETTE_SHADOW_ENTRIES;
 
 struct PaletteState {
   int total_colors;    // driver colours, their shadows and highlights
@@ -66,6 +66,8 @@ void set_scaled_copy(int color, const uint8_t* rgb, double factor) {
 }  // namespace
 
 double* palette_brightness() { return palette.brightness; }
+
+uint32_t* palette_component_masks() { return palette.component_masks; }
 
 int palette_create() {
   const MachineDefinition* drv = Machine->machine;

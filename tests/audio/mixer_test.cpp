@@ -279,7 +279,7 @@ TEST_F(Mixer, WithSoundOffSamplesDoNotStart) {
   mixer_start_sample(ch, bytes, 3, 44100, 1);
   EXPECT_EQ(mixer_sample_playing(ch), 0);
   frame();
-  EXPECT_EQ(audio_standin.frame_samples, 0);
+  EXPECT_EQ(audio_stream.frame_samples, 0);
 }
 
 TEST_F(Mixer, ChannelNamesCarryTheirPan) {

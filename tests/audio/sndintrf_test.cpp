@@ -148,12 +148,12 @@ void chip_render(int, int16_t* buffer, int length) {
   for (int i = 0; i < length; i++) buffer[i] = 0;
 }
 int chip_start(const SoundSlot* slot) {
-  chip_events.push_back("start, mixer running " + std::to_string(audio_standin.running) + ", clock " +
+  chip_events.push_back("start, mixer running " + std::to_string(audio_stream.started) + ", clock " +
                         std::to_string(sound_chip_clock(slot)));
   stream_open("test chip", MIXER(100, MIXER_PAN_CENTER), 44100, 0, chip_render);
   return chip_start_result;
 }
-void chip_stop() { chip_events.push_back("stop, mixer running " + std::to_string(audio_standin.running)); }
+void chip_stop() { chip_events.push_back("stop, mixer running " + std::to_string(audio_stream.started)); }
 void chip_update() { chip_events.push_back("update"); }
 void chip_reset() { chip_events.push_back("reset"); }
 
@@ -177,7 +177,7 @@ TEST_F(SoundLifecycle, ChipsStartAfterTheMixerAndStopBeforeIt) {
   sound_system_stop();
   EXPECT_EQ(chip_events, (std::vector<std::string>{"start, mixer running 1, clock 3579545", "reset", "update",
                                                    "render 736", "stop, mixer running 1"}));
-  EXPECT_EQ(audio_standin.running, 0);
+  EXPECT_EQ(audio_stream.started, 0);
   EXPECT_EQ(Machine->samples, nullptr);
   // The frame position has no frame to count in once sound has stopped.
   EXPECT_EQ(sound_frame_position(100), 0);
@@ -195,10 +195,12 @@ TEST_F(SoundLifecycle, EntryWithTheWrongNumberFailsTheStartWithItsLog) {
   start_result = 1;
   LogCapture log;
   start(44100, false, false);
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"Sound #2 wrong ID 9: check enum SOUND_... in src/sndintrf.h!\n",
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"Using Null output (timed) at 16-bit mono 44100 Hz\n",
+                                                 "set sample rate: 44100\n", "Sound #2 wrong ID 9: check enum SOUND_... in src/sndintrf.h!\n",
                                                  "ID  0: \n", "ID  1: AY-8910\n"}));
   EXPECT_TRUE(chip_events.empty());
-  EXPECT_EQ(audio_standin.starts, 0);
+  EXPECT_EQ(audio_stream.started, 0);
+  EXPECT_EQ(zolt_test::stream_data_created(), 0);
 }
 
 TEST_F(SoundLifecycle, FramePositionCountsFromTheFrameStartAndStaysInRange) {

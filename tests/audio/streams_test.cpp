@@ -55,8 +55,8 @@ TEST_F(Streams, WithSoundOffNothingRendersOrMixes) {
   at(0.005, [] { stream_render_to_now(0, 0); });
   frame();
   EXPECT_TRUE(Counter::calls.empty());
-  EXPECT_EQ(audio_standin.updates, 1);  // the frame still reaches the platform
-  EXPECT_EQ(audio_standin.frame_samples, 0);
+  EXPECT_NE(audio_stream.frame_buffer, nullptr);  // the frame still reaches the platform
+  EXPECT_EQ(audio_stream.frame_samples, 0);
 }
 
 TEST_F(Streams, WithoutWritesOneCallbackRendersTheWholeFrame) {
@@ -148,14 +148,15 @@ TEST_F(Streams, AnyReportedFrameLengthStaysInsideTheBuffers) {
   // The platform reports an absurd frame; a fast stream into a slow output
   // would want far more than its buffer holds.
   start(5000, false, false);
-  audio_standin_force_frame_samples(1000000);
+  audio_stream.samples_per_frame = 1000000;
   open_counter(400000);
   frame();
   frame();
   EXPECT_EQ(mixer_frame_length(), MIXER_MAX_FRAME);
   ASSERT_FALSE(Counter::calls.empty());
   for (int n : Counter::calls) EXPECT_LE(n, STREAM_BUFFER_SAMPLES);
-  audio_standin_force_frame_samples(-5);  // and a negative one
+  audio_stream.samples_per_frame = -5;  // and a negative one
+  audio_stream.fraction = 0;
   frame();
   frame();
   EXPECT_EQ(mixer_frame_length(), 0);

@@ -9,7 +9,7 @@
 #include "driver.h"
 #include "fileio.h"
 #include "input.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "options.h"
 #include "romload.h"
 #include "support/zipbuilder.h"
@@ -74,7 +74,7 @@ class RomLoad : public ::testing::Test {
     decompose_rom_sample_path("", "");
     options.gui_host = saved_gui_;
     run_failure_flag = 0;
-    osd_standin_release_all();
+    input_script_release_all();
     code_close();
   }
   // Loads the table; returns the result and keeps the console text.
@@ -241,25 +241,25 @@ TEST_F(RomLoad, WarningsAskForAKeyUnlessAFrontEndHostsUs) {
       ROM_LOAD_OPTIONAL("opt.bin", 0, 16, 0x1111),
       ROM_END,
   };
-  osd_standin_set_keyboard(true);
-  osd_standin_set_code(KEYCODE_SPACE, true);  // the player's answer
+  input_script_set_keyboard(true);
+  input_script_set_code(KEYCODE_SPACE, true);  // the player's answer
   EXPECT_EQ(load(table), 0);
   EXPECT_EQ(console_, "OPTIONAL opt.bin      NOT FOUND\nWARNING: the game might not run correctly.\nPress any key to continue\n");
   EXPECT_NE(memory_region_base(REGION_USER1), nullptr);
 
   // Left Control and C held at the prompt end the run.
   for (int i = 0; i < MAX_MEMORY_REGIONS; i++) memory_region_free(i);
-  osd_standin_release_all();
-  osd_standin_set_code(KEYCODE_LCONTROL, true);
-  osd_standin_set_code(KEYCODE_C, true);
+  input_script_release_all();
+  input_script_set_code(KEYCODE_LCONTROL, true);
+  input_script_set_code(KEYCODE_C, true);
   EXPECT_EQ(load(table), 1);
-  osd_standin_release_all();
+  input_script_release_all();
 
   for (int i = 0; i < MAX_MEMORY_REGIONS; i++) memory_region_free(i);
   options.gui_host = 1;
   EXPECT_EQ(load(table), 0);
   EXPECT_EQ(console_, "OPTIONAL opt.bin      NOT FOUND\nWARNING: the game might not run correctly.\n");
-  osd_standin_set_keyboard(false);
+  input_script_set_keyboard(false);
 }
 
 // No keyboard and no terminal (standard input is a file): no key can come,
@@ -324,11 +324,11 @@ TEST_F(RomLoad, ControlCDuringLoadingEndsTheRun) {
       ROM_LOAD("x.bin", 0, 4, crc(data)),
       ROM_END,
   };
-  osd_standin_set_code(KEYCODE_LCONTROL, true);
-  osd_standin_set_code(KEYCODE_C, true);
+  input_script_set_code(KEYCODE_LCONTROL, true);
+  input_script_set_code(KEYCODE_C, true);
   EXPECT_EQ(load(table), 1);
   EXPECT_EQ(console_, "x.bin        NOT FOUND\nERROR: required files are missing, the game cannot be run.\n");
-  osd_standin_release_all();
+  input_script_release_all();
   EXPECT_EQ(load(table), 0);
   EXPECT_EQ(region(REGION_USER1), data);
 }

@@ -15,7 +15,7 @@
 #include "drivers/neogeo.h"
 #include "fileio.h"
 #include "input.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "support/log_capture.h"
 #include "support/neo_rig.h"
 #include "support/zipbuilder.h"
@@ -305,14 +305,14 @@ TEST(NeoGeoRaster, F1CyclesTheRasterModeAndSaysWhichItIs) {
   NeoRig rig(raster_options(&neo_machine_raster, 0x0050));
   ASSERT_TRUE(rig.ok());
   ASSERT_EQ(code_init(), 0);
-  osd_standin_release_all();
+  input_script_release_all();
   std::vector<std::pair<int, std::string>> seen;
   // A press in frame n's update is seen at the last slot of frame n + 1.
   rig.run(7, [&](int frame) {
     if (frame % 2 == 0) seen.emplace_back(neo_irq.raster_mode, ui_last_message());
-    osd_standin_set_code(KEYCODE_F1, frame % 2 == 1);
+    input_script_set_code(KEYCODE_F1, frame % 2 == 1);
   });
-  osd_standin_release_all();
+  input_script_release_all();
   code_close();
   EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
                       {2, "raster effects enabled"}, {0, "raster effects disabled"}, {1, "raster effects enabled"}}));

@@ -10,16 +10,17 @@
 #include "driver.h"
 #include "drivers/neogeo.h"
 #include "input.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/cart.h"
 #include "support/machine_scene.h"
 #include "support/test_games.h"
 #include "support/zipbuilder.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 
 namespace {
 
@@ -60,21 +61,22 @@ class NeoCartRun : public ::testing::Test {
     old_list_ = driver_list;
     driver_list = game_list;
     for (const char* d : {"NVRAM", "CFG", "HI", "INP", "MEMCARD"}) scene_.dir().mkdir(d);
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::memory);  // headless: the display shows in memory
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    TimedAudio::use(10000);  // the sound output on the fake clock
     sound_restore_chip_table();
-    ui_standin_reset();
+    zolt_test::ui_script_reset();
     taken = CartState{};
   }
   void TearDown() override {
-    display_standin_reset();
+    zolt_test::display_run_reset();
     pcmodel::presenter_setup(pcmodel::Sink::none);
     pcmodel::reset_display_models();
-    audio_standin_reset();
+    pcmodel::seal_reset();
+    pcmodel::use_real_time();
     sound_restore_chip_table();
-    ui_standin_reset();
+    zolt_test::ui_script_reset();
     driver_list = old_list_;
   }
   // Runs main to frame `frames` without a keyboard or a terminal, so the
@@ -82,8 +84,8 @@ class NeoCartRun : public ::testing::Test {
   // console, standard output then standard error.
   int run(int frames, std::vector<std::string> args, std::string* out) {
     stop_frame = frames;
-    ui_standin_quit_after(frames);
-    ui_standin_set_frame_hook(frame_hook);
+    zolt_test::ui_script_quit_after(frames);
+    zolt_test::ui_script_set_frame_hook(frame_hook);
     args.insert(args.begin(), "zolt");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -6,7 +6,7 @@
 
 #include "driver.h"
 #include "drivers/neogeo.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "osdepend.h"
 #include "support/bitmap_helper.h"
 #include "support/neo_rig.h"
@@ -45,7 +45,7 @@ std::vector<std::string> repeat(const std::string& row, int n) { return std::vec
 class NeoVideoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    display_standin_reset();
+    zolt_test::display_run_reset();
     ui_clear_message();
     scene.sprite_art(1, kWedge);
     scene.sprite_solid(2, 1);
@@ -53,7 +53,7 @@ class NeoVideoTest : public ::testing::Test {
     for (int n = 0; n < 8; n++) scene.sprite_solid(8 + n, n + 1);  // animation frames
     scene.fix_art(0, 1, kFixBox);
   }
-  void TearDown() override { display_standin_reset(); }
+  void TearDown() override { zolt_test::display_run_reset(); }
 
   bool start(const MachineDefinition* md = &neo_machine_vblank, int depth = 16, int orientation = 0) {
     return scene.start(md, depth, orientation);
@@ -319,7 +319,7 @@ TEST(NeoVideoPaths, RowAndPixelPathsDrawTheSameFrames) {
 }
 
 // A 32-bit screen shows the sprites as a 15-bit one does.
-TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSameSprites) {
+TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSamePicture) {
   std::string pictures[2];
   for (int deep = 0; deep < 2; deep++) {
     NeoVideoScene s(0x400);
@@ -328,7 +328,10 @@ TEST(NeoVideoPaths, ThirtyTwoBitScreensDrawTheSameSprites) {
     s.random_scene(99);
     for (int c = 0; c < 0x40; c++) s.set_color(c, static_cast<uint16_t>(c));
     s.set_color(4095, 0x0555);
-    for (int i = 0x7000; i < 0x7500; i++) neo_video.vram[i] = 0;  // the fix layer draws on 16 bits only
+    for (int i = 0x7000; i < 0x7500; i++) {  // the fix layer in colours 1-3 too
+      uint16_t& a = neo_video.vram[i];
+      a = static_cast<uint16_t>((a & 0x0fff) | (1 + (a >> 12) % 3) << 12);
+    }
     for (int i = 0; i < 384; i++)
       for (int w = 1; w < 64; w += 2) {  // colours 1-3, which the legend names
         uint16_t& a = neo_video.vram[i * 64 + w];
@@ -502,7 +505,7 @@ TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
   o.audio = zolt_test::NeoRig::fixture("neo_sound");
   zolt_test::NeoRig rig(o);
   ASSERT_TRUE(rig.ok());
-  display_standin_reset();
+  zolt_test::display_run_reset();
   Machine->color_depth = 15;
   ASSERT_EQ(0, osd_open_display(304, 224, 15, 60, VIDEO_RGB_DIRECT, 0));
   ASSERT_EQ(0, palette_create());
@@ -519,7 +522,7 @@ TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
   palette_destroy();
   osd_close_display();
   zolt_test::free_bitmap(bm);
-  display_standin_reset();
+  zolt_test::display_run_reset();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "fileio.h"
 #include "input.h"
 #include "log.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "options.h"
 #include "support/file_handles.h"
 #include "support/test_games.h"
@@ -501,18 +501,18 @@ TEST_F(FileIo, ReadFileAndCrc) {
 
 TEST_F(FileIo, RomLoadProgressLine) {
   ASSERT_EQ(code_init(), 0);
-  osd_standin_release_all();
+  input_script_release_all();
   testing::internal::CaptureStdout();
   EXPECT_EQ(osd_show_rom_load_progress("a.bin", 1, 9), 0);
   EXPECT_EQ(osd_show_rom_load_progress(nullptr, 0, 0), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "loading a.bin       \r" + std::string(20, ' ') + "\r");
-  osd_standin_set_code(KEYCODE_LCONTROL, true);
+  input_script_set_code(KEYCODE_LCONTROL, true);
   testing::internal::CaptureStdout();
   EXPECT_EQ(osd_show_rom_load_progress("b", 0, 0), 0);
-  osd_standin_set_code(KEYCODE_C, true);
+  input_script_set_code(KEYCODE_C, true);
   EXPECT_EQ(osd_show_rom_load_progress("b", 0, 0), 1);
   testing::internal::GetCapturedStdout();
-  osd_standin_release_all();
+  input_script_release_all();
   code_close();
 }
 

@@ -28,7 +28,7 @@
 #include "fileio.h"
 #include "inptport.h"
 #include "log.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "options.h"
 #include "support/zipbuilder.h"
 
@@ -300,7 +300,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   game_path = cfg + "/fuzzgame.cfg";
   options.record = options.playback = nullptr;
   options.cheat = 0;
-  osd_standin_release_all();
+  input_script_release_all();
   machine_def.fps = 60;
   machine_def.vblank_duration = 2500;
   game.name = "fuzzgame";

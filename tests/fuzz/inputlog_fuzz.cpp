@@ -20,7 +20,7 @@
 #include "fileio.h"
 #include "inptport.h"
 #include "log.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "msdos/msdos.h"
 #include "options.h"
 #include "support/test_games.h"
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   record_path = inp + "/record.inp";
   driver_list = zolt_test::test_game_list;
   options = GameOptions{};
-  osd_standin_release_all();
+  input_script_release_all();
   machine_def.fps = 60;
   machine_def.vblank_duration = 2500;
   game.name = "fuzzgame";

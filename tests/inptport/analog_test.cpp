@@ -58,9 +58,9 @@ TEST_F(Analog, ClampAndRoundingTable) {
   };
   for (const Step& s : steps) {
     hold(s.keys);
-    osd_standin_set_mouse(0, s.mouse1_x, s.mouse1_y);
-    osd_standin_set_analog(1, s.joy2_x, 0);
-    osd_standin_set_mouse(3, s.mouse4_x, 0);
+    input_script_set_trackball(0, s.mouse1_x, s.mouse1_y);
+    input_script_set_analog(1, s.joy2_x, 0);
+    input_script_set_trackball(3, s.mouse4_x, 0);
     input_ports_vblank_update();
     input_ports_frame_update();
     fraction_num = s.fraction_num;
@@ -98,9 +98,9 @@ TEST_F(Analog, CentreReverseAndSixteenBitStick) {
   };
   for (const auto& s : steps) {
     hold(s.keys);
-    osd_standin_set_mouse(0, s.mouse1_x, 0);
-    osd_standin_set_mouse(1, 0, s.mouse2_y);
-    osd_standin_set_analog(1, 0, s.joy2_y);
+    input_script_set_trackball(0, s.mouse1_x, 0);
+    input_script_set_trackball(1, 0, s.mouse2_y);
+    input_script_set_analog(1, 0, s.joy2_y);
     input_ports_vblank_update();
     input_ports_frame_update();
     for (int p = 0; p < 3; p++) EXPECT_EQ(input_port_read(p), s.port[p]) << "port " << p;

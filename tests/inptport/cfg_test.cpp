@@ -163,8 +163,8 @@ TEST_F(Cfg, OldVersionsDecode) {
        make_seq({CODE_NOT, KEYCODE_LSHIFT, CODE_OR, JOYCODE_1_LEFT})},
       {5, 1, {0}, {0xff01 + (JOYCODE_1_UP - JOYCODE_1_LEFT)}, make_seq({JOYCODE_1_UP})},
       // a platform key without a standard code, then a joystick control
-      {6, 2, {STANDIN_KEY_LWIN, 0}, {STANDIN_JOY1_BUTTON7, 0},
-       make_seq({code_from_keyboard_os_code(STANDIN_KEY_LWIN)})},
+      {6, 2, {SCRIPT_KEY_LWIN, 0}, {SCRIPT_JOY1_BUTTON7, 0},
+       make_seq({code_from_keyboard_os_code(SCRIPT_KEY_LWIN)})},
       // a standard joystick code takes the place of a lone default marker
       {5, 1, {0xffff}, {0xff01 + (JOYCODE_1_BUTTON2 - JOYCODE_1_LEFT)}, make_seq({JOYCODE_1_BUTTON2})},
   };

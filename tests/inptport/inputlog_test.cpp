@@ -42,7 +42,7 @@ class InputLog : public InputPortRig {
       for (int k = 0; k < 8; k++)
         if ((rng >> (8 + k)) & 1 && (rng >> (20 + k)) & 1) keys.push_back(script_keys[k]);
       hold(live ? keys : std::vector<InputCode>{});
-      osd_standin_set_mouse(0, live ? static_cast<int>((rng >> 24) % 17) - 8 : 0, 0);
+      input_script_set_trackball(0, live ? static_cast<int>((rng >> 24) % 17) - 8 : 0, 0);
       fraction_num = fraction_den = 1;
       input_ports_vblank_update();
       for (int p = 0; p < 3; p++) reads.push_back(input_port_read(p));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "input.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 
 namespace {
 
@@ -14,18 +14,18 @@ long fake_clock_source() { return fake_clock; }
 class InputCodes : public ::testing::Test {
  protected:
   void SetUp() override {
-    osd_standin_release_all();
+    input_script_release_all();
     ASSERT_EQ(code_init(), 0);
     fake_clock = 1000;
     input_set_record_clock(fake_clock_source);
   }
   void TearDown() override {
     input_set_record_clock(nullptr);
-    osd_standin_release_all();
+    input_script_release_all();
     code_close();
   }
-  static void down(InputCode c) { osd_standin_set_code(static_cast<int>(c), true); }
-  static void up(InputCode c) { osd_standin_set_code(static_cast<int>(c), false); }
+  static void down(InputCode c) { input_script_set_code(static_cast<int>(c), true); }
+  static void up(InputCode c) { input_script_set_code(static_cast<int>(c), false); }
   static std::string text(const InputSeq& s, unsigned size = 256) {
     char buf[256];
     seq_to_text(&s, buf, size);
@@ -56,7 +56,7 @@ TEST_F(InputCodes, SequencesCombineNotAndOr) {
       {true, true, true, true, false, true},
   };
   for (const Case& c : cases) {
-    osd_standin_release_all();
+    input_script_release_all();
     if (c.a) down(KEYCODE_A);
     if (c.b) down(KEYCODE_B);
     if (c.joy) down(JOYCODE_1_UP);
@@ -104,8 +104,8 @@ TEST_F(InputCodes, PressedRepeatWaitsThreeUnitsThenOne) {
 TEST_F(InputCodes, DynamicCodesAndSavedForms) {
   EXPECT_EQ(code_count(), CODE_STANDARD_COUNT);
   code_update_dynamic();
-  InputCode lwin = code_lookup_os(STANDIN_KEY_LWIN, CODE_TYPE_KEYBOARD);
-  InputCode b7 = code_lookup_os(STANDIN_JOY1_BUTTON7, CODE_TYPE_JOYSTICK);
+  InputCode lwin = code_lookup_os(SCRIPT_KEY_LWIN, CODE_TYPE_KEYBOARD);
+  InputCode b7 = code_lookup_os(SCRIPT_JOY1_BUTTON7, CODE_TYPE_JOYSTICK);
   ASSERT_GE(lwin, CODE_STANDARD_COUNT);
   ASSERT_GE(b7, CODE_STANDARD_COUNT);
   int count = code_count();
@@ -121,7 +121,7 @@ TEST_F(InputCodes, DynamicCodesAndSavedForms) {
     InputCode code;
     uint32_t saved;
   } cases[] = {{KEYCODE_A, 0x10000000},      {JOYCODE_4_BUTTON6, 0x10000090},
-               {lwin, 0x20000000 | STANDIN_KEY_LWIN}, {b7, 0x30000000 | STANDIN_JOY1_BUTTON7},
+               {lwin, 0x20000000 | SCRIPT_KEY_LWIN}, {b7, 0x30000000 | SCRIPT_JOY1_BUTTON7},
                {CODE_NONE, 0x10008000},      {CODE_DEFAULT, 0x10008002}};
   for (const Case& c : cases) {
     EXPECT_EQ(code_to_saved(c.code), c.saved) << c.code;
@@ -136,9 +136,9 @@ TEST_F(InputCodes, DynamicCodesAndSavedForms) {
   EXPECT_EQ(code_from_saved(0x00000005), CODE_NONE);
 
   // Dynamic codes answer the platform state of their OS code.
-  osd_standin_set_key(STANDIN_KEY_LWIN, true);
+  input_script_set_key(SCRIPT_KEY_LWIN, true);
   EXPECT_TRUE(code_is_down(lwin));
-  osd_standin_set_joy(STANDIN_JOY1_BUTTON7, true);
+  input_script_set_joy(SCRIPT_JOY1_BUTTON7, true);
   EXPECT_TRUE(code_is_down(b7));
   EXPECT_FALSE(code_is_down(KEYCODE_A));
   EXPECT_FALSE(code_is_down(0x7fff));
@@ -146,7 +146,7 @@ TEST_F(InputCodes, DynamicCodesAndSavedForms) {
 
 TEST_F(InputCodes, NamesAndText) {
   EXPECT_STREQ(code_to_text(KEYCODE_A), "A");
-  EXPECT_STREQ(code_to_text(JOYCODE_1_LEFT), "J1 Left");
+  EXPECT_STREQ(code_to_text(JOYCODE_1_LEFT), "J1 Stick X -");
   EXPECT_STREQ(code_to_text(KEYCODE_SPARE1), "n/a");  // no key of the list maps here
   EXPECT_STREQ(code_to_text(CODE_NONE), "None");
   EXPECT_STREQ(code_to_text(CODE_NOT), "not");
@@ -166,12 +166,12 @@ TEST_F(InputCodes, NamesAndText) {
 
 TEST_F(InputCodes, FirstPressedAndHexDigits) {
   EXPECT_EQ(code_first_pressed(), CODE_NONE);
-  osd_standin_set_key(STANDIN_KEY_MENU, true);
+  input_script_set_key(SCRIPT_KEY_MENU, true);
   InputCode menu = code_first_pressed();
   EXPECT_GE(menu, CODE_STANDARD_COUNT);
   EXPECT_STREQ(code_get_name(menu), "MENU");
   EXPECT_EQ(code_first_pressed(), CODE_NONE);  // already reported
-  osd_standin_set_key(STANDIN_KEY_MENU, false);
+  input_script_set_key(SCRIPT_KEY_MENU, false);
 
   struct Case {
     InputCode key;
@@ -210,16 +210,16 @@ struct Step {
 
 int record(InputSeq& seq, int first, const std::vector<Step>& steps) {
   seq_record_start();
-  osd_standin_release_all();
+  input_script_release_all();
   int r = seq_record_step(&seq, first);
   for (const Step& s : steps) {
-    osd_standin_release_all();
-    for (InputCode c : s.held) osd_standin_set_code(static_cast<int>(c), true);
+    input_script_release_all();
+    for (InputCode c : s.held) input_script_set_code(static_cast<int>(c), true);
     fake_clock += s.advance;
     r = seq_record_step(&seq, first);
     if (r != -1) break;
   }
-  osd_standin_release_all();
+  input_script_release_all();
   return r;
 }
 
@@ -247,7 +247,7 @@ TEST_F(InputCodes, RecorderRules) {
   // Without "first" the recording is appended after an "or".
   seq = make({KEYCODE_UP});
   EXPECT_EQ(record(seq, 0, {{{JOYCODE_1_UP}, 0}, {{}, 61}}), 0);
-  EXPECT_EQ(text(seq), "UP or J1 Up");
+  EXPECT_EQ(text(seq), "UP or J1 Stick Y -");
 
   // Twelve codes and a recording of four do not fit with the "or".
   std::vector<InputCode> twelve(12, KEYCODE_Z);
@@ -265,12 +265,12 @@ TEST_F(InputCodes, RecorderRules) {
 
   // Controls held when recording starts do not count.
   seq_clear(&seq);
-  osd_standin_set_code(KEYCODE_Q, true);
+  input_script_set_code(KEYCODE_Q, true);
   seq_record_start();
   EXPECT_EQ(seq_record_step(&seq, 1), -1);
   fake_clock += 100;
   EXPECT_EQ(seq_record_step(&seq, 1), -1);  // nothing recorded: no end
-  osd_standin_release_all();
+  input_script_release_all();
 
   // "UI Cancel" cancels and leaves the sequence alone.
   seq = make({KEYCODE_X});

@@ -10,7 +10,9 @@
 #include "hiscore.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/cheat.h"
+#include "ui/usrintrf.h"
 
 using namespace zolt_test;
 
@@ -121,7 +123,7 @@ class HiscoreRun : public MachineScene {
     GameScript::cheat_on_frame_2 = false;
     GameScript::seen.clear();
     testdrv_script.on_slice = GameScript::slice;
-    ui_standin_quit_after(12);
+    zolt_test::ui_script_quit_after(12);
   }
   std::vector<uint8_t> frame(int n) const {
     return static_cast<size_t>(n) < GameScript::seen.size() ? GameScript::seen[static_cast<size_t>(n)]

@@ -14,17 +14,19 @@
 #include "driver.h"
 #include "common.h"
 #include "log.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "msdos/audio.h"
+#include "support/display_rig.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/display_lock.h"
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "unzip.h"
 #include "zolt.h"
 
@@ -45,16 +47,18 @@ constexpr const char* NO_VESA_CAUSES =
     "   try another \"-vesamode\", a smaller size or \"-depth 8\".\n";
 
 TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
-  ui_standin_quit_after(120);
+  zolt_test::ui_script_quit_after(120);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
-  EXPECT_EQ(out, "");
-  EXPECT_EQ(ui_standin.frames, 120);
-  EXPECT_EQ(display_standin.frames, 119);  // the quitting frame is not shown
+  // More than 20 frames were drawn: the close tells their average rate.
+  EXPECT_EQ(out.rfind("Average FPS: ", 0), 0u) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+  EXPECT_EQ(ui_frame_count(), 120);
+  EXPECT_EQ(frame_state.updates, 119);  // the quitting frame is not shown
   EXPECT_EQ(testdrv_log.eofs, 119);
   EXPECT_EQ(testdrv_log.game_inits, 1);
   EXPECT_EQ(testdrv_log.machine_inits, 1);
-  EXPECT_EQ(ui_standin.disclaimers, 1);  // no settings yet
+  EXPECT_EQ(ui_startup_counts.disclaimers, 1);  // no settings yet
   EXPECT_EQ(testdrv_log.nvram_loads, 1);
   EXPECT_EQ(testdrv_log.nvram_loads_from_file, 0);
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
@@ -65,8 +69,8 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
   EXPECT_EQ(pcmodel::memory_sink_image().height, 480);
   EXPECT_EQ(dos::screen, nullptr);
   EXPECT_EQ(video.display_opened, 0);
-  EXPECT_EQ(audio_standin.starts, 1);
-  EXPECT_EQ(audio_standin.stops, 1);
+  EXPECT_EQ(stream_data_created(), 1);  // the stream started and stopped once
+  EXPECT_EQ(stream_data_destroyed(), 1);
   EXPECT_FALSE(testdrv_log.user_region_at_init == 0);
   std::string nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -75,10 +79,10 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
 
   // The second run finds both: no disclaimer, NVRAM loaded from the file.
   reset_logs();
-  ui_standin_quit_after(10);
+  zolt_test::ui_script_quit_after(10);
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(ui_standin.disclaimers, 0);
+  EXPECT_EQ(ui_startup_counts.disclaimers, 0);
   EXPECT_EQ(testdrv_log.nvram_loads_from_file, 1);
   nv = scene.read("NVRAM/testdrv.nv");
   ASSERT_EQ(nv.size(), TD_NVRAM_SIZE);
@@ -99,18 +103,18 @@ TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
     static int sig;
     sig = signal_number;
     raised_at = 0;
-    ui_standin_set_frame_hook([](int frame) {
+    zolt_test::ui_script_set_frame_hook([](int frame) {
       if (frame == 5) {
         raised_at = frame;
         std::raise(sig);
       }
     });
-    ui_standin_quit_after(1000);
+    zolt_test::ui_script_quit_after(1000);
     std::string out;
     EXPECT_EQ(run_main({"testdrv", "-record", "rec"}, &out), 0);
     EXPECT_EQ(out, "");
     EXPECT_EQ(raised_at, 5);
-    EXPECT_EQ(ui_standin.frames, 5);  // the frame it came in is the last
+    EXPECT_EQ(ui_frame_count(), 5);  // the frame it came in is the last
     EXPECT_EQ(testdrv_log.nvram_saves, 1);
     EXPECT_EQ(scene.read("NVRAM/testdrv.nv").size(), TD_NVRAM_SIZE);
     EXPECT_FALSE(scene.read("CFG/testdrv.cfg").empty());
@@ -131,22 +135,22 @@ TEST_F(Lifecycle, WarningsWithNoKeyboardOrTerminalRunOnWithoutWaiting) {
   zip.member("td_user.bin", user, true);
   ASSERT_TRUE(zip.write(scene.dir() / "ROMS/testdrv.zip"));
   zip_cache_clear();
-  ui_standin_quit_after(3);
+  zolt_test::ui_script_quit_after(3);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
   EXPECT_NE(out.find("WRONG CRC"), std::string::npos) << out;
   EXPECT_NE(out.find("WARNING: the game might not run correctly.\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("Press any key"), std::string::npos) << out;
-  EXPECT_EQ(ui_standin.frames, 3);
+  EXPECT_EQ(ui_frame_count(), 3);
 }
 
 TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
-  ui_standin_quit_after(3);
+  zolt_test::ui_script_quit_after(3);
   static std::vector<int> drawn;
   static Bitmap* shown;
   drawn.clear();
   shown = nullptr;
-  ui_standin_set_frame_hook([](int frame) {
+  zolt_test::ui_script_set_frame_hook([](int frame) {
     if (frame != 2) return;
     Bitmap* b = Machine->screen_bitmap;
     shown = b;
@@ -154,8 +158,8 @@ TEST_F(Lifecycle, FramePresentsTheScreenBitmapDrawnByTheDriver) {
       for (int x = 0; x < 8; x++) drawn.push_back(reinterpret_cast<uint16_t*>(b->line[16 + y])[8 + x]);
   });
   EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(display_standin.frames, 2);
-  EXPECT_EQ(display_standin.last_bitmap, shown);
+  EXPECT_EQ(frame_state.updates, 2);
+  EXPECT_EQ(frame_state.last_bitmap, shown);
   EXPECT_EQ(testdrv_log.video_updates, 3);
   // Element 1 of the one-plane set (bytes 8-15 of the gfx ROM, one row a
   // byte, leftmost pixel in bit 7) at the visible area's top left.
@@ -194,13 +198,13 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
   static int run_w, run_h;
   open_in_run = false;
   run_w = run_h = 0;
-  ui_standin_set_frame_hook([](int frame) {
+  zolt_test::ui_script_set_frame_hook([](int frame) {
     if (frame != 3) return;
     open_in_run = pcmodel::window_is_open();
     run_w = pcmodel::window_width();
     run_h = pcmodel::window_height();
   });
-  ui_standin_quit_after(4);
+  zolt_test::ui_script_quit_after(4);
   std::string out;
   EXPECT_EQ(run_main({"testdrv"}, &out), 0);
   EXPECT_EQ(out, "");
@@ -219,13 +223,16 @@ TEST_F(Lifecycle, TheDisplayOpensInTheWindowUnderXElseOnTheMemorySink) {
   unsetenv("DISPLAY");
 }
 
-TEST_F(Lifecycle, SkippedFramesAreNotDrawnButStillShown) {
-  display_standin_skip_frames(true);
-  ui_standin_quit_after(5);
-  EXPECT_EQ(run_main({"testdrv"}), 0);
-  EXPECT_EQ(testdrv_log.video_updates, 0);
-  EXPECT_EQ(display_standin.frames, 4);
-  EXPECT_EQ(audio_standin.updates, 5);
+TEST_F(Lifecycle, SkippedFramesAreNeitherDrawnNorBlittedButHaveTheirSound) {
+  // Level 11 draws the first frame of every twelve.
+  zolt_test::ui_script_quit_after(14);
+  EXPECT_EQ(run_main({"testdrv", "-frameskip", "11"}), 0);
+  EXPECT_EQ(testdrv_log.video_updates, 2);
+  EXPECT_EQ(frame_state.updates, 13);
+  EXPECT_EQ(frame_state.blits, 2);
+  EXPECT_EQ(pcmodel::presented_frames(), 2);
+  // Every frame's sound reached the device.
+  EXPECT_EQ(stream_samples_committed(), 13 * 735);
 }
 
 TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
@@ -251,34 +258,33 @@ TEST_F(Lifecycle, CancelledStartupScreenEndsTheRunWithoutSavingAnything) {
       write_settings(c.game);
       std::remove((scene.dir() / "NVRAM/" + c.game + ".nv").c_str());
     }
-    ui_standin_cancel_disclaimer(c.cancel_disclaimer);
-    ui_standin_cancel_warnings(c.cancel_warnings);
+    zolt_test::ui_script_answer_startup(c.cancel_disclaimer ? zolt_test::Answer::cancel : zolt_test::Answer::accept,
+                                        c.cancel_warnings ? zolt_test::Answer::cancel : zolt_test::Answer::accept);
     std::string out;
     EXPECT_EQ(run_main({c.game}, &out), 0);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(ui_standin.disclaimers, c.disclaimers);
-    EXPECT_EQ(ui_standin.warnings_shown, c.warnings_shown);
-    EXPECT_EQ(ui_standin.inits, 0);
+    EXPECT_EQ(ui_startup_counts.disclaimers, c.disclaimers);
+    EXPECT_EQ(ui_startup_counts.warnings, c.warnings_shown);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(testdrv_log.nvram_loads + testdrv_log.nvram_saves, 0);
     EXPECT_EQ(scene.read("NVRAM/" + std::string(c.game) + ".nv"), "");
     EXPECT_EQ(scene.read("CFG/" + std::string(c.game) + ".cfg").empty(), !c.settings_exist);
-    EXPECT_EQ(audio_standin.stops, 1);
+    EXPECT_EQ(stream_data_destroyed(), 1);
     EXPECT_EQ(dos::screen, nullptr);  // the display was closed
   }
 }
 
 TEST_F(Lifecycle, WarningsAreShownToAGameWithSettingsAndNoDisclaimer) {
   write_settings("testdrvw");
-  ui_standin_quit_after(2);
+  zolt_test::ui_script_quit_after(2);
   EXPECT_EQ(run_main({"testdrvw"}), 0);
-  EXPECT_EQ(ui_standin.disclaimers, 0);
-  EXPECT_EQ(ui_standin.warnings_shown, 1);
+  EXPECT_EQ(ui_startup_counts.disclaimers, 0);
+  EXPECT_EQ(ui_startup_counts.warnings, 1);
   EXPECT_EQ(testdrv_log.nvram_saves, 1);
 }
 
 TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
-  ui_standin_quit_after(2);
+  zolt_test::ui_script_quit_after(2);
   static bool checked;
   checked = false;
   static int slots, disposed;
@@ -287,7 +293,7 @@ TEST_F(Lifecycle, DisposedRegionKeepsItsLengthButNotItsMemory) {
   slots = disposed = 0;
   size_by_number = 0;
   base_by_number = reinterpret_cast<uint8_t*>(1);
-  ui_standin_set_frame_hook([](int frame) {
+  zolt_test::ui_script_set_frame_hook([](int frame) {
     if (frame != 1) return;
     for (const MemoryRegion& r : Machine->regions) {
       if (r.number != REGION_USER1) continue;
@@ -312,13 +318,13 @@ TEST_F(Lifecycle, BufferedSpriteRamLivesWhileTheVideoIsOpen) {
   static int size, aliases_agree;
   block = nullptr;
   size = aliases_agree = 0;
-  ui_standin_set_frame_hook([](int) {
+  zolt_test::ui_script_set_frame_hook([](int) {
     block = buffered_spriteram;
     size = spriteram_size;
     aliases_agree = reinterpret_cast<uint8_t*>(buffered_spriteram16) == block &&
                     reinterpret_cast<uint8_t*>(buffered_spriteram32) == block;
   });
-  ui_standin_quit_after(2);
+  zolt_test::ui_script_quit_after(2);
   static std::vector<std::string> lines;
   lines.clear();
   log_set_sink([](const char* text) { lines.push_back(text); });
@@ -332,8 +338,8 @@ TEST_F(Lifecycle, BufferedSpriteRamLivesWhileTheVideoIsOpen) {
   EXPECT_EQ(std::find(lines.begin(), lines.end(), no_buffer), lines.end());
 
   reset_logs();
-  ui_standin_set_frame_hook([](int) { block = buffered_spriteram; });
-  ui_standin_quit_after(2);
+  zolt_test::ui_script_set_frame_hook([](int) { block = buffered_spriteram; });
+  zolt_test::ui_script_quit_after(2);
   EXPECT_EQ(run_main({"testdrvn"}), 0);
   log_set_sink(nullptr);
   EXPECT_EQ(block, nullptr);
@@ -351,8 +357,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   } cases[] = {
       {"platform", [](const TempDir&) { zolt_platform_startup = [] { return 1; }; }, "testdrv",
        "Unable to initialize system\n"},
-      {"ui strings", [](const TempDir&) { ui_standin_fail_strings(true); }, "testdrv",
-       "Unable to initialize machine emulation\n"},
       {"missing rom", [](const TempDir& dir) { testdrv_write_roms(dir, "td_gfx.bin"); }, "testdrv",
        testdrv_missing_report("td_gfx.bin")},
       {"cpu", [](const TempDir&) { testdrv_script.context_size = 0; }, "testdrv",
@@ -360,7 +364,6 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
       {"display", [](const TempDir&) { pcmodel::card_caps().clear(); }, "testdrv",
        "\nNo 16-bit 1024x768 VESA mode available.\n" + std::string(NO_VESA_CAUSES)},
       {"gfx", [](const TempDir&) {}, "testdrvg", "Out of memory decoding gfx\n"},
-      {"font", [](const TempDir&) { ui_standin_fail_font(true); }, "testdrv", "Unable to start video emulation\n"},
       {"driver video", [](const TempDir&) { testdrv_script.video_start_result = 1; }, "testdrv",
        "Unable to start video emulation\n"},
       {"sound", [](const TempDir&) { sndintf[SOUND_AY8910].sound_num = 7; }, "testdrv",
@@ -371,7 +374,7 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     reset_logs();
     testdrv_write_roms(scene.dir());
     c.arrange(scene.dir());
-    ui_standin_quit_after(2);
+    zolt_test::ui_script_quit_after(2);
     std::string out;
     EXPECT_EQ(run_main({c.game}, &out), 1);
     EXPECT_EQ(out, c.console);
@@ -381,12 +384,11 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
     // A driver video that started is stopped again.
     const bool video_started = testdrv_log.video_starts > 0 && testdrv_script.video_start_result == 0;
     EXPECT_EQ(testdrv_log.video_stops, video_started ? 1 : 0);
-    EXPECT_EQ(audio_standin.running, 0);
+    EXPECT_EQ(audio_stream.started, 0);
     EXPECT_EQ(testdrv_log.slices, 0);
     EXPECT_EQ(Machine->input_ports, nullptr);
     for (int i = 0; i < MAX_MEMORY_REGIONS; i++) EXPECT_EQ(Machine->regions[i].base, nullptr);
     EXPECT_EQ(Machine->screen_bitmap, nullptr);
-    EXPECT_EQ(ui_standin.string_inits, ui_standin.string_frees);
   }
 }
 
@@ -410,7 +412,7 @@ TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
     std::string path = scene.dir() / c.dir;
     std::filesystem::remove_all(path);
     scene.dir().file(c.dir, std::string("a file, not a directory"));
-    ui_standin_quit_after(2);
+    zolt_test::ui_script_quit_after(2);
     std::string out;
     EXPECT_EQ(run_main({"testdrv"}, &out), 0);
     EXPECT_EQ(out, "");

@@ -333,3 +333,58 @@ TEST_F(NeoGeoStyle, OpbaseOverride) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 68000's page pointers: RAM and banks are served through them and
+// follow bank switches, a handler installed at run time takes its page
+// back to the tables, handler, subtable and ROM-write pages have none, and
+// another CPU's context has none at all.
+TEST_F(NeoGeoStyle, PagePointersFollowBanksInstallsAndContexts) {
+  ASSERT_EQ(start(), 1);
+  memory_set_bank_base(4, rom68k);
+  push(0);
+  auto page = [](const uint8_t* const* pages, uint32_t a) { return pages[a >> PAGE16_A24_SHIFT]; };
+  auto host_word = [](const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+  };
+  EXPECT_NE(page(page_read16_a24, 0x200040), nullptr);
+  EXPECT_EQ(memory_readword_d16be_a24(0x200040), host_word(rom68k + 0x40));
+  memory_set_bank_base(4, bank4_alt);
+  EXPECT_EQ(memory_readword_d16be_a24(0x200040), host_word(bank4_alt + 0x40));
+  EXPECT_EQ(memory_readword_d16be_a24(0x2fffff), host_word(bank4_alt + 0xffffe));  // the aligned word
+  EXPECT_EQ(memory_readbyte_d16be_a24(0x200041), bank4_alt[0x40]);
+
+  // RAM, written and read back through the pages, where the tables put it.
+  memory_writeword_d16be_a24(0x6a0810, 0x1234);
+  memory_writebyte_d16be_a24(0x6a0812, 0x56);
+  EXPECT_EQ(host_word(memory_find_base(0, 0x6a0810)), 0x1234);
+  EXPECT_EQ(memory_readword_d16be_a24(0x6a0812) >> 8, 0x56);
+
+  // Pages without a direct block.
+  EXPECT_EQ(page(page_read16_a24, 0x300000), nullptr);   // a handler in a subtable page
+  EXPECT_EQ(page(page_write16_a24, 0x000000), nullptr);  // ROM writes
+  EXPECT_NE(page(page_read16_a24, 0x000000), nullptr);
+
+  // A handler installed over a RAM page takes that page only.
+  install_mem_read16_handler(0, 0x6a0800, 0x6a0fff, word_r);
+  EXPECT_EQ(page(page_read16_a24, 0x6a0800), nullptr);
+  const int calls = word_read_call.calls;
+  EXPECT_EQ(memory_readword_d16be_a24(0x6a0810), 0xabcd);
+  EXPECT_EQ(word_read_call.calls, calls + 1);
+  EXPECT_NE(page(page_read16_a24, 0x6a0000), nullptr);
+  EXPECT_NE(page(page_write16_a24, 0x6a0810), nullptr);  // writes still go to RAM
+
+  // The Z80's context has no pages; back on the 68000 they are there again.
+  push(1);
+  EXPECT_EQ(page(page_read16_a24, 0x200040), nullptr);
+  EXPECT_EQ(page(page_write16_a24, 0x6a0000), nullptr);
+  pop();
+  EXPECT_NE(page(page_read16_a24, 0x200040), nullptr);
+  EXPECT_EQ(memory_readword_d16be_a24(0x200040), host_word(bank4_alt + 0x40));
+  pop();
+}
+
+}  // namespace

@@ -71,8 +71,8 @@ TEST_F(DisplayMode, ANeoGeoPictureGetsItsModeMultipliesOffsetsAndBlitterSlot) {
     EXPECT_EQ(dos_settings.skiplines, 16);
     EXPECT_EQ(video.blitter_table, &blitters_16bpp_lookup);
     EXPECT_EQ(video.blitter_slot, c.slot);
-    EXPECT_EQ(video.update_screen, &blitscreen_undefined);
-    EXPECT_EQ(video.debug_update_screen, &blitscreen_undefined);
+    EXPECT_EQ(video.update_screen, blitters_16bpp_lookup.slot[c.slot]);
+    EXPECT_EQ(video.debug_update_screen, blitters_16bpp_lookup.slot[0]);
     EXPECT_EQ(logged("width 304, height 224 depth 16\n"), true);
     EXPECT_EQ(logged("Game needs 16-bit colors. Using VESA\n"), true);
     EXPECT_EQ(dos_settings.tweak, 0);

@@ -345,6 +345,18 @@ TEST_F(SchedulerTest, HaltAndResetLines) {
   EXPECT_EQ(test_cpu_live(2).resets, 1);
 }
 
+// A driver hands its CPU's reset a pointer (a Z80's daisy chain) through the
+// machine definition; the whole pointer must arrive on a 64-bit host.
+TEST_F(SchedulerTest, ResetParameterReachesTheCpuWhole) {
+  static const int chain[4] = {1, 2, 3, 4};
+  machine.cpu[0] = slot(CPU_M68000, 12000000, nullptr, 1);
+  machine.cpu[1] = slot(CPU_Z80, 6000000, nullptr, 1);
+  machine.cpu[1].reset_param = chain;
+  run(2);
+  EXPECT_EQ(test_cpu_live(1).reset_param, static_cast<const void*>(chain));
+  EXPECT_EQ(test_cpu_live(2).reset_param, nullptr);
+}
+
 void spin_once(int, int) {
   if (test_cpu_live(2).cycles == 1000) cpu_spin_for_time(50e-6);
 }

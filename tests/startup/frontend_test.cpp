@@ -43,8 +43,10 @@ TEST(FrontEnd, ListingsOfTheGameList) {
   // A game name alone, or with a command that needs none, goes on to run it.
   EXPECT_EQ(front(Args{"nam1975", "-sr", "22050"}, out), 1234);
   EXPECT_EQ(out, "");
-  EXPECT_EQ(front(Args{"-listroms"}, out), 0);  // no game name: the help text
-  EXPECT_NE(out.find("Usage:  ZOLT gamename [options]\n"), std::string::npos);
+  // A command that needs a game name and has none is not a command: the
+  // program goes on (and then finds no game to run).
+  EXPECT_EQ(front(Args{"-listroms"}, out), 1234);
+  EXPECT_EQ(out, "");
   EXPECT_EQ(front(Args{"nam1975", "-h"}, out), 0);
   EXPECT_NE(out.find("Usage:"), std::string::npos);
 }

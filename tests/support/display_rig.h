@@ -3,13 +3,27 @@
 // closed when the rig goes.
 #pragma once
 
+#include "msdos/audio.h"
 #include "msdos/config.h"
 #include "msdos/video.h"
+#include "msdos/video_update.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
 
 namespace zolt_test {
+
+// The set-up of a test that runs a game through the real display layer:
+// the PC models reset, the presenter on no sink (a test that wants to see
+// the picture chooses the memory sink or the window after it), the frame
+// update fresh and the throttle on as at the program's start (a run on the
+// fake clock waits only on it).
+inline void display_run_reset() {
+  frame_update_reset();
+  throttle = 1;
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
+}
 
 class DisplayRig {
  public:

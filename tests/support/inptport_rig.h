@@ -14,7 +14,7 @@
 #include "fileio.h"
 #include "inptport.h"
 #include "log.h"
-#include "msdos/input_standin.h"
+#include "msdos/input_script.h"
 #include "options.h"
 #include "tests/support/zipbuilder.h"
 
@@ -41,7 +41,7 @@ class InputPortRig : public ::testing::Test {
     inp_ = dir_.mkdir("inp");
     cfgdir = cfg_.c_str();
     inpdir = inp_.c_str();
-    osd_standin_release_all();
+    input_script_release_all();
     ASSERT_EQ(code_init(), 0);
     fraction_num = fraction_den = 1;
     resets = 0;
@@ -71,7 +71,7 @@ class InputPortRig : public ::testing::Test {
     inptport_restore_calls();
     input_ports_reset_state();
     inputport_defaults_reset();
-    osd_standin_release_all();
+    input_script_release_all();
     code_close();
     clear_coins();
     *Machine = saved_machine_;
@@ -109,8 +109,8 @@ class InputPortRig : public ::testing::Test {
   }
 
   static void hold(const std::vector<InputCode>& codes) {
-    osd_standin_release_all();
-    for (InputCode c : codes) osd_standin_set_code(static_cast<int>(c), true);
+    input_script_release_all();
+    for (InputCode c : codes) input_script_set_code(static_cast<int>(c), true);
   }
 
   int count_log(const std::string& text) const {

@@ -4,14 +4,15 @@
 
 #include "audio/sndintrf.h"
 #include "driver.h"
-#include "msdos/audio_standin.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
 #include "platform/presenter.h"
 #include "platform/vesa.h"
+#include "support/audio_scene.h"
 #include "support/test_driver.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "zolt.h"
 
 namespace zolt_test {
@@ -26,25 +27,26 @@ MachineScene::MachineScene() {
 
 MachineScene::~MachineScene() {
   testdrv_restore();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   pcmodel::presenter_setup(pcmodel::Sink::none);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  pcmodel::seal_reset();
+  pcmodel::use_real_time();
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   zolt_platform_startup = osd_startup;
   driver_list = old_list_;
 }
 
 void MachineScene::reset_logs() {
   testdrv_install();
-  display_standin_reset();
+  zolt_test::display_run_reset();
   // Headless runs show their display on the memory sink.
   pcmodel::presenter_setup(pcmodel::Sink::memory);
   pcmodel::reset_display_models();
-  audio_standin_reset();
+  TimedAudio::use(10000);
   sound_restore_chip_table();
-  ui_standin_reset();
+  zolt_test::ui_script_reset();
   zolt_platform_startup = osd_startup;
 }
 
@@ -83,7 +85,7 @@ std::string console_text(const std::string& written) {
 }
 
 void MachineScene::write_settings(const std::string& game) {
-  ui_standin_quit_after(1);
+  zolt_test::ui_script_quit_after(1);
   std::string out;
   EXPECT_EQ(run_main({game}, &out), 0);
   EXPECT_EQ(out, "");

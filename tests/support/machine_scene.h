@@ -1,7 +1,8 @@
 // A scratch environment for whole runs of the test driver: the start-up
 // scene (temporary working directory, no display), the driver's game list
-// and CPU type in place, the stand-ins cleared, the ROM set written and the
-// NVRAM, CFG and HI directories made.
+// and CPU type in place, the stand-ins cleared, the sound output on the
+// audio library's timed null output under the fake clock (TimedAudio), the
+// ROM set written and the NVRAM, CFG and HI directories made.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -14,7 +14,6 @@
 #include "romload.h"
 #include "state.h"
 #include "support/fixtures.h"
-#include "msdos/audio_standin.h"
 #include "support/ram_machine.h"
 
 namespace zolt_test {
@@ -118,7 +117,7 @@ NeoRig::NeoRig(const Options& o) {
   if (Machine->machine->video_start() != 0) return;
   video_ = true;
   if (o.sound) {
-    audio_standin_reset();
+    audio_ = std::make_unique<TimedAudioOpen>();
     sound_ = true;
     if (sound_system_start() != 0) return;
   }
@@ -128,6 +127,7 @@ NeoRig::NeoRig(const Options& o) {
 
 NeoRig::~NeoRig() {
   if (sound_) sound_system_stop();
+  audio_.reset();
   if (video_) Machine->machine->video_stop();
   neo_driver_free();
   if (memory_) memory_teardown();

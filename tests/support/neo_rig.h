@@ -7,11 +7,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "inptport.h"
+#include "support/audio_scene.h"
 
 namespace zolt_test {
 
@@ -68,6 +70,7 @@ class NeoRig {
   GameDefinition game_{};
   bool ok_ = false;
   bool cpus_ = false, memory_ = false, video_ = false, sound_ = false;
+  std::unique_ptr<TimedAudioOpen> audio_;  // the platform's sound for the sound system
   std::vector<int> slots_;
 };
 

@@ -4,7 +4,7 @@
 
 #include "common.h"
 #include "drivers/neogeo.h"
-#include "msdos/display_standin.h"
+#include "support/display_rig.h"
 #include "osdepend.h"
 #include "state.h"
 #include "support/bitmap_helper.h"
@@ -34,7 +34,7 @@ int pen_of(char c) {
 NeoVideoScene::NeoVideoScene(uint32_t sprite_tiles)
     : fix_(kFixBytes), sprites_(static_cast<size_t>(sprite_tiles) * 128), shrink_(0x10000) {
   saved_ = *Machine;
-  display_standin_reset();  // the display opens on the PC models and shows nowhere
+  zolt_test::display_run_reset();  // the display opens on the PC models and shows nowhere
   for (int zy = 0; zy < 256; zy++)
     for (int k = 0; k < 256; k++) shrink_[zy * 256 + k] = static_cast<uint8_t>(k <= zy ? k * 256 / (zy + 1) : 0xff);
 }

@@ -1,6 +1,7 @@
 // A running sound system on a machine without CPUs: the timer system
 // started, the mixer and the streams up through the sound start, the
-// platform's audio stream recorded by its stand-in. Moments inside a frame
+// platform's audio stream opened on the audio library's timed null output
+// (fake clock, no rate measurement). Moments inside a frame
 // are reached with timers (at(seconds, action)); frame() runs the end of a
 // frame and returns what the mixer handed the platform.
 #pragma once
@@ -8,14 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "audio/mixer.h"
 #include "audio/sndintrf.h"
 #include "audio/streams.h"
 #include "driver.h"
-#include "msdos/audio_standin.h"
+#include "msdos/audio.h"
+#include "msdos/config.h"
 #include "options.h"
+#include "osdepend.h"
+#include "support/audio_scene.h"
 #include "support/testcpu.h"
 #include "timer.h"
 
@@ -32,7 +37,8 @@ class SoundRig : public ::testing::Test {
     machine_.sound_attributes = stereo ? uint32_t{SOUND_SUPPORTS_STEREO} : 0u;
     machine_.sound[0] = first_slot;
     use_test_machine(&machine_, sample_rate);
-    audio_standin_reset();
+    audio_ = std::make_unique<TimedAudioOpen>();
+    ASSERT_EQ(audio_->result, 0);
     timer_system_init();
     timer_start_oneshot(TIME_NEVER, 0, nullptr);
     started_ = true;
@@ -40,9 +46,9 @@ class SoundRig : public ::testing::Test {
   }
   void TearDown() override {
     if (started_) sound_system_stop();
+    audio_.reset();
     started_ = false;
     sound_restore_chip_table();
-    audio_standin_reset();
     mixer_clear_loaded_levels();
     options.use_filter = saved_filter_;
     actions().clear();
@@ -65,7 +71,9 @@ class SoundRig : public ::testing::Test {
     while (!end_flag()) timer_next_slice(&cpu, &cycles);
     sound_frame_update();
     frame_start_ = timer_current_time();
-    return audio_standin.last_frame;
+    const AudioStream& a = audio_stream;
+    if (!a.frame_buffer) return {};
+    return std::vector<int16_t>(a.frame_buffer, a.frame_buffer + a.frame_samples * (a.stereo ? 2 : 1));
   }
   double now_in_frame() const { return timer_current_time() - frame_start_; }
 
@@ -85,6 +93,7 @@ class SoundRig : public ::testing::Test {
   static void run_action(int index) { actions()[static_cast<size_t>(index)](); }
 
   bool started_ = false;
+  std::unique_ptr<TimedAudioOpen> audio_;
   int saved_filter_ = 1;
   double frame_start_ = 0.0;
 };

@@ -15,7 +15,10 @@ struct TestCore {
   static inline TestCpuLive live;
 
   static void init() { std::memset(&live, 0, sizeof(live)); }
-  static void reset(void*) { live.resets++; }
+  static void reset(void* param) {
+    live.resets++;
+    live.reset_param = param;
+  }
   static void exit() {}
   static int execute(int cycles) {
     icount = cycles;

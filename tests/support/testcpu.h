@@ -14,6 +14,7 @@ namespace zolt_test {
 
 struct TestCpuLive {
   int resets;
+  void* reset_param;  // what the last reset was handed
   int slices;
   int64_t cycles;     // cycles executed (budget minus what was cut away)
   int lines[9];       // lines 0-7 and the non-maskable line (index 8)

@@ -15,7 +15,8 @@
 #include "support/machine_scene.h"
 #include "support/test_driver.h"
 #include "ui/ui.h"
-#include "ui/ui_standin.h"
+#include "support/ui_script.h"
+#include "ui/usrintrf.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/pixel.h"
@@ -423,7 +424,9 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
   }
 }
 
-TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsAreRefusedWithoutDrawing) {
+// The element modes of masks, colours, pen tables, blends and alpha, zoomed
+// elements and the bitmap copies have no cores of depth 8 and 32 yet.
+TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsRefuseWhatTheyLackWithoutDrawing) {
   Elements el(4, 4, 1);
   el.set.colortable = pal.data();
   std::vector<uint32_t> pens(64);
@@ -435,7 +438,7 @@ TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsAreRefusedWithoutDrawing) {
     zolt_test::fill_storage(bm, 0x3c);
     zolt_test::fill_storage(src, 0x11);
     zolt_test::LogCapture log;
-    drawgfx(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_OPAQUE, 0);
+    drawgfx(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_MASK, 1);
     drawgfxzoom(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_PEN, 0, 0x20000, 0x20000);
     copybitmap(bm, src, 0, 0, 1, 1, nullptr, PEN_MODE_OPAQUE, 0);
     copyrozbitmap(bm, src, 0, 0, 0x10000, 0, 0, 0x10000, 0, nullptr, PEN_MODE_OPAQUE, 0, 0);
@@ -478,7 +481,7 @@ class AlphaFallbackRun : public zolt_test::MachineScene {
 TEST_F(AlphaFallbackRun, ModeElevenAlternatesByFrameParity) {
   seen.clear();
   zolt_test::testdrv_script.on_slice = slice;
-  ui_standin_quit_after(6);
+  zolt_test::ui_script_quit_after(6);
   ASSERT_EQ(run_main({"testdrv"}), 0);
   EXPECT_EQ(alpha_enabled, 0);
   ASSERT_GE(seen.size(), 4u);

@@ -80,19 +80,15 @@ void update_direct_memory();
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
   return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
 }
-// A long whose two words lie in one page that is RAM or a bank as a whole
-// (not split by a subtable): its host bytes, found by one table lookup;
-// none otherwise. As for a word, an odd address takes the aligned words.
+// A long whose two words lie in one page that RAM or a bank serves whole:
+// its host bytes, from the page pointers; none otherwise. As for a word, an
+// odd address takes the aligned words.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
-  using G = memory_detail::Geometry<16, 24>;
-  constexpr int page_shift = G::l2 + G::s;
-  constexpr uint32_t page_mask = (1u << page_shift) - 1;
+  constexpr uint32_t page_mask = (1u << PAGE16_A24_SHIFT) - 1;
   const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
   if ((m & page_mask) > page_mask - 3) return nullptr;
-  const uint8_t* table = DIR == MEMDIR_READ ? cur_memory_read_table : cur_memory_write_table;
-  const uint32_t e = table[m >> page_shift];
-  if (e > STATIC_RAM) return nullptr;
-  return bank_base[e] + ((m - memory_handler_tables[MEMSPACE_MEM][DIR][MEMWIDTH_16].offset[e]) & ~1u);
+  uint8_t* p = (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
+  return p ? p + (m & (page_mask - 1)) : nullptr;
 }
 
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
@@ -361,8 +357,14 @@ void decode_misc(DecodeList& out);
 inline constexpr int32_t kChainCycles = 1024;
 extern int32_t chain_floor;
 // (noipa: each handler keeps its own dispatch jump, none is split off and
-// shared between handlers.)
-template <M68000Handler H> [[gnu::noipa]] void threaded(uint32_t op) {
+// shared between handlers. clang has no such attribute; noinline is the
+// nearest it offers.)
+#if defined(__clang__)
+#define M68K_THREADED_ATTR [[gnu::noinline]]
+#else
+#define M68K_THREADED_ATTR [[gnu::noipa]]
+#endif
+template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   H(op);
   if (__builtin_expect(((m68x_icount - chain_floor) | int32_t(attention)) < 0, 0)) return;
   uint32_t pc = PC;

@@ -1,0 +1,305 @@
+#include "msdos/audio.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "audio/mixer.h"
+#include "driver.h"
+#include "log.h"
+#include "msdos/config.h"
+#include "msdos/ticker.h"
+#include "osdepend.h"
+#include "platform/console.h"
+
+using namespace seal;
+
+AudioStream audio_stream;
+int throttle = 1;
+
+namespace {
+
+int master_volume_db = 0;
+int master_value = 256;
+bool audio_opened = false;  // a device other than 0 is open
+bool stall_logged = false;
+
+double frame_rate() {
+  return Machine->machine && Machine->machine->fps > 0 ? static_cast<double>(Machine->machine->fps) : 60.0;
+}
+
+// The samples one pump of the library stands for: a frame's worth.
+int pump_samples() { return static_cast<int>(Machine->sample_rate / frame_rate()); }
+
+void wait_ticks(uint64_t ticks) {
+  const uint64_t from = ticker_read();
+  while (ticker_read() - from < ticks) AUpdateAudioEx(pump_samples());
+}
+
+int choose_device() {
+  int device = dos_settings.soundcard;
+  if (device != -1) return device;
+  if (!osd_console_has_terminal()) {
+    // No key can come (a pipe, a closed input, a desktop launcher).
+    log_printf("no terminal to ask for the audio device: device 1 taken\n");
+    return 1;
+  }
+  std::printf("\nSelect the audio device:\n");
+  const int count = AGetAudioNumDevs();
+  for (int i = 0; i < count; i++) {
+    AudioCaps caps;
+    if (AGetAudioDevCaps(i, &caps) != AUDIO_OK) continue;
+    if (std::strncmp(caps.product_name, "Sound Blaster AWE32", 20) == 0) continue;
+    std::printf("  %2d. %s\n", i, caps.product_name);
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+  if (count > 9) {
+    if (std::scanf("%d", &device) != 1) device = -1;
+  } else {
+    const int key = console_read_key();
+    device = key >= 0 ? key - '0' : -1;
+  }
+  return device;
+}
+
+// Plays a silent voice for a second and counts how far its position moved:
+// the rate the card really plays at.
+void detect_sample_rate() {
+  const int rate = Machine->sample_rate;
+  AudioVoice voice = nullptr;
+  AudioWave* wave = new AudioWave{};
+  wave->format = AUDIO_FORMAT_8BITS;
+  wave->sample_rate = static_cast<uint16_t>(rate);
+  wave->length = wave->loop_end = static_cast<uint32_t>(3 * rate);
+  wave->loop_start = 0;
+  bool ok = ACreateAudioVoice(&voice) == AUDIO_OK;
+  bool have_data = ok && ACreateAudioData(wave) == AUDIO_OK;
+  ok = have_data;
+  if (ok) {
+    std::memset(wave->data, 0, wave->length);
+    ok = AWriteAudioData(wave, 0, wave->length) == AUDIO_OK && APrimeVoice(voice, wave) == AUDIO_OK &&
+         ASetVoiceFrequency(voice, rate) == AUDIO_OK && ASetVoiceVolume(voice, 0) == AUDIO_OK &&
+         AStartVoice(voice) == AUDIO_OK;
+  }
+  audio_stream.voice_rate = rate;
+  if (ok) {
+    long start = 0, end = 0;
+    wait_ticks(ticker.ticks_per_second / 10);
+    AGetVoicePosition(voice, &start);
+    wait_ticks(ticker.ticks_per_second);
+    AGetVoicePosition(voice, &end);
+    const long measured = end - start;
+    // A position that did not move (or reads -1) is no measurement.
+    if (measured >= rate / 2 && measured <= rate + rate / 2) {
+      Machine->sample_rate = static_cast<int>(measured);
+      log_printf("actual sample rate: %d\n", Machine->sample_rate);
+    } else {
+      log_printf("sample rate detection measured %ld: keeping %d\n", measured, rate);
+    }
+  } else {
+    log_printf("sample rate detection could not play its voice: keeping %d\n", rate);
+  }
+  if (voice) AStopVoice(voice);
+  if (have_data) ADestroyAudioData(wave);
+  delete wave;
+  if (voice) ADestroyAudioVoice(voice);
+}
+
+}  // namespace
+
+int osd_audio_library_init() { return AInitialize() == AUDIO_OK ? 0 : 1; }
+
+int osd_audio_open() {
+  audio_opened = false;
+  const int device = choose_device();
+  if (device == 0) {
+    Machine->sample_rate = 0;
+    return 0;
+  }
+
+  const bool stereo =
+      dos_settings.stereo && Machine->machine && (Machine->machine->sound_attributes & SOUND_SUPPORTS_STEREO);
+  AudioInfo info{device, static_cast<uint16_t>(stereo ? 0x4101 : 0x4001), static_cast<uint16_t>(Machine->sample_rate)};
+  if (AOpenAudio(&info) != AUDIO_OK) {
+    std::printf("audio initialization failed\n");
+    return 1;
+  }
+  AudioCaps caps{};
+  AGetAudioDevCaps(info.device, &caps);
+  log_printf("Using %s at %d-bit %s %u Hz\n", caps.product_name, (info.format & AUDIO_FORMAT_16BITS) ? 16 : 8,
+             (info.format & AUDIO_FORMAT_STEREO) ? "stereo" : "mono", static_cast<unsigned>(info.sample_rate));
+  if (AOpenVoices(2) != AUDIO_OK) {
+    std::printf("voices initialization failed\n");
+    ACloseAudio();
+    return 1;
+  }
+  audio_opened = true;
+  audio_stream.voices[0] = audio_stream.voices[1] = nullptr;
+  audio_stream.waves[0] = audio_stream.waves[1] = nullptr;
+  log_printf("set sample rate: %d\n", Machine->sample_rate);
+
+  if (dos_settings.sampleratedetect)
+    detect_sample_rate();
+  else
+    audio_stream.voice_rate = Machine->sample_rate;
+
+  osd_master_volume_set(dos_settings.volume);
+  return 0;
+}
+
+int osd_audio_stream_start(int stereo) {
+  AudioStream& s = audio_stream;
+  s.started = 0;
+  s.stereo = stereo;
+  s.frame_buffer = nullptr;
+  s.frame_samples = 0;
+  s.samples_per_frame = Machine->sample_rate / frame_rate();
+  s.next_samples = static_cast<int>(s.samples_per_frame);
+  s.fraction = s.samples_per_frame - s.next_samples;
+  s.ring_samples = static_cast<int>(s.samples_per_frame * 3) + 20;
+  stall_logged = false;
+  if (Machine->sample_rate == 0) return 0;
+
+  const int voices = stereo ? 2 : 1;
+  for (int i = 0; i < voices; i++) {
+    if (ACreateAudioVoice(&s.voices[i]) != AUDIO_OK) {
+      s.voices[i] = nullptr;
+      return 0;
+    }
+    AudioWave* wave = new AudioWave{};
+    wave->sample_rate = static_cast<uint16_t>(s.voice_rate);
+    wave->format = AUDIO_FORMAT_16BITS | AUDIO_FORMAT_LOOP;
+    wave->length = static_cast<uint32_t>(2 * s.ring_samples);
+    wave->loop_start = 0;
+    wave->loop_end = wave->length;
+    if (ACreateAudioData(wave) != AUDIO_OK) {
+      delete wave;
+      return 0;
+    }
+    s.waves[i] = wave;
+    std::memset(wave->data, 0, wave->length);
+    if (APrimeVoice(s.voices[i], wave) != AUDIO_OK || ASetVoiceFrequency(s.voices[i], s.voice_rate) != AUDIO_OK)
+      return 0;
+  }
+  if (stereo) {
+    if (ASetVoiceVolume(s.voices[0], 32) != AUDIO_OK || ASetVoiceVolume(s.voices[1], 32) != AUDIO_OK ||
+        ASetVoicePanning(s.voices[0], 0) != AUDIO_OK || ASetVoicePanning(s.voices[1], 255) != AUDIO_OK ||
+        AStartVoice(s.voices[0]) != AUDIO_OK || AStartVoice(s.voices[1]) != AUDIO_OK)
+      return 0;
+  } else {
+    if (ASetVoiceVolume(s.voices[0], 64) != AUDIO_OK || ASetVoicePanning(s.voices[0], 128) != AUDIO_OK ||
+        AStartVoice(s.voices[0]) != AUDIO_OK)
+      return 0;
+  }
+  s.started = 1;
+  s.write_pos = 0;
+  return s.next_samples;
+}
+
+int osd_audio_stream_update(int16_t* buffer) {
+  AudioStream& s = audio_stream;
+  s.frame_buffer = buffer;
+  // The mixer never fills more than its longest frame.
+  s.frame_samples = std::clamp(s.next_samples, 0, static_cast<int>(MIXER_MAX_FRAME));
+  const double t = s.fraction + s.samples_per_frame;
+  s.next_samples = static_cast<int>(t);
+  s.fraction = t - s.next_samples;
+  return s.next_samples;
+}
+
+int audio_frame_update() {
+  if (Machine->sample_rate == 0 || !audio_stream.frame_buffer) return 0;
+  AUpdateAudioEx(pump_samples());
+  audio_stream_write_ring();
+  return 1;
+}
+
+void audio_stream_write_ring() {
+  AudioStream& s = audio_stream;
+  if (!s.started) return;
+  const int n = std::min(s.frame_samples, s.ring_samples);
+  int end = s.write_pos + n;
+  const bool wraps = end > s.ring_samples;
+  if (wraps) end -= s.ring_samples;
+
+  if (throttle) {
+    // Wait while the play position lies in the part about to be written;
+    // a device whose position stalls is given two frame periods.
+    const uint64_t limit = static_cast<uint64_t>(2.0 * static_cast<double>(ticker.ticks_per_second) / frame_rate());
+    const uint64_t from = ticker_read();
+    for (;;) {
+      long pos = -1;
+      AGetVoicePosition(s.voices[0], &pos);
+      const bool inside = wraps ? (pos >= s.write_pos || pos < end) : (pos >= s.write_pos && pos < end);
+      if (!inside) break;
+      if (ticker_read() - from >= limit) {
+        if (!stall_logged) log_printf("sound output stalled: frames are written without waiting for it\n");
+        stall_logged = true;
+        break;
+      }
+      AUpdateAudioEx(pump_samples());
+    }
+  }
+
+  const int sides = s.stereo ? 2 : 1;
+  const int16_t* in = s.frame_buffer;
+  int pos = s.write_pos;
+  for (int i = 0; i < n; i++) {
+    for (int c = 0; c < sides; c++) {
+      int16_t v = in[i * sides + c];
+      std::memcpy(s.waves[c]->data + 2 * pos, &v, 2);
+    }
+    if (++pos == s.ring_samples) pos = 0;
+  }
+  for (int c = 0; c < sides; c++) {
+    if (!wraps) {
+      AWriteAudioData(s.waves[c], static_cast<uint32_t>(2 * s.write_pos), static_cast<uint32_t>(2 * n));
+    } else {
+      AWriteAudioData(s.waves[c], static_cast<uint32_t>(2 * s.write_pos),
+                      static_cast<uint32_t>(2 * (s.ring_samples - s.write_pos)));
+      AWriteAudioData(s.waves[c], 0, static_cast<uint32_t>(2 * end));
+    }
+  }
+  s.write_pos = end == s.ring_samples ? 0 : end;
+}
+
+void osd_audio_stream_stop() {
+  AudioStream& s = audio_stream;
+  if (Machine->sample_rate != 0) {
+    for (int i = 0; i < 2; i++) {
+      if (s.waves[i]) {
+        AStopVoice(s.voices[i]);
+        ADestroyAudioData(s.waves[i]);
+        delete s.waves[i];
+        s.waves[i] = nullptr;
+      }
+      // A voice whose data never came is given back too.
+      if (s.voices[i]) ADestroyAudioVoice(s.voices[i]);
+      s.voices[i] = nullptr;
+    }
+  }
+  s.started = 0;
+  s.frame_buffer = nullptr;
+}
+
+void osd_audio_close() {
+  if (!audio_opened) return;
+  ACloseVoices();
+  ACloseAudio();
+  audio_opened = false;
+}
+
+void osd_master_volume_set(int attenuation) {
+  master_volume_db = std::clamp(attenuation, -32, 0);
+  float value = 256.0f;
+  for (int i = master_volume_db; i < 0; i++) value = static_cast<float>(value / 1.122018454);
+  master_value = static_cast<int>(value);
+  if (audio_opened) ASetAudioMixerValue(AUDIO_MIXER_MASTER_VOLUME, master_value);
+}
+
+int osd_master_volume_get() { return master_volume_db; }
+
+void osd_audio_enable(int enable) {
+  if (audio_opened) ASetAudioMixerValue(AUDIO_MIXER_MASTER_VOLUME, enable ? master_value : 0);
+}

@@ -1,0 +1,302 @@
+// The VESA screen blitters: the shown part of a bitmap copied to the
+// screen, each pixel xmultiply times across and each row on ymultiply
+// lines (the last of them left dark with scan lines), either the whole
+// area with a page flip under triple buffering or only the dirty 16x16
+// blocks. One template makes every member of the four tables; the fast
+// copy loops (SSE2 where a 16-byte piece has a plain shape) serve the
+// full-frame blitters on a linear frame buffer.
+#include "msdos/blit.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common.h"
+#include "msdos/config.h"
+#include "msdos/video.h"
+#include "platform/vesa.h"
+
+namespace {
+
+enum class Kind { k8, k16, k16_lookup, k32 };
+
+template <Kind K>
+struct Pixel {
+  // Bytes per pixel and the group a width is rounded down to.
+  static constexpr int bytes = K == Kind::k8 ? 1 : K == Kind::k32 ? 4 : 2;
+  static constexpr int group = K == Kind::k8 ? 4 : K == Kind::k32 ? 1 : 2;
+};
+
+inline void store32(uint8_t* d, uint32_t v) { std::memcpy(d, &v, 4); }
+inline void store16(uint8_t* d, uint16_t v) { std::memcpy(d, &v, 2); }
+inline uint16_t load16(const uint8_t* s) {
+  uint16_t v;
+  std::memcpy(&v, s, 2);
+  return v;
+}
+inline uint32_t load32(const uint8_t* s) {
+  uint32_t v;
+  std::memcpy(&v, s, 4);
+  return v;
+}
+
+// The plain path: one row of w source pixels (w a whole number of groups)
+// to one screen line, in 32-bit words (and one 16-bit store per pixel for
+// the 16-bit kinds at x3).
+template <Kind K, int X>
+inline void expand_plain(uint8_t* d, const uint8_t* s, int w) {
+  if constexpr (K == Kind::k8) {
+    if constexpr (X == 1) {
+      std::memcpy(d, s, size_t(w));
+    } else if constexpr (X == 2) {
+      const uint16_t* dbl = video.double_byte;
+      for (int i = 0; i < w; i += 2, d += 4) store32(d, uint32_t(dbl[s[i]]) | uint32_t(dbl[s[i + 1]]) << 16);
+    } else if constexpr (X == 3) {
+      const uint32_t* rep = video.replicate_byte;
+      for (int i = 0; i < w; i += 4, d += 12) {
+        const uint32_t a = rep[s[i]], b = rep[s[i + 1]], c = rep[s[i + 2]], e = rep[s[i + 3]];
+        store32(d, (a & 0x00FFFFFFu) | (b & 0xFF000000u));
+        store32(d + 4, (b & 0x0000FFFFu) | (c & 0xFFFF0000u));
+        store32(d + 8, (c & 0x000000FFu) | (e & 0xFFFFFF00u));
+      }
+    } else {
+      const uint32_t* rep = video.replicate_byte;
+      for (int i = 0; i < w; i++, d += 4) store32(d, rep[s[i]]);
+    }
+  } else if constexpr (K == Kind::k32) {
+    for (int i = 0; i < w; i++) {
+      const uint32_t v = load32(s + 4 * i);
+      for (int j = 0; j < X; j++, d += 4) store32(d, v);
+    }
+  } else {
+    // The lookup entries hold the colour in both halves.
+    const uint32_t* lut = video.palette_16bit_lookup.data();
+    auto doubled = [&](int i) {
+      const uint32_t p = load16(s + 2 * i);
+      if constexpr (K == Kind::k16_lookup)
+        return lut[p];
+      else
+        return p | p << 16;
+    };
+    if constexpr (X == 1) {
+      if constexpr (K == Kind::k16) {
+        std::memcpy(d, s, size_t(w) * 2);
+      } else {
+        for (int i = 0; i < w; i += 2, d += 4) store32(d, (doubled(i) & 0xFFFFu) | doubled(i + 1) << 16);
+      }
+    } else {
+      for (int i = 0; i < w; i++) {
+        const uint32_t v = doubled(i);
+        if constexpr (X == 2) {
+          store32(d, v);
+          d += 4;
+        } else if constexpr (X == 3) {
+          store32(d, v);
+          store16(d + 4, uint16_t(v));
+          d += 6;
+        } else {
+          store32(d, v);
+          store32(d + 4, v);
+          d += 8;
+        }
+      }
+    }
+  }
+}
+
+// The copy loops' row: whole 16-byte source pieces through SSE2 where the
+// enlargement is a plain interleave or a lookup, the rest (and the other
+// enlargements) as the plain path writes it. It writes exactly the plain
+// path's bytes and reads nothing past the width.
+template <Kind K, int X>
+inline void expand_fast(uint8_t* d, const uint8_t* s, int w) {
+  constexpr int b = Pixel<K>::bytes;
+  constexpr int per_piece = 16 / b;
+  int i = 0;
+  if constexpr (X == 1 && K != Kind::k16_lookup) {
+    std::memcpy(d, s, size_t(w) * b);
+    return;
+  } else if constexpr (X == 2 && K != Kind::k16_lookup) {
+    for (; i + per_piece <= w; i += per_piece) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i * b));
+      __m128i lo, hi;
+      if constexpr (K == Kind::k8) {
+        lo = _mm_unpacklo_epi8(v, v);
+        hi = _mm_unpackhi_epi8(v, v);
+      } else if constexpr (K == Kind::k16) {
+        lo = _mm_unpacklo_epi16(v, v);
+        hi = _mm_unpackhi_epi16(v, v);
+      } else {
+        lo = _mm_unpacklo_epi32(v, v);
+        hi = _mm_unpackhi_epi32(v, v);
+      }
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * b * 2), lo);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * b * 2 + 16), hi);
+    }
+  } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
+    const uint32_t* lut = video.palette_16bit_lookup.data();
+    for (; i + 8 <= w; i += 8) {
+      const uint8_t* p = s + i * 2;
+      const __m128i a = _mm_set_epi32(int(lut[load16(p + 6)]), int(lut[load16(p + 4)]), int(lut[load16(p + 2)]),
+                                      int(lut[load16(p)]));
+      const __m128i c = _mm_set_epi32(int(lut[load16(p + 14)]), int(lut[load16(p + 12)]),
+                                      int(lut[load16(p + 10)]), int(lut[load16(p + 8)]));
+      if constexpr (X == 2) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4 + 16), c);
+      } else {
+        // Each entry's low half: the pixels packed back to 16 bits.
+        const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+        const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 2), _mm_packs_epi32(lo, hi));
+      }
+    }
+  }
+  if (i < w) expand_plain<K, X>(d + i * b * X, s + i * b, w - i);
+}
+
+// Rows of the plain path: each screen line's address from the screen's
+// write-bank function.
+template <Kind K, int X, int Y, bool SCANLINES>
+void plain_rows(const uint8_t* src, ptrdiff_t src_pitch, int rows, int width, int first_line, int byte_x) {
+  constexpr int lines = SCANLINES ? Y - 1 : Y;
+  dos::Screen* s = dos::screen;
+  for (int r = 0; r < rows; r++, src += src_pitch)
+    for (int k = 0; k < lines; k++) expand_plain<K, X>(s->write_bank(s, first_line + r * Y + k) + byte_x, src, width);
+}
+
+// A copy loop: (width in 32-bit words, rows, source, source pitch,
+// destination, destination pitch), for a linear frame buffer.
+template <Kind K, int X, int Y, bool SCANLINES>
+void fast_copy(int words, int rows, const uint8_t* src, ptrdiff_t src_pitch, uint8_t* dst, ptrdiff_t dst_pitch) {
+  constexpr int lines = SCANLINES ? Y - 1 : Y;
+  const int width = words * 4 / Pixel<K>::bytes;
+  for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * dst_pitch)
+    for (int k = 0; k < lines; k++) expand_fast<K, X>(dst + k * dst_pitch, src, width);
+}
+
+struct Source {
+  const uint8_t* first;  // row skiplines, column skipcolumns
+  ptrdiff_t pitch;
+};
+
+template <Kind K>
+Source source_of(const Bitmap* bitmap) {
+  Source s;
+  const auto* row0 = static_cast<const uint8_t*>(bitmap->line[0]);
+  s.pitch = bitmap->height > 1 ? static_cast<const uint8_t*>(bitmap->line[1]) - row0 : bitmap->rowbytes;
+  s.first = static_cast<const uint8_t*>(bitmap->line[dos_settings.skiplines]) +
+            ptrdiff_t(dos_settings.skipcolumns) * Pixel<K>::bytes;
+  return s;
+}
+
+template <Kind K, int X, int Y, bool SCANLINES>
+void blit_full(Bitmap* bitmap) {
+  constexpr int b = Pixel<K>::bytes;
+  dos::Screen* screen = dos::screen;
+  if (!screen) return;
+  const Source src = source_of<K>(bitmap);
+  const int width = video.gfx_display_columns / Pixel<K>::group * Pixel<K>::group;
+  const int rows = video.gfx_display_lines;
+  const int page = dos_settings.triplebuffer ? video.page_offset : 0;
+  if (rows > 0 && width > 0) {
+    if (video.use_mmx && screen->linear) {
+      uint8_t* line = screen->write_bank(screen, video.gfx_yoffset);
+      const ptrdiff_t pitch = screen->write_bank(screen, video.gfx_yoffset + 1) - line;
+      fast_copy<K, X, Y, SCANLINES>(width * b / 4, rows, src.first, src.pitch, line + (page + video.gfx_xoffset) * b,
+                                     pitch);
+    } else {
+      plain_rows<K, X, Y, SCANLINES>(src.first, src.pitch, rows, width, video.gfx_yoffset,
+                                     (page + video.gfx_xoffset) * b);
+    }
+  }
+  if (dos_settings.triplebuffer && video.page_width > 0) {
+    dos::RealModeRegs regs{};
+    regs.ax = 0x4F07;
+    regs.bx = 0;
+    regs.cx = uint16_t(page);
+    regs.dx = 0;
+    dos::dpmi_int(0x10, &regs);
+    video.page_offset = (page + video.page_width) % (3 * video.page_width);
+  }
+}
+
+template <Kind K, int X, int Y, bool SCANLINES>
+void blit_dirty(Bitmap* bitmap) {
+  constexpr int b = Pixel<K>::bytes;
+  if (!dos::screen) return;
+  const Source src = source_of<K>(bitmap);
+  const int columns = video.gfx_display_columns, lines = video.gfx_display_lines;
+  for (int band = 0; band < lines; band += 16) {
+    const int block_row = band / 16;
+    const int rows = std::min(16, lines - band);
+    for (int x = 0; x < columns;) {
+      if (!dirty_block(block_row, x / 16)) {
+        x += 16;
+        continue;
+      }
+      int n = 16;
+      while (x + n < columns && dirty_block(block_row, (x + n) / 16)) n += 16;
+      const int w = x + n > columns ? columns - x : n;
+      plain_rows<K, X, Y, SCANLINES>(src.first + band * src.pitch + x * b, src.pitch, rows,
+                                     w / Pixel<K>::group * Pixel<K>::group, video.gfx_yoffset + band * Y,
+                                     (video.gfx_xoffset + x * X) * b);
+      x += w;
+    }
+  }
+}
+
+template <Kind K, int X, int Y>
+constexpr void put(BlitterTable& t) {
+  const int base = (X - 1) * 12 + (Y - 1) * 4;
+  t.slot[base] = blit_full<K, X, Y, false>;
+  t.slot[base + 1] = blit_dirty<K, X, Y, false>;
+  if constexpr (Y == 1) {
+    // Scan lines show from two lines a row on; x3 has no single-line
+    // scan-line slot.
+    if constexpr (X != 3) {
+      t.slot[base + 2] = t.slot[base];
+      t.slot[base + 3] = t.slot[base + 1];
+    }
+  } else {
+    t.slot[base + 2] = blit_full<K, X, Y, true>;
+    t.slot[base + 3] = blit_dirty<K, X, Y, true>;
+  }
+}
+
+template <Kind K>
+constexpr BlitterTable make_table() {
+  BlitterTable t{};
+  for (BlitFunction& f : t.slot) f = blitscreen_undefined;
+  put<K, 1, 1>(t);
+  put<K, 1, 2>(t);
+  put<K, 2, 1>(t);
+  put<K, 2, 2>(t);
+  put<K, 2, 3>(t);
+  put<K, 3, 1>(t);
+  put<K, 3, 2>(t);
+  put<K, 3, 3>(t);
+  put<K, 4, 2>(t);
+  put<K, 4, 3>(t);
+  return t;
+}
+
+}  // namespace
+
+BlitterTable blitters_8bpp = make_table<Kind::k8>();
+BlitterTable blitters_16bpp = make_table<Kind::k16>();
+BlitterTable blitters_16bpp_lookup = make_table<Kind::k16_lookup>();
+BlitterTable blitters_32bpp = make_table<Kind::k32>();
+
+std::string blitter_name(const BlitterTable* table, int slot) {
+  const char* kind = table == &blitters_8bpp           ? "8bpp"
+                     : table == &blitters_16bpp        ? "16bpp"
+                     : table == &blitters_16bpp_lookup ? "16bpp_lookup"
+                                                       : "32bpp";
+  if (slot < 0 || slot >= BLITTER_SLOTS || table->slot[slot] == blitscreen_undefined) return "blitscreen_undefined";
+  const int x = slot / 12 + 1, y = slot / 4 % 3 + 1, scanlines = slot >> 1 & 1, dirty = slot & 1;
+  std::string name = "blitscreen_dirty" + std::to_string(dirty) + "_vesa_" + std::to_string(x) + "x" +
+                     std::to_string(y) + (scanlines && y > 1 ? "_scanlines_" : "_") + kind;
+  return name;
+}
