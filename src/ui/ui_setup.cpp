@@ -39,6 +39,19 @@ int last_selection = 0;
 
 bool cheats_on() { return options.cheat != 0; }
 
+std::vector<std::string> drawn_items, drawn_subitems;
+
+// ui_draw_menu, noting what it drew for the tests' view.
+void draw_menu(Bitmap* bitmap, const char** items, const char** subs, const char* flags, int sel, int arrows) {
+  drawn_items.clear();
+  drawn_subitems.clear();
+  for (int i = 0; items[i]; i++) {
+    drawn_items.push_back(items[i]);
+    drawn_subitems.push_back(subs && subs[i] ? subs[i] : "");
+  }
+  ui_draw_menu(bitmap, items, subs, flags, sel, arrows);
+}
+
 // Keys shared by list pages: Down/Up move with wrap-around.
 void move_selection(int* sel, int total) {
   if (total <= 0) return;
@@ -135,6 +148,9 @@ void ui_setup_menu_build() {
   add(58, UI_PAGE_RETURN);
 }
 
+const std::vector<std::string>& ui_setup_drawn_items() { return drawn_items; }
+const std::vector<std::string>& ui_setup_drawn_subitems() { return drawn_subitems; }
+
 int ui_setup_entry_count() { return static_cast<int>(entries.size()); }
 int ui_setup_entry_string(int i) { return i >= 0 && i < ui_setup_entry_count() ? entries[i].string : -1; }
 int ui_setup_entry_page(int i) { return i >= 0 && i < ui_setup_entry_count() ? entries[i].page : -1; }
@@ -169,7 +185,7 @@ int ui_setup_menu(Bitmap* bitmap, int state) {
   std::vector<const char*> items;
   for (const Entry& e : entries) items.push_back(S(e.string));
   items.push_back(nullptr);
-  ui_draw_menu(bitmap, items.data(), nullptr, nullptr, sel, 0);
+  draw_menu(bitmap, items.data(), nullptr, nullptr, sel, 0);
 
   move_selection(&sel, total);
   if (input_ui_key_pressed(IPT_UI_SELECT)) {
@@ -243,7 +259,7 @@ int ui_page_dipswitches(Bitmap* bitmap, int state) {
   subs.push_back(nullptr);
   items.push_back(nullptr);
   subs.push_back(nullptr);
-  ui_draw_menu(bitmap, items.data(), subs.data(), nullptr, sel, sel < total - 1 ? arrows : 0);
+  draw_menu(bitmap, items.data(), subs.data(), nullptr, sel, sel < total - 1 ? arrows : 0);
 
   move_selection(&sel, total);
   if (input_ui_key_pressed(IPT_UI_SELECT) && sel == total - 1) return finish(0);
@@ -297,11 +313,11 @@ int ui_page_input(Bitmap* bitmap, int state, bool general) {
   flags.push_back(0);
   items.push_back(nullptr);
   subs.push_back(nullptr);
-  ui_draw_menu(bitmap, items.data(), subs.data(), flags.data(), sel, recording ? 3 : 0);
+  draw_menu(bitmap, items.data(), subs.data(), flags.data(), sel, recording ? 3 : 0);
 
   if (recording) {
     InputSeq* seq = lines[sel].seq;
-    const int r = seq_record_step(seq, 0);
+    const int r = seq_record_step(seq, 1);
     if (r == -1) return (sel + 1) | UI_SETUP_CAPTURE;
     // A cancelled or empty recording: "none" in general, "default" here.
     if (r == 1 || seq_length(seq) == 0) seq_set_one(seq, general ? CODE_NONE : CODE_DEFAULT);
@@ -312,7 +328,6 @@ int ui_page_input(Bitmap* bitmap, int state, bool general) {
   if (input_ui_key_pressed(IPT_UI_SELECT)) {
     if (sel == total - 1) return finish(0);
     seq_record_start();
-    seq_record_step(lines[sel].seq, 1);
     return (sel + 1) | UI_SETUP_CAPTURE;
   }
   const int back = back_keys();
@@ -370,7 +385,7 @@ int ui_page_analog(Bitmap* bitmap, int state) {
   subs.push_back(nullptr);
   items.push_back(nullptr);
   subs.push_back(nullptr);
-  ui_draw_menu(bitmap, items.data(), subs.data(), nullptr, sel, sel < total - 1 ? 3 : 0);
+  draw_menu(bitmap, items.data(), subs.data(), nullptr, sel, sel < total - 1 ? 3 : 0);
   move_selection(&sel, total);
   if (input_ui_key_pressed(IPT_UI_SELECT) && sel == total - 1) return finish(0);
   const int back = back_keys();
@@ -505,7 +520,7 @@ int ui_page_memcard(Bitmap* bitmap, int state) {
   }
   const std::string load = string_printf("%s %03d", S(67), static_cast<int>(neo_memcard.menu_number));
   const char* items[] = {load.c_str(), S(68), S(69), S(70), S(UI_STRING_RETURN_TO_MAIN), nullptr};
-  ui_draw_menu(bitmap, items, nullptr, nullptr, sel, 0);
+  draw_menu(bitmap, items, nullptr, nullptr, sel, 0);
   move_selection(&sel, TOTAL);
   if (input_ui_key_pressed(IPT_UI_SELECT)) {
     switch (sel) {

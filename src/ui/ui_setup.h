@@ -3,6 +3,9 @@
 // to stay, 0 to go back and -1 to close the whole menu.
 #pragma once
 
+#include <string>
+#include <vector>
+
 struct Bitmap;
 
 // Page numbers of the setup menu's entries.
@@ -34,6 +37,10 @@ int ui_setup_entry_string(int i);
 int ui_setup_entry_page(int i);
 // The main list; state -1 opens it at the remembered selection.
 int ui_setup_menu(Bitmap* bitmap, int state);
+
+// The rows and sub-items of the menu a page drew last (for tests).
+const std::vector<std::string>& ui_setup_drawn_items();
+const std::vector<std::string>& ui_setup_drawn_subitems();
 
 // The pages, each by the menu convention.
 int ui_page_dipswitches(Bitmap* bitmap, int state);
