@@ -327,4 +327,44 @@ TEST_F(SetupMenu, SlidersStayInTheirRanges) {
   Machine->sample_rate = 0;
 }
 
+TEST_F(SetupMenu, MixerSlidersShiftForAllAndTheRelativeModeKeepsEveryChannelAt100OrBelow) {
+  Machine->sample_rate = 22050;
+  ASSERT_EQ(mixer_start(), 0);
+  const int levels[3] = {50, 80, 20};
+  ASSERT_EQ(mixer_reserve_channels(3, levels), 0);
+  const char* names[3] = {"FM", "SSG", "PCM"};
+  for (int c = 0; c < 3; c++) mixer_set_channel_name(c, names[c]);
+  ui_sliders_build();
+  ASSERT_EQ(ui_slider_count(), 1 + 3 + 2);
+  EXPECT_STREQ(ui_slider_run(bm, 1, 1), "FM Volume  55%");
+  EXPECT_EQ(mixer_get_level(0), 55);
+  EXPECT_STREQ(ui_slider_run(bm, 1, -1), "FM Volume  50%");
+  input_script_set_code(KEYCODE_LCONTROL, true);
+  EXPECT_STREQ(ui_slider_run(bm, 2, 1), "SSG Volume  81%");
+  input_script_set_code(KEYCODE_LCONTROL, false);
+  // Shift: every channel gets the stepped level.
+  input_script_set_code(KEYCODE_LSHIFT, true);
+  EXPECT_STREQ(ui_slider_run(bm, 3, 1), "ALL CHANNELS Volume  25%");
+  input_script_set_code(KEYCODE_LSHIFT, false);
+  EXPECT_EQ(mixer_get_level(0), 25);
+  EXPECT_EQ(mixer_get_level(1), 25);
+  EXPECT_EQ(mixer_get_level(2), 25);
+  // Relative: each channel scales from the levels remembered at first use.
+  mixer_set_level(0, 50);
+  mixer_set_level(1, 80);
+  mixer_set_level(2, 20);
+  ui_sliders_reset();
+  input_script_set_code(KEYCODE_LALT, true);
+  EXPECT_STREQ(ui_slider_run(bm, 3, 1), "ALL CHANNELS Relative  25%");
+  EXPECT_EQ(mixer_get_level(0), 63);  // 50 x 25 / 20, rounded
+  EXPECT_EQ(mixer_get_level(1), 100);
+  // One more step would take the second channel past 100: nothing changes.
+  ui_slider_run(bm, 3, 1);
+  EXPECT_EQ(mixer_get_level(2), 25);
+  EXPECT_EQ(mixer_get_level(1), 100);
+  input_script_set_code(KEYCODE_LALT, false);
+  mixer_stop();
+  Machine->sample_rate = 0;
+}
+
 }  // namespace
