@@ -9,6 +9,7 @@
 
 #include "driver.h"
 #include "log.h"
+#include "msdos/blit.h"
 #include "msdos/config.h"
 #include "msdos/ticker.h"
 #include "msdos/video_update.h"
@@ -289,6 +290,7 @@ int video_set_mode(int, int, int depth, int, int) {
   }
   if (dos_settings.dirty) video_mark_whole_grid();
   if (!video.pen_dirty.empty()) video_mark_all_pens();
+  unchained_reset_page();
   video.vga_clock = dos_settings.vgafreq;
   // The arcade-monitor rows and the tweaked VGA register modes take their
   // places here; without them every mode is a VESA one.

@@ -6,7 +6,7 @@
 
 #include "common.h"
 #include "cpuintrf.h"
-#include "devices/eeprom_standin.h"
+#include "devices/eeprom.h"
 #include "driver.h"
 #include "fileio.h"
 #include "input.h"

@@ -68,6 +68,17 @@ struct PixelOps<uint16_t> {
   }
 };
 
+// Three 8-bit channels in bits 0-23, scaled and added as one 32-bit sum: a
+// channel that passes 255 carries into the next (the top one into bit 24).
+template <>
+struct PixelOps<uint32_t> {
+  static uint32_t alpha(uint32_t s, uint32_t d, const uint8_t* a, const uint8_t* b) {
+    const uint32_t src = a[s & 0xff] | uint32_t{a[(s >> 8) & 0xff]} << 8 | uint32_t{a[(s >> 16) & 0xff]} << 16;
+    const uint32_t dst = b[d & 0xff] | uint32_t{b[(d >> 8) & 0xff]} << 8 | uint32_t{b[(d >> 16) & 0xff]} << 16;
+    return src + dst;
+  }
+};
+
 // The depth-8 and depth-32 families differ from the depth-16 one in more
 // than the pixel type: a shadowed pixel reads the shadow table at its whole
 // 32-bit value (range-checked), the priority byte takes the low byte of
@@ -104,7 +115,9 @@ struct Ctx {
   bool lut;   // modes 0 and 2 on pens below 16: lut_lo and lut_hi hold the low and high bytes of pal[0..15]
   alignas(16) uint8_t lut_lo[16];
   alignas(16) uint8_t lut_hi[16];
-  uint8_t pri_write = 31;            // wide families: the low byte of priority_write_value
+  mutable uint8_t pri_write = 31;    // wide families: the low byte of priority_write_value
+  uint8_t shadow_mark = 0x80;        // wide families: what a shadow pixel leaves in bit 7 of its priority byte
+  uint32_t alpha_colour = 0;         // wide families, mode 11: pal[alpha_pen]
   mutable uint32_t shadow_miss = 0;  // wide families: the first value beyond the shadow table, 0 for none
 };
 
@@ -267,6 +280,21 @@ inline Pixel shadow_wide(uint32_t v, const Ctx<Pixel>& c) {
   return static_cast<Pixel>(c.shadow[v]);
 }
 
+// The shadow entry of a wide family's pen-table modes: the pixel d becomes
+// its shadow pen, `times` (1 or 2) over. Without a table (a direct-colour
+// screen), or for a pixel beyond it, the pixel stays as it is.
+template <typename Pixel>
+inline void shadow_in_place(Pixel* d, int times, const Ctx<Pixel>& c) {
+  if (!c.shadow) return;
+  const uint32_t v = *d;
+  if (v >= PALETTE_SHADOW_ENTRIES) {
+    if (!c.shadow_miss) c.shadow_miss = v;
+    return;
+  }
+  const uint16_t once = c.shadow[v];
+  *d = static_cast<Pixel>(times == 2 ? c.shadow[once] : once);
+}
+
 // One pixel of pen p at d (and its priority byte q).
 template <typename Pixel, int Mode, bool Pri>
 inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p, const Ctx<Pixel>& c) {
@@ -286,7 +314,25 @@ inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p
   if constexpr (Mode == 6) {
     if (c.colortable[p] == c.trans) return;
   }
-  if constexpr (Mode == 7 || Mode == 8) {
+  if constexpr ((Mode == 7 || Mode == 8) && wide_family<Pixel>) {
+    const uint8_t action = c.table[p];
+    if (action == DRAWMODE_SHADOW) {
+      // The pen darkens the pixel under it, and (with priority) sets or
+      // clears the shadow mark without claiming the priority number.
+      if constexpr (Pri) {
+        const unsigned qq = *q;
+        if (!((c.pri_mask >> (qq & 31)) & 1)) shadow_in_place(d, (qq & 0x80) ? 2 : 1, c);
+        *q = static_cast<uint8_t>((qq & 0x7f) | c.shadow_mark);
+      } else {
+        shadow_in_place(d, 1, c);
+      }
+      priority_write_value = 31;
+      c.pri_write = 31;
+      return;
+    }
+    if (action != DRAWMODE_SOURCE) return;
+  }
+  if constexpr ((Mode == 7 || Mode == 8) && !wide_family<Pixel>) {
     const uint8_t action = c.table[p];
     if (action == DRAWMODE_NONE) return;
     if (action == DRAWMODE_SHADOW) {
@@ -306,6 +352,8 @@ inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p
     v = static_cast<Pixel>(*d | static_cast<Pixel>(c.color + p));
   } else if constexpr (Mode == 12) {
     v = PixelOps<Pixel>::alpha(c.pal[p], *d, c.arow, c.brow);
+  } else if constexpr (Mode == 11 && wide_family<Pixel>) {
+    v = p == c.alpha_pen ? PixelOps<Pixel>::alpha(c.alpha_colour, *d, c.arow, c.brow) : static_cast<Pixel>(c.pal[p]);
   } else if constexpr (Mode == 11) {
     v = p == c.alpha_pen ? PixelOps<Pixel>::alpha(c.pal[p], *d, c.arow, c.brow) : static_cast<Pixel>(c.pal[p]);
   } else {
@@ -317,6 +365,8 @@ inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p
       if (qq & 0x80) {
         if constexpr (Mode <= 8)
           *d = shadow_wide(wide_value<Pixel, Mode>(p, c), c);
+        else if constexpr (Mode == 10)
+          *d = shadow_wide(uint32_t{*d} | (c.color + p), c);  // the whole pixel and the whole sum
         else
           *d = shadow_wide(uint32_t{v}, c);
       } else {
@@ -434,6 +484,13 @@ inline void row_s8(const uint8_t* s, Pixel* d, uint8_t* q, int n, ptrdiff_t step
         }
       }
     }
+  } else if constexpr (wide_family<Pixel> && (Mode == 4 || Mode == 5)) {
+    // Four pens per aligned word, the lowest byte first.
+    for (; n > 0 && (reinterpret_cast<uintptr_t>(s) & 3); n--) one(*s++);
+    for (; n >= 4; n -= 4, s += 4) {
+      const uint32_t w = get_le32(s);
+      one(w & 0xff), one((w >> 8) & 0xff), one((w >> 16) & 0xff), one(w >> 24);
+    }
   }
   for (; n > 0; n--) one(*s++);
 }
@@ -510,7 +567,11 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     }
   }
 #endif
-  if constexpr (wide_family<Pixel>) c.pri_write = static_cast<uint8_t>(priority_write_value);
+  if constexpr (wide_family<Pixel>) {
+    c.pri_write = static_cast<uint8_t>(priority_write_value);
+    if constexpr (Mode == 7 || Mode == 8) c.shadow_mark = shadow_mark_disabled ? 0 : 0x80;
+    if constexpr (Mode == 11) c.alpha_colour = a.paldata[a.alpha_pen];
+  }
   const int col_start = a.flipx ? a.src_width - a.left_skip - a.dst_width : a.left_skip;
   const int row_start = a.flipy ? a.src_height - a.top_skip - a.dst_height : a.top_skip;
   const ptrdiff_t xstep = a.flipx ? -1 : 1;
@@ -535,7 +596,7 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     rows<Pixel, Mode, Packed, Pri, 0>(srow, row_start, a.dst_height, a.dst_width, a.src_modulo, d, q, ystep, xstep,
                                       qystep, xstep, c);
   }
-  if constexpr (Pri && wide_family<Pixel>) {
+  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) {
     if (c.shadow_miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", c.shadow_miss);
   }
 }

@@ -163,6 +163,12 @@ void copybitmap_transformed(Bitmap* dest, Bitmap* source, int flipx, int flipy, 
     case 16:
       copybitmap_d16(dest, source, flipx, flipy, sx, sy, cp, pen_mode, transparent_value);
       break;
+    case 8:
+      if (source->depth == 8) copybitmap_d8(dest, source, flipx, flipy, sx, sy, cp, pen_mode, transparent_value);
+      break;
+    case 32:
+      if (source->depth == 32) copybitmap_d32(dest, source, flipx, flipy, sx, sy, cp, pen_mode, transparent_value);
+      break;
     default:
       unsupported_depth("copybitmap", dest);
       break;
@@ -188,6 +194,16 @@ void copyrozbitmap(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t start
     case 16:
       copyrozbitmap_d16(dest, source, startx, starty, incxx, incxy, incyx, incyy, wraparound, clip, pen_mode,
                         transparent_pen, priority);
+      break;
+    case 8:
+      if (source->depth == 8)
+        copyrozbitmap_d8(dest, source, startx, starty, incxx, incxy, incyx, incyy, wraparound, clip, pen_mode,
+                         transparent_pen, priority);
+      break;
+    case 32:
+      if (source->depth == 32)
+        copyrozbitmap_d32(dest, source, startx, starty, incxx, incxy, incyx, incyy, wraparound, clip, pen_mode,
+                          transparent_pen, priority);
       break;
     default:
       unsupported_depth("copyrozbitmap", dest);

@@ -92,6 +92,17 @@ void drawgfx_d32(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color,
                  const ClipRect* clip, int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap,
                  uint32_t pri_mask);
 
+void copybitmap_d8(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                   int pen_mode, uint32_t transparent_value);
+void copybitmap_d32(Bitmap* dest, Bitmap* source, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
+                    int pen_mode, uint32_t transparent_value);
+void copyrozbitmap_d8(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
+                      int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
+                      uint32_t transparent_value, uint32_t priority);
+void copyrozbitmap_d32(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t starty, int incxx, int incxy,
+                       int incyx, int incyy, int wraparound, const ClipRect* clip, int pen_mode,
+                       uint32_t transparent_value, uint32_t priority);
+
 // Depth-16 cores, in bitmap coordinates (orientation already applied,
 // except by copyrozbitmap_d16, which applies it itself).
 void drawgfx_d16(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy,
@@ -113,3 +124,16 @@ void scanline_draw_16(Bitmap* dest, int x, int y, int length, const uint16_t* sr
 void scanline_draw_priority_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
                                int transparent, int line_orientation, int priority);
 void scanline_extract_16(Bitmap* dest, int x, int y, int length, uint16_t* line);
+
+// The same for lines of 8-bit and of 32-bit values (on a destination of any
+// depth); the extract forms give each pixel's low byte, or the whole pixel.
+void scanline_draw_8(Bitmap* dest, int x, int y, int length, const uint8_t* src, const uint32_t* pens,
+                     int transparent);
+void scanline_draw_priority_8(Bitmap* dest, int x, int y, int length, const uint8_t* src, const uint32_t* pens,
+                              int transparent, int line_orientation, int priority);
+void scanline_extract_8(Bitmap* dest, int x, int y, int length, uint8_t* line);
+void scanline_draw_32(Bitmap* dest, int x, int y, int length, const uint32_t* src, const uint32_t* pens,
+                      int transparent);
+void scanline_draw_priority_32(Bitmap* dest, int x, int y, int length, const uint32_t* src, const uint32_t* pens,
+                               int transparent, int line_orientation, int priority);
+void scanline_extract_32(Bitmap* dest, int x, int y, int length, uint32_t* line);

@@ -6,6 +6,7 @@
 #include "osdepend.h"
 #include "ui/ui.h"
 #include "video/blockmove.h"
+#include "video/copycore.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 
@@ -223,159 +224,13 @@ void copyrozbitmap_d16(Bitmap* dest, Bitmap* source, uint32_t startx, uint32_t s
                        uint32_t transparent_value, uint32_t priority) {
   (void)pen_mode;  // always 2 (transparent pen) by now
   if (source->depth != 15 && source->depth != 16) return;
-  const uint32_t W = static_cast<uint32_t>(source->width) << 16;
-  const uint32_t H = static_cast<uint32_t>(source->height) << 16;
-  uint32_t ixx = static_cast<uint32_t>(incxx), ixy = static_cast<uint32_t>(incxy);
-  uint32_t iyx = static_cast<uint32_t>(incyx), iyy = static_cast<uint32_t>(incyy);
-
-  int sx, ex, sy, ey;
-  if (clip) {
-    sx = clip->min_x, ex = clip->max_x, sy = clip->min_y, ey = clip->max_y;
-    startx += static_cast<uint32_t>(sx) * ixx + static_cast<uint32_t>(sy) * iyx;
-    starty += static_cast<uint32_t>(sx) * ixy + static_cast<uint32_t>(sy) * iyy;
-  } else {
-    sx = 0, ex = dest->width - 1, sy = 0, ey = dest->height - 1;
-  }
-  const int orientation = Machine->orientation;
-  if (orientation & ORIENTATION_SWAP_XY) {
-    std::swap(startx, starty);
-    std::swap(ixx, iyy);
-    std::swap(ixy, iyx);
-    if (clip) {
-      std::swap(sx, sy);
-      std::swap(ex, ey);
-    }
-  }
-  if (orientation & ORIENTATION_FLIP_X) {
-    const uint32_t cols = static_cast<uint32_t>(ex - sx);
-    startx = W - startx - ixx * cols - 1;
-    starty += ixy * cols;
-    ixy = 0u - ixy;
-    iyx = 0u - iyx;
-    const int nsx = dest->width - 1 - ex, nex = dest->width - 1 - sx;
-    sx = nsx, ex = nex;
-  }
-  if (orientation & ORIENTATION_FLIP_Y) {
-    const uint32_t rows = static_cast<uint32_t>(ey - sy);
-    startx += iyx * rows;
-    starty = H - starty - iyy * rows - 1;
-    ixy = 0u - ixy;
-    iyx = 0u - iyx;
-    const int nsy = dest->height - 1 - ey, ney = dest->height - 1 - sy;
-    sy = nsy, ey = ney;
-  }
-  // Keep to the destination bitmap, moving the start to the first pixel kept.
-  if (sx < 0) {
-    startx += static_cast<uint32_t>(-sx) * ixx;
-    starty += static_cast<uint32_t>(-sx) * ixy;
-    sx = 0;
-  }
-  if (sy < 0) {
-    startx += static_cast<uint32_t>(-sy) * iyx;
-    starty += static_cast<uint32_t>(-sy) * iyy;
-    sy = 0;
-  }
-  ex = std::min(ex, dest->width - 1);
-  ey = std::min(ey, dest->height - 1);
-  if (sx > ex || sy > ey) return;
-
-  Bitmap* pri = priority ? priority_layer : nullptr;
-  if (pri && (pri->width <= ex || pri->height <= ey)) pri = nullptr;
-  const uint8_t pv = static_cast<uint8_t>(priority);
-  uint16_t* drow = nullptr;
-  uint8_t* prow = nullptr;
-  auto select_row = [&](int y) {
-    drow = static_cast<uint16_t*>(dest->line[y]);
-    if (pri) prow = static_cast<uint8_t*>(pri->line[y]);
-  };
-  auto put = [&](int x, uint16_t v) {
-    if (v == transparent_value) return;
-    drow[x] = v;
-    if (pri) prow[x] |= pv;
-  };
-
-  if (wraparound) {
-    const uint32_t wmask = static_cast<uint32_t>(source->width) - 1;
-    const uint32_t hmask = static_cast<uint32_t>(source->height) - 1;
-    for (int y = sy; y <= ey; y++, startx += iyx, starty += iyy) {
-      select_row(y);
-      uint32_t cx = startx, cy = starty;
-      for (int x = sx; x <= ex; x++, cx += ixx, cy += ixy) {
-        const uint16_t* srow = static_cast<const uint16_t*>(source->line[(cy >> 16) & hmask]);
-        put(x, srow[(cx >> 16) & wmask]);
-      }
-    }
-    return;
-  }
-  if (ixy == 0 && iyx == 0) {
-    // No rotation: each row reads one source row.
-    for (int y = sy; y <= ey; y++, startx += iyx, starty += iyy) {
-      if (starty >= H) continue;
-      const uint16_t* srow = static_cast<const uint16_t*>(source->line[starty >> 16]);
-      select_row(y);
-      int x = sx;
-      if (ixx == 0x10000) {
-        int col = static_cast<int32_t>(startx) >> 16;
-        if (col < 0) x -= col, col = 0;
-        for (; x <= ex && col < source->width; x++, col++) put(x, srow[col]);
-        continue;
-      }
-      uint32_t cx = startx;
-      for (; x <= ex && cx >= W; x++) cx += ixx;
-      for (; x <= ex && cx < W; x++, cx += ixx) put(x, srow[cx >> 16]);
-    }
-    return;
-  }
-  for (int y = sy; y <= ey; y++, startx += iyx, starty += iyy) {
-    select_row(y);
-    uint32_t cx = startx, cy = starty;
-    for (int x = sx; x <= ex; x++, cx += ixx, cy += ixy)
-      if (cx < W && cy < H) put(x, static_cast<const uint16_t*>(source->line[cy >> 16])[cx >> 16]);
-  }
+  zolt_video::rozcopy<uint16_t>(dest, source, startx, starty, incxx, incxy, incyx, incyy, wraparound, clip,
+                                transparent_value, priority);
 }
 
-namespace {
-
-// The bitmap position of a game-coordinate line and its step per pixel.
-struct LineWalk {
-  int x, y, dx, dy;
-};
-
-LineWalk line_walk(const Bitmap* dest, int x, int y, int orientation) {
-  LineWalk w{x, y, 1, 0};
-  if (orientation & ORIENTATION_SWAP_XY) {
-    std::swap(w.x, w.y);
-    std::swap(w.dx, w.dy);
-  }
-  if (orientation & ORIENTATION_FLIP_X) {
-    w.x = dest->width - 1 - w.x;
-    w.dx = -w.dx;
-  }
-  if (orientation & ORIENTATION_FLIP_Y) {
-    w.y = dest->height - 1 - w.y;
-    w.dy = -w.dy;
-  }
-  return w;
-}
-
-void draw_line(Bitmap* dest, const LineWalk& w, int length, const uint16_t* src, const uint32_t* pens,
-               int transparent, Bitmap* pri, int priority) {
-  for (int i = 0; i < length; i++) {
-    const int x = w.x + i * w.dx, y = w.y + i * w.dy;
-    if (x < 0 || y < 0 || x >= dest->width || y >= dest->height) continue;
-    const uint16_t v = src[i];
-    if (transparent != -1 && v == transparent) continue;
-    const uint32_t out = pens ? pens[v] : v;
-    switch (dest->depth) {
-      case 8: static_cast<uint8_t*>(dest->line[y])[x] = static_cast<uint8_t>(out); break;
-      case 32: static_cast<uint32_t*>(dest->line[y])[x] = out; break;
-      default: static_cast<uint16_t*>(dest->line[y])[x] = static_cast<uint16_t>(out); break;
-    }
-    if (pri && x < pri->width && y < pri->height) static_cast<uint8_t*>(pri->line[y])[x] = static_cast<uint8_t>(priority);
-  }
-}
-
-}  // namespace
+using zolt_video::draw_line;
+using zolt_video::extract_line;
+using zolt_video::line_walk;
 
 void scanline_draw_16(Bitmap* dest, int x, int y, int length, const uint16_t* src, const uint32_t* pens,
                       int transparent) {
@@ -389,17 +244,5 @@ void scanline_draw_priority_16(Bitmap* dest, int x, int y, int length, const uin
 }
 
 void scanline_extract_16(Bitmap* dest, int x, int y, int length, uint16_t* line) {
-  const LineWalk w = line_walk(dest, x, y, Machine->orientation);
-  for (int i = 0; i < length; i++) {
-    const int bx = w.x + i * w.dx, by = w.y + i * w.dy;
-    if (bx < 0 || by < 0 || bx >= dest->width || by >= dest->height) {
-      line[i] = 0;
-      continue;
-    }
-    switch (dest->depth) {
-      case 8: line[i] = static_cast<const uint8_t*>(dest->line[by])[bx]; break;
-      case 32: line[i] = static_cast<uint16_t>(static_cast<const uint32_t*>(dest->line[by])[bx]); break;
-      default: line[i] = static_cast<const uint16_t*>(dest->line[by])[bx]; break;
-    }
-  }
+  extract_line(dest, line_walk(dest, x, y, Machine->orientation), length, line);
 }

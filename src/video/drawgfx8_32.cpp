@@ -71,16 +71,59 @@ ZOLT_PEN_MEMBERS(8, uint8_t, raw, 3)
 ZOLT_PEN_MEMBERS(32, uint32_t, remap, 2)
 ZOLT_PEN_MEMBERS(32, uint32_t, raw, 3)
 #undef ZOLT_PEN_MEMBERS
+
+#define ZOLT_S8_MEMBERS(D, P, kind, MODE)                    \
+  ZOLT_MEMBER(D, P, kind##_s8, MODE, false, false, false)    \
+  ZOLT_MEMBER(D, P, kind##_s8_xy, MODE, false, false, true)  \
+  ZOLT_MEMBER(D, P, kind##_s8_pri, MODE, false, true, false) \
+  ZOLT_MEMBER(D, P, kind##_s8_pri_xy, MODE, false, true, true)
+#define ZOLT_BYTE_MODE_MEMBERS(D, P)                                    \
+  ZOLT_S8_MEMBERS(D, P, mask_remap, 4)                                  \
+  ZOLT_S8_MEMBERS(D, P, mask_raw, 5)                                    \
+  ZOLT_MEMBER(D, P, color_remap_s4_pri, 6, true, true, false)           \
+  ZOLT_MEMBER(D, P, color_remap_s4_pri_xy, 6, true, true, true)         \
+  ZOLT_MEMBER(D, P, pentable_remap_s8_pri, 7, false, true, false)       \
+  ZOLT_MEMBER(D, P, pentable_remap_s8_pri_xy, 7, false, true, true)     \
+  ZOLT_MEMBER(D, P, pentable_raw_s8_pri, 8, false, true, false)         \
+  ZOLT_MEMBER(D, P, pentable_raw_s8_pri_xy, 8, false, true, true)       \
+  ZOLT_S8_MEMBERS(D, P, blend_raw, 10)
+
+ZOLT_BYTE_MODE_MEMBERS(8, uint8_t)
+ZOLT_BYTE_MODE_MEMBERS(32, uint32_t)
+ZOLT_S8_MEMBERS(32, uint32_t, alphaone_remap, 11)
+ZOLT_S8_MEMBERS(32, uint32_t, alpha_remap, 12)
+#undef ZOLT_BYTE_MODE_MEMBERS
+#undef ZOLT_S8_MEMBERS
 #undef ZOLT_MEMBER
 
 // [pen mode][packed] -> {plain, transposed, priority, priority transposed}.
-// Modes 4 to 8 and 10 to 12 have no members at these depths yet.
+// Only modes 0-3 and 6 read packed sets; mode 9 has no members, nor has
+// depth 8 modes 11 and 12.
 template <typename P, int M, bool Packed>
-constexpr BlockMover<P> core_loop(bool xy) {
-  return xy ? &gfx_block<P, M, Packed, false, true> : &gfx_block<P, M, Packed, false, false>;
+constexpr BlockMover<P> core_loop(bool xy, bool pri = false) {
+  return pri ? (xy ? &gfx_block<P, M, Packed, true, true> : &gfx_block<P, M, Packed, true, false>)
+             : (xy ? &gfx_block<P, M, Packed, false, true> : &gfx_block<P, M, Packed, false, false>);
 }
 
-constexpr Mover8 members_d8[4][2][4] = {
+#define NONE \
+  { nullptr, nullptr, nullptr, nullptr }
+#define ZOLT_ROW(D, kind) \
+  { gfx_block_d##D##_##kind, gfx_block_d##D##_##kind##_xy, gfx_block_d##D##_##kind##_pri, gfx_block_d##D##_##kind##_pri_xy }
+#define ZOLT_BYTE_MODE_ROWS(D, P)                                                                                \
+  {ZOLT_ROW(D, mask_remap_s8), NONE}, {ZOLT_ROW(D, mask_raw_s8), NONE},                                          \
+      {{core_loop<P, 6, false>(false), core_loop<P, 6, false>(true), core_loop<P, 6, false>(false, true),       \
+        core_loop<P, 6, false>(true, true)},                                                                     \
+       {core_loop<P, 6, true>(false), core_loop<P, 6, true>(true), gfx_block_d##D##_color_remap_s4_pri,         \
+        gfx_block_d##D##_color_remap_s4_pri_xy}},                                                                \
+      {{core_loop<P, 7, false>(false), core_loop<P, 7, false>(true), gfx_block_d##D##_pentable_remap_s8_pri,    \
+        gfx_block_d##D##_pentable_remap_s8_pri_xy},                                                              \
+       NONE},                                                                                                    \
+      {{core_loop<P, 8, false>(false), core_loop<P, 8, false>(true), gfx_block_d##D##_pentable_raw_s8_pri,      \
+        gfx_block_d##D##_pentable_raw_s8_pri_xy},                                                                \
+       NONE},                                                                                                    \
+      {NONE, NONE}, {ZOLT_ROW(D, blend_raw_s8), NONE}
+
+constexpr Mover8 members_d8[PEN_MODE_COUNT][2][4] = {
     {{core_loop<uint8_t, 0, false>(false), core_loop<uint8_t, 0, false>(true), gfx_block_d8_opaque_remap_s8_pri,
       gfx_block_d8_opaque_remap_s8_pri_xy},
      {gfx_block_d8_opaque_remap_s4, gfx_block_d8_opaque_remap_s4_xy, gfx_block_d8_opaque_remap_s4_pri,
@@ -97,9 +140,12 @@ constexpr Mover8 members_d8[4][2][4] = {
       gfx_block_d8_pen_raw_s8_pri_xy},
      {core_loop<uint8_t, 3, true>(false), core_loop<uint8_t, 3, true>(true), gfx_block_d8_pen_raw_s4_pri,
       gfx_block_d8_pen_raw_s4_pri_xy}},
+    ZOLT_BYTE_MODE_ROWS(8, uint8_t),
+    {NONE, NONE},
+    {NONE, NONE},
 };
 
-constexpr Mover32 members_d32[4][2][4] = {
+constexpr Mover32 members_d32[PEN_MODE_COUNT][2][4] = {
     {{core_loop<uint32_t, 0, false>(false), gfx_block_d32_opaque_remap_s8_xy, gfx_block_d32_opaque_remap_s8_pri,
       gfx_block_d32_opaque_remap_s8_pri_xy},
      {gfx_block_d32_opaque_remap_s4, gfx_block_d32_opaque_remap_s4_xy, gfx_block_d32_opaque_remap_s4_pri,
@@ -116,7 +162,13 @@ constexpr Mover32 members_d32[4][2][4] = {
       gfx_block_d32_pen_raw_s8_pri_xy},
      {core_loop<uint32_t, 3, true>(false), core_loop<uint32_t, 3, true>(true), gfx_block_d32_pen_raw_s4_pri,
       gfx_block_d32_pen_raw_s4_pri_xy}},
+    ZOLT_BYTE_MODE_ROWS(32, uint32_t),
+    {ZOLT_ROW(32, alphaone_remap_s8), NONE},
+    {ZOLT_ROW(32, alpha_remap_s8), NONE},
 };
+#undef ZOLT_BYTE_MODE_ROWS
+#undef ZOLT_ROW
+#undef NONE
 
 // One axis of the clipped rectangle: [lo, hi] of a block of `size` at
 // `pos`, inside [0, limit) and the clip's [cmin, cmax] when there is one.
@@ -140,7 +192,7 @@ int row_pitch(const Bitmap* bm) {
 bool mode_reads_packed(int mode) { return mode <= 3 || mode == PEN_MODE_TRANSPARENT_COLOR; }
 
 template <typename Pixel>
-void drawgfx_core(int depth, const BlockMover<Pixel> (&members)[4][2][4], Bitmap* dest, const GfxSet* gfx,
+void drawgfx_core(int depth, const BlockMover<Pixel> (&members)[PEN_MODE_COUNT][2][4], Bitmap* dest, const GfxSet* gfx,
                   uint32_t code, uint32_t color, int flipx, int flipy, int sx, int sy, const ClipRect* clip,
                   int pen_mode, uint32_t transparent_value, Bitmap* pri_bitmap, uint32_t pri_mask) {
   // The horizontal span, then the vertical one; a priority bitmap smaller
@@ -207,9 +259,17 @@ void drawgfx_core(int depth, const BlockMover<Pixel> (&members)[4][2][4], Bitmap
     }
     return;
   }
-  if (mode > PEN_MODE_TRANSPARENT_PEN_RAW) {
-    log_printf("drawgfx: destination depth %d not supported\n", depth);
-    return;
+  if (mode == PEN_MODE_TRANSPARENT_COLOR) {
+    // The key is the driver colour-table entry of each pen: a machine
+    // without a driver colour table has none, and draws nothing here.
+    const uint32_t* table = Machine->remapped_colortable;
+    if (!Machine->game_colortable || !table || !b.paldata || !md || b.paldata < table ||
+        b.paldata - table + gfx->granularity > md->color_table_len)
+      return;
+    b.colortable = Machine->game_colortable + (b.paldata - table);
+  } else if (mode == PEN_MODE_ALPHA_ONE_PEN) {
+    b.trans = transparent_value & 0xff;
+    b.alpha_pen = (transparent_value >> 8) & 0xff;
   }
   const int kind = (pri_bitmap ? 2 : 0) + ((gfx->flags & GFX_SWAPXY) ? 1 : 0);
   members[mode][packed ? 1 : 0][kind](b);

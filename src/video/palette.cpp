@@ -67,6 +67,8 @@ void set_scaled_copy(int color, const uint8_t* rgb, double factor) {
 
 double* palette_brightness() { return palette.brightness; }
 
+uint32_t* palette_component_masks() { return palette.component_masks; }
+
 int palette_create() {
   const MachineDefinition* drv = Machine->machine;
   const uint32_t attr = drv->video_attributes;

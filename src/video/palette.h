@@ -26,6 +26,10 @@ void palette_post_load_palettized();
 void palette_post_load_direct15();
 void palette_post_load_direct32();
 
+// The display's red, green and blue masks of the direct-colour modes (all 0
+// until a direct-colour display sets them up; the display fills them).
+uint32_t* palette_component_masks();
+
 // The per-colour brightness factors (one per driver colour, 1.0 at start),
 // saved with the state; none before palette_create.
 double* palette_brightness();

@@ -4,16 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "audio/sndintrf.h"
+#include "common.h"
 #include "driver.h"
+#include "fileio.h"
 #include "drivers/neogeo.h"
 #include "support/display_rig.h"
 #include "msdos/msdos.h"
 #include "support/audio_scene.h"
 #include "support/cart.h"
+#include "support/file_handles.h"
 #include "support/machine_scene.h"
 #include "support/png_image.h"
 #include "support/test_games.h"
@@ -27,11 +31,22 @@ using namespace zolt_test;
 
 constexpr int kFrame = 60;
 RgbImage shown;
+std::string snapshot_path;
 
 // The visible area as the game's colours (the screen holds colour numbers).
 void take_frame(int frame) {
   const Bitmap* bm = Machine->screen_bitmap;
   if (frame != kFrame || !bm || bm->depth != 16) return;
+  // The same frame as a snapshot file, for the PNG checker below.
+  if (FakeFileHandle* h = zolt_test::temp_handle()) {
+    write_snapshot_image(h, Machine->screen_bitmap);
+    std::FILE* out = std::fopen(snapshot_path.c_str(), "wb");
+    std::rewind(h->file);
+    char buffer[4096];
+    for (size_t n; out && (n = std::fread(buffer, 1, sizeof buffer, h->file)) > 0;) std::fwrite(buffer, 1, n, out);
+    if (out) std::fclose(out);
+    osd_fclose(h);
+  }
   const ClipRect& v = Machine->visible_area;
   shown.width = v.max_x - v.min_x + 1;
   shown.height = v.max_y - v.min_y + 1;
@@ -54,6 +69,8 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   sound_restore_chip_table();
   zolt_test::ui_script_reset();
   shown = RgbImage{};
+  snapshot_path = ::testing::TempDir() + "neogeo_cart_snapshot.png";
+  std::remove(snapshot_path.c_str());
   neo_irq = neo_irq_power_on;  // program-lifetime state, as a fresh program has it
   zolt_test::ui_script_quit_after(kFrame);
   zolt_test::ui_script_set_frame_hook(take_frame);
@@ -93,6 +110,11 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
                                  : std::string())
                   << "; this run's frame is in " << actual;
   }
+  // The snapshot of that frame (RGB: the machine has 4096 colours) passes
+  // Debian's PNG checker.
+  const std::string check = "pngcheck -q " + snapshot_path + " >/dev/null 2>&1";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+  std::remove(snapshot_path.c_str());
 }
 
 }  // namespace

@@ -426,35 +426,24 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
 
 // The element modes of masks, colours, pen tables, blends and alpha, zoomed
 // elements and the bitmap copies have no cores of depth 8 and 32 yet.
-TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsRefuseWhatTheyLackWithoutDrawing) {
+TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsRefuseZoomsWithoutDrawing) {
   Elements el(4, 4, 1);
   el.set.colortable = pal.data();
-  std::vector<uint32_t> pens(64);
-  Machine->pens = pens.data();
   for (int depth : {8, 32}) {
     SCOPED_TRACE(depth);
     Bitmap* bm = make_bitmap(8, 8, depth);
-    Bitmap* src = make_bitmap(4, 4, depth);
     zolt_test::fill_storage(bm, 0x3c);
-    zolt_test::fill_storage(src, 0x11);
     zolt_test::LogCapture log;
-    drawgfx(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_MASK, 1);
     drawgfxzoom(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_PEN, 0, 0x20000, 0x20000);
-    copybitmap(bm, src, 0, 0, 1, 1, nullptr, PEN_MODE_OPAQUE, 0);
-    copyrozbitmap(bm, src, 0, 0, 0x10000, 0, 0, 0x10000, 0, nullptr, PEN_MODE_OPAQUE, 0, 0);
     log.stop();
     const std::string d = std::to_string(depth);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"drawgfx: destination depth " + d + " not supported\n",
-                                                    "drawgfxzoom: destination depth " + d + " not supported\n",
-                                                    "copybitmap: destination depth " + d + " not supported\n",
-                                                    "copyrozbitmap: destination depth " + d + " not supported\n"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"drawgfxzoom: destination depth " + d + " not supported\n"}));
     EXPECT_TRUE(zolt_test::margins_hold(bm, 0x3c));
     for (int y = 0; y < 8; y++)
       for (int x = 0; x < 8; x++)
         ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(bm->line[y]) + x * zolt_test::bitmap_pixel_bytes(depth), "<<<<",
                               static_cast<size_t>(zolt_test::bitmap_pixel_bytes(depth))),
                   0);
-    free_bitmap(src);
     free_bitmap(bm);
   }
 }

@@ -713,3 +713,434 @@ TEST_F(Draw832Test, PackedSetsInByteModesAreRefused) {
 }
 
 }  // namespace
+
+// ---- Pen modes 4 to 12 ----
+
+// The rules pixel by pixel for every pen mode of the wide families: the
+// transparency test of each mode, the pen-table actions and the shadow mark,
+// the blend and the alpha sums (rows a_src and a_dst), the priority protocol
+// and what each depth keeps.
+struct WideModel {
+  const uint16_t* key = nullptr;  // driver colour-table entries, parallel to the set's colour table
+  int a_src = 256, a_dst = 0;
+  int mark_disabled = 0;
+};
+
+uint32_t blend_model(uint32_t c, uint32_t d, int a, int b) {
+  uint32_t s = 0, t = 0;
+  for (int k = 0; k < 3; k++) {
+    s += (((c >> (8 * k)) & 0xff) * a >> 8) << (8 * k);
+    t += (((d >> (8 * k)) & 0xff) * b >> 8) << (8 * k);
+  }
+  return s + t;
+}
+
+template <typename Pixel>
+void wide_model(Bitmap* dest, const Element& el, const Draw& d, const WideModel& m) {
+  const GfxSet& g = el.set;
+  int x0 = std::max(d.sx, 0), x1 = std::min(d.sx + g.width - 1, dest->width - 1);
+  int y0 = std::max(d.sy, 0), y1 = std::min(d.sy + g.height - 1, dest->height - 1);
+  if (d.clip) {
+    x0 = std::max(x0, d.clip->min_x), x1 = std::min(x1, d.clip->max_x);
+    y0 = std::max(y0, d.clip->min_y), y1 = std::min(y1, d.clip->max_y);
+  }
+  const int mode = d.mode;
+  const bool raw = mode == 1 || mode == 3 || mode == 5 || mode == 8 || mode == 10;
+  const int trans = mode == 11 ? static_cast<int>(d.trans & 0xff) : static_cast<int>(d.trans);
+  const unsigned alpha_pen = (d.trans >> 8) & 0xff;
+  const uint16_t* sh = palette_shadow_lookup;
+  int write = priority_write_value & 0xff;
+  for (int y = y0; y <= y1; y++)
+    for (int x = x0; x <= x1; x++) {
+      const int c = d.flipx ? g.width - 1 - (x - d.sx) : x - d.sx;
+      const int r = d.flipy ? g.height - 1 - (y - d.sy) : y - d.sy;
+      const unsigned pen = el.pen(d.code, c, r);
+      Pixel& out = pixel<Pixel>(dest, x, y);
+      uint8_t* q = d.pri ? &pixel<uint8_t>(d.pri, x, y) : nullptr;
+      const bool refused = q && ((d.mask >> (*q & 31)) & 1);
+      if ((mode == 2 || mode == 3 || mode == 7 || mode == 8 || mode == 10 || mode == 11 || mode == 12) &&
+          static_cast<int>(pen) == trans)
+        continue;
+      if ((mode == 4 || mode == 5) && ((d.trans >> (pen & 31)) & 1)) continue;
+      const size_t entry = static_cast<size_t>(d.color) * g.granularity + pen;
+      if (mode == 6 && uint32_t{m.key[entry]} == d.trans) continue;
+      if (mode == 7 || mode == 8) {
+        const uint8_t a = pen_draw_mode_table[pen];
+        if (a == 2) {
+          if (!refused && sh && uint32_t{out} < PALETTE_SHADOW_ENTRIES) {
+            uint32_t v = sh[out];
+            if (q && (*q & 0x80)) v = sh[v];
+            out = static_cast<Pixel>(v);
+          }
+          if (q) *q = static_cast<uint8_t>((*q & 0x7f) | (m.mark_disabled ? 0 : 0x80));
+          write = 31;
+          continue;
+        }
+        if (a != 1) continue;
+      }
+      uint32_t v, index;
+      const uint32_t sum = d.color + pen;
+      if (mode == 10) {
+        v = uint32_t{out} | static_cast<Pixel>(sum);
+        index = uint32_t{out} | sum;
+      } else if (mode == 11 || mode == 12) {
+        v = (mode == 11 && pen != alpha_pen) ? g.colortable[entry]
+                                              : blend_model(g.colortable[d.color * g.granularity +
+                                                                         (mode == 11 ? alpha_pen : pen)],
+                                                            out, m.a_src, m.a_dst);
+        index = v;
+      } else {
+        v = index = raw ? sum : g.colortable[entry];
+      }
+      if (q) {
+        if (!refused) {
+          if ((*q & 0x80) && sh && index < PALETTE_SHADOW_ENTRIES) v = sh[index];
+          out = static_cast<Pixel>(v);
+        }
+        *q = static_cast<uint8_t>((*q & 0x7f) | write);
+      } else {
+        out = static_cast<Pixel>(v);
+      }
+    }
+}
+
+void wide_model(Bitmap* dest, const Element& el, const Draw& d, const WideModel& m) {
+  if (dest->depth == 8)
+    wide_model<uint8_t>(dest, el, d, m);
+  else
+    wide_model<uint32_t>(dest, el, d, m);
+}
+
+class Draw832ModesTest : public Draw832Test {
+ protected:
+  MachineDefinition md{};
+  std::vector<uint16_t> key = std::vector<uint16_t>(4 * 256);
+  uint8_t saved_table[256];
+  int saved_mark = shadow_mark_disabled;
+  uint8_t* saved_src_row = alpha_source_row;
+  uint8_t* saved_dst_row = alpha_dest_row;
+
+  void SetUp() override {
+    Draw832Test::SetUp();
+    std::memcpy(saved_table, pen_draw_mode_table, sizeof saved_table);
+    alpha_tables_init();
+    // A driver colour table: entries repeat every 64 pens, so that pens
+    // with different pens share a key.
+    for (size_t i = 0; i < key.size(); i++) key[i] = static_cast<uint16_t>((i % 64) * 3);
+    md.color_table_len = static_cast<int>(key.size());
+    md.total_colors = 1024;
+    Machine->machine = &md;
+    Machine->game_colortable = key.data();
+    Machine->remapped_colortable = pal.data();
+    // draw, shadow, skip with 0 and with 3.
+    for (int p = 0; p < 256; p++) pen_draw_mode_table[p] = static_cast<uint8_t>(p % 4 == 3 ? 3 : (p * 5 / 3) % 3);
+    shadow_mark_disabled = 0;
+  }
+  void TearDown() override {
+    std::memcpy(pen_draw_mode_table, saved_table, sizeof saved_table);
+    shadow_mark_disabled = saved_mark;
+    alpha_source_row = saved_src_row;
+    alpha_dest_row = saved_dst_row;
+    Draw832Test::TearDown();
+  }
+};
+
+// Every member and core loop of modes 4 to 12 against the model, on the
+// shapes, positions, flips and priority bytes of the opaque test; pens at
+// random with one frequent pen, so that rows hold whole groups of it.
+TEST_F(Draw832ModesTest, EveryMemberMatchesTheModel) {
+  constexpr int W = 40, H = 28;
+  const ClipRect inner{4, 33, 3, 22};
+  struct Spot {
+    int sx, sy;
+    const ClipRect* clip;
+  };
+  struct Shape {
+    int w, h;
+  };
+  const Shape shapes[] = {{1, 3}, {7, 5}, {9, 7}, {16, 9}};
+  const uint8_t pri_values[] = {0x00, 0x03, 0x05, 0x1f, 0x45, 0x60, 0x83, 0x85, 0xe0, 0xff};
+  struct ModeCase {
+    int mode;
+    uint32_t trans;
+    int a_src, a_dst;
+  };
+  const ModeCase modes[] = {{4, 0, 0, 0},        {4, 0xffffffffu, 0, 0}, {4, 2, 0, 0},          {5, 0x80000021u, 0, 0},
+                            {6, 15, 0, 0},       {6, 0x10000, 0, 0},     {7, 5, 0, 0},          {7, 0xffffffffu, 0, 0},
+                            {8, 5, 0, 0},        {8, 256, 0, 0},         {10, 5, 0, 0},         {10, 256, 0, 0},
+                            {11, 0x0705, 128, 128}, {11, 0x0505, 256, 0}, {12, 5, 256, 256},    {12, 256, 100, 156}};
+  int drawn = 0;
+  for (int depth : {8, 32}) {
+    Bitmap* dest = make_bitmap(W, H, depth);
+    Bitmap* ref = make_bitmap(W, H, depth);
+    Bitmap* pri = make_bitmap(W, H, 8);
+    Bitmap* pri_ref = make_bitmap(W, H, 8);
+    uint32_t seed = 11;
+    for (const Shape& sh : shapes)
+      for (int packed = 0; packed < 2; packed++)
+        for (int transposed = 0; transposed < 2; transposed++) {
+          Element el(sh.w, sh.h, packed, transposed, 2, (sh.w + transposed) & 3);
+          el.set.colortable = pal.data();
+          el.fill_random(seed++, 5);
+          const Spot spots[] = {{-3, -2, nullptr}, {5, 4, nullptr}, {W - sh.w + 3, H - sh.h + 2, nullptr},
+                                {1, 1, &inner},    {30, 20, &inner}};
+          for (const ModeCase& mc : modes)
+            for (int with_pri = 0; with_pri < 2; with_pri++)
+              for (int with_shadow = 0; with_shadow < 2; with_shadow++)
+                for (int mark = 0; mark < 2; mark++)
+                  for (int flips = 0; flips < 4; flips++)
+                    for (const Spot& spot : spots) {
+                      if (packed && mc.mode != 6) continue;
+                      if (depth == 8 && mc.mode >= 11) continue;
+                      if (mark && mc.mode != 7 && mc.mode != 8) continue;
+                      seed = seed * 1103515245u + 12345u;
+                      zolt_test::fill_storage(dest, kCanary);
+                      zolt_test::fill_storage(pri, kCanary);
+                      for (int y = 0; y < H; y++)
+                        for (int x = 0; x < W; x++) {
+                          pixel<uint8_t>(pri, x, y) = pri_values[(x * 7 + y * 3 + seed) % sizeof pri_values];
+                          // Destination pixels of every width, some beyond the shadow table.
+                          if (depth == 32)
+                            pixel<uint32_t>(dest, x, y) = (x + y) % 5 ? (x * 0x1357u + y * 0x2468u) & 0xffff
+                                                                      : 0xa5a50000u + x;
+                        }
+                      copy_storage(ref, dest);
+                      copy_storage(pri_ref, pri);
+                      palette_shadow_lookup = with_shadow ? shadow.data() : nullptr;
+                      shadow_mark_disabled = mark;
+                      if (mc.mode >= 11) {
+                        alpha_source_row = alpha_tables[mc.a_src];
+                        alpha_dest_row = alpha_tables[mc.a_dst];
+                      }
+                      Draw d;
+                      d.code = 1;
+                      d.color = (mc.mode == 5 || mc.mode == 8 || mc.mode == 10) ? (seed >> 8) % 3 * 0xf8f0
+                                                                                : (seed >> 8) % 4;
+                      d.flipx = flips & 1;
+                      d.flipy = flips >> 1;
+                      d.sx = spot.sx;
+                      d.sy = spot.sy;
+                      d.clip = spot.clip;
+                      d.mode = mc.mode;
+                      d.trans = mc.trans;
+                      d.mask = 0x80000020u;
+                      Draw r = d;
+                      if (with_pri) d.pri = pri, r.pri = pri_ref;
+                      priority_write_value = 31;
+                      core(dest, el, d);
+                      EXPECT_EQ(priority_write_value, 31);
+                      wide_model(ref, el, r, WideModel{key.data(), mc.a_src, mc.a_dst, mark});
+                      drawn++;
+                      ASSERT_TRUE(same_storage(dest, ref) && same_storage(pri, pri_ref))
+                          << "depth " << depth << " " << sh.w << "x" << sh.h << " packed " << packed
+                          << " transposed " << transposed << " mode " << mc.mode << " trans " << mc.trans
+                          << " pri " << with_pri << " shadow " << with_shadow << " mark " << mark << " flips "
+                          << flips << " at " << spot.sx << "," << spot.sy << (spot.clip ? " clipped" : "");
+                    }
+        }
+    free_bitmap(dest);
+    free_bitmap(ref);
+    free_bitmap(pri);
+    free_bitmap(pri_ref);
+  }
+  EXPECT_GT(drawn, 5000);
+  EXPECT_STREQ(ui_last_message(), "");
+}
+
+// The shadow sequences on a palettised 8-bit machine with shadows: pen 1
+// shadows, pen 2 draws (mode 8), pen 4 (entry 3) skips.
+TEST_F(Draw832ModesTest, ShadowSequencesThroughThePenTable) {
+  std::vector<uint16_t> halves(PALETTE_SHADOW_ENTRIES);
+  for (uint32_t v = 0; v < PALETTE_SHADOW_ENTRIES; v++) halves[v] = static_cast<uint16_t>(v / 2);
+  palette_shadow_lookup = halves.data();
+  std::memset(pen_draw_mode_table, 0, 256);
+  pen_draw_mode_table[1] = DRAWMODE_SHADOW;
+  pen_draw_mode_table[2] = DRAWMODE_SOURCE;
+  pen_draw_mode_table[4] = 3;
+  Element el(1, 1, false, false);
+  Bitmap* dest = make_bitmap(1, 1, 8);
+  Bitmap* pri = make_bitmap(1, 1, 8);
+  struct Case {
+    unsigned pen;
+    int mark_disabled;
+    uint8_t byte_before;
+    uint32_t mask;
+    uint8_t pixel_after, byte_after;
+  };
+  const Case cases[] = {
+      {1, 0, 0x05, 0, 0x20, 0x85},           // shadowed once, marked
+      {1, 1, 0x05, 0, 0x20, 0x05},           // shadowed, not marked
+      {1, 0, 0x85, 0, 0x10, 0x85},           // the table twice
+      {1, 0, 0x05, 1u << 5, 0x40, 0x85},     // refused: the pixel stays, the byte is marked
+      {2, 0, 0x85, 0, 0x41, 0x1f},           // drawn over the mark: shadowed value
+      {4, 0, 0x85, 0, 0x40, 0x85},           // entry 3: skipped, no write-back
+      {2, 0, 0x85, 1u << 5, 0x40, 0x1f},     // refused draw: the byte is claimed
+  };
+  for (const Case& c : cases) {
+    el.put(0, 0, 0, c.pen);
+    pixel<uint8_t>(dest, 0, 0) = 0x40;
+    pixel<uint8_t>(pri, 0, 0) = c.byte_before;
+    shadow_mark_disabled = c.mark_disabled;
+    priority_write_value = 31;
+    core(dest, el, Draw{.color = 0x80, .mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0, .pri = pri, .mask = c.mask});
+    EXPECT_EQ(pixel<uint8_t>(dest, 0, 0), c.pixel_after) << c.pen << " " << int{c.byte_before};
+    EXPECT_EQ(pixel<uint8_t>(pri, 0, 0), c.byte_after) << c.pen << " " << int{c.byte_before};
+    EXPECT_EQ(priority_write_value, 31);
+  }
+  // Without priority the shadow puts 31 back whatever was there before.
+  el.put(0, 0, 0, 1);
+  priority_write_value = 0x55;
+  core(dest, el, Draw{.mode = PEN_MODE_PEN_TABLE, .trans = 0});
+  EXPECT_EQ(priority_write_value, 31);
+  // An all-zero table draws nothing and touches no priority byte.
+  std::memset(pen_draw_mode_table, 0, 256);
+  pixel<uint8_t>(pri, 0, 0) = 0x05;
+  core(dest, el, Draw{.mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0, .pri = pri});
+  EXPECT_EQ(pixel<uint8_t>(pri, 0, 0), 0x05);
+  free_bitmap(pri);
+  free_bitmap(dest);
+}
+
+// Stored values of modes 8 and 10, and the alpha sums.
+TEST_F(Draw832ModesTest, ListedValues) {
+  Element el(1, 1, false, false);
+  el.set.colortable = pal.data();
+  std::memset(pen_draw_mode_table, 0, 256);
+  pen_draw_mode_table[3] = DRAWMODE_SOURCE;
+  for (int depth : {8, 32}) {
+    Bitmap* dest = make_bitmap(1, 1, depth);
+    el.put(0, 0, 0, 3);
+    core(dest, el, Draw{.color = 0x100, .mode = PEN_MODE_PEN_TABLE_RAW, .trans = 0});
+    EXPECT_EQ(read(dest, 0, 0), depth == 8 ? 0x03u : 0x103u);
+    el.put(0, 0, 0, 0x21);
+    for (uint32_t trans : {5u, 256u, 0x21u}) {
+      if (depth == 8)
+        pixel<uint8_t>(dest, 0, 0) = 0x0f;
+      else
+        pixel<uint32_t>(dest, 0, 0) = 0x0f;
+      core(dest, el, Draw{.color = 0xf0, .mode = PEN_MODE_BLEND_RAW, .trans = trans});
+      EXPECT_EQ(read(dest, 0, 0), trans == 0x21 ? 0x0fu : depth == 8 ? 0x1fu : 0x11fu) << trans;
+    }
+    free_bitmap(dest);
+  }
+  // Depth 8 marked: the table is read at 0x11f (its swapped bytes 0x1f01).
+  Bitmap* dest = make_bitmap(1, 1, 8);
+  Bitmap* pri = make_bitmap(1, 1, 8);
+  pixel<uint8_t>(dest, 0, 0) = 0x0f;
+  pixel<uint8_t>(pri, 0, 0) = 0x80;
+  core(dest, el, Draw{.color = 0xf0, .mode = PEN_MODE_BLEND_RAW, .trans = 5, .pri = pri});
+  EXPECT_EQ(pixel<uint8_t>(dest, 0, 0), 0x01);
+  free_bitmap(pri);
+  free_bitmap(dest);
+  // Alpha: 0x0000ff onto 0x000001 at rows 256/256 carries into bits 8-15;
+  // 255, 0, 255 onto 0 at 128/128 gives 127, 0, 127; the default rows clear bits 24-31.
+  struct Case {
+    int a, b;
+    uint32_t pen, before, after;
+  };
+  dest = make_bitmap(1, 1, 32);
+  el.put(0, 0, 0, 1);
+  for (const Case& c : {Case{256, 256, 0x0000ff, 0x000001, 0x000100}, Case{128, 128, 0xff00ff, 0, 0x7f007f},
+                        Case{256, 0, 0xab123456u, 0xffffffffu, 0x123456}}) {
+    alpha_source_row = alpha_tables[c.a];
+    alpha_dest_row = alpha_tables[c.b];
+    pal[1] = c.pen;
+    for (int mode : {PEN_MODE_ALPHA, PEN_MODE_ALPHA_ONE_PEN}) {
+      pixel<uint32_t>(dest, 0, 0) = c.before;
+      core(dest, el, Draw{.mode = mode, .trans = mode == PEN_MODE_ALPHA ? 0u : 0x0100u});
+      EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), c.after) << mode << " " << c.a;
+    }
+  }
+  // Mode 11, trans_pen equal to alpha_pen: transparent.
+  pixel<uint32_t>(dest, 0, 0) = 7;
+  core(dest, el, Draw{.mode = PEN_MODE_ALPHA_ONE_PEN, .trans = 0x0101u});
+  EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), 7u);
+  free_bitmap(dest);
+}
+
+// A direct-colour 32-bit machine has no shadow table: pdrawgfx in the
+// pen-table modes leaves the pixels and marks the bytes; a mode-6 draw on a
+// machine without a driver colour table draws nothing.
+TEST_F(Draw832ModesTest, DirectColourShadowsAndMissingColourTables) {
+  palette_shadow_lookup = nullptr;
+  md.color_table_len = 0;
+  md.video_attributes = VIDEO_RGB_DIRECT;
+  Machine->game_colortable = nullptr;
+  std::memset(pen_draw_mode_table, DRAWMODE_SHADOW, 256);
+  Element el(4, 2, false, false);
+  el.set.colortable = pal.data();
+  el.set.total = 1;
+  el.set.total_colors = 1;
+  el.fill_random(3, 6);
+  Bitmap* dest = make_bitmap(6, 3, 32);
+  Bitmap* layer = make_bitmap(6, 3, 8);
+  priority_layer = layer;
+  for (int mode : {PEN_MODE_PEN_TABLE, PEN_MODE_PEN_TABLE_RAW}) {
+    zolt_test::fill_storage(dest, kCanary);
+    zolt_test::fill_storage(layer, 0x03);
+    pdrawgfx(dest, &el.set, 0, 0, 0, 0, 1, 1, nullptr, mode, 6, 0);
+    for (int y = 0; y < 3; y++)
+      for (int x = 0; x < 6; x++) {
+        EXPECT_EQ(pixel<uint32_t>(dest, x, y), 0xa5a5a5a5u);
+        const bool under = x >= 1 && x < 5 && y >= 1 && el.pen(0, x - 1, y - 1) != 6;
+        EXPECT_EQ(pixel<uint8_t>(layer, x, y), under ? 0x83 : 0x03) << mode << " " << x << "," << y;
+      }
+  }
+  zolt_test::fill_storage(dest, kCanary);
+  core(dest, el, Draw{.mode = PEN_MODE_TRANSPARENT_COLOR, .trans = 0x10000});
+  EXPECT_TRUE(zolt_test::margins_hold(dest, kCanary));
+  EXPECT_EQ(pixel<uint32_t>(dest, 0, 0), 0xa5a5a5a5u);
+  free_bitmap(layer);
+  free_bitmap(dest);
+}
+
+// Rows of 1 to 9 pixels at every source alignment, in both storage orders,
+// in the modes that read four pens at once, equal the per-pixel rule.
+TEST_F(Draw832ModesTest, FourAtOnceRowsAtEveryAlignment) {
+  struct ModeCase {
+    int mode;
+    uint32_t trans;
+  };
+  const ModeCase modes[] = {{4, 0x22}, {5, 0x80000001u}, {10, 7}, {10, 256}, {11, 0x0907}, {12, 7}, {12, 256}};
+  alpha_source_row = alpha_tables[160];
+  alpha_dest_row = alpha_tables[96];
+  int compared = 0;
+  for (int depth : {8, 32})
+    for (const ModeCase& mc : modes)
+      for (int n = 1; n <= 9; n++)
+        for (int align = 0; align < 4; align++)
+          for (int transposed = 0; transposed < 2; transposed++)
+            for (int with_pri = 0; with_pri < 2; with_pri++) {
+              if (depth == 8 && mc.mode >= 11) continue;
+              Element el(transposed ? 1 : n, transposed ? n : 1, false, transposed, 1, align);
+              el.set.colortable = pal.data();
+              uint32_t seed = static_cast<uint32_t>(n * 131 + align * 7 + transposed + mc.mode);
+              for (int k = 0; k < n; k++) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned roll = (seed >> 16) % 4;
+                el.put(0, transposed ? 0 : k, transposed ? k : 0, roll < 2 ? 7 : roll == 2 ? 9 : (seed >> 8) & 0xff);
+              }
+              Bitmap* dest = make_bitmap(12, 12, depth);
+              Bitmap* ref = make_bitmap(12, 12, depth);
+              Bitmap* pri = make_bitmap(12, 12, 8);
+              Bitmap* pri_ref = make_bitmap(12, 12, 8);
+              zolt_test::fill_storage(dest, kCanary);
+              zolt_test::fill_storage(pri, 0x83);
+              copy_storage(ref, dest);
+              copy_storage(pri_ref, pri);
+              Draw d{.color = 0x40, .sx = 1, .sy = 2, .mode = mc.mode, .trans = mc.trans};
+              Draw r = d;
+              if (with_pri) d.pri = pri, r.pri = pri_ref;
+              core(dest, el, d);
+              wide_model(ref, el, r, WideModel{key.data(), 160, 96, 0});
+              ASSERT_TRUE(same_storage(dest, ref) && same_storage(pri, pri_ref))
+                  << "depth " << depth << " mode " << mc.mode << " n " << n << " align " << align << " transposed "
+                  << transposed << " pri " << with_pri;
+              compared++;
+              free_bitmap(pri_ref);
+              free_bitmap(pri);
+              free_bitmap(ref);
+              free_bitmap(dest);
+            }
+  EXPECT_GT(compared, 1000);
+}
