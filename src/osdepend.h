@@ -82,6 +82,9 @@ void osd_apply_hotrod_remap(void* default_keys);
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
 void osd_trackball_read(int player, int* delta_x, int* delta_y);
 
+// The next character typed (0 when none); a non-zero flush empties the
+// buffer first.
+int osd_read_key_char(int flush);
 // Whether the input layer reads a keyboard (0: no key can ever come from it).
 int osd_keyboard_present();
 // The terminal the program was started from: whether standard input is one,
