@@ -230,6 +230,7 @@ void set_whole_clip() {
 }  // namespace
 
 int vector_video_start() {
+  vector_video_stop();  // a start without a stop keeps nothing of the last one
   vd.antialias = options.antialias;
   vd.translucency = options.translucency;
   vd.beam = options.beam;
