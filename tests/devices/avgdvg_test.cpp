@@ -159,6 +159,16 @@ TEST_F(AvgDvg, DvgBusyForTheListsWorkAndGoIgnoredMeanwhile) {
   EXPECT_EQ(avgdvg_done_r(0), 1);
 }
 
+TEST_F(AvgDvg, BusyClearsWhenNoTimerIsLeft) {
+  start(1);
+  words(0, {0xa000, 0x0000, 0x9002, 0xf003, 0xb000});
+  while (timer_start_oneshot(1.0, 0, [](int) {})) {
+  }
+  go();
+  EXPECT_EQ(avgdvg_done_r(0), 1);
+  EXPECT_EQ(points().size(), 1u);
+}
+
 TEST_F(AvgDvg, AvgVectorsMoveFromTheCentre) {
   start(2);
   words(0, {0x7000,          // scale 0xff00
