@@ -6,7 +6,7 @@
 
 #include "common.h"
 #include "cpuintrf.h"
-#include "devices/eeprom_standin.h"
+#include "devices/eeprom.h"
 #include "driver.h"
 #include "fileio.h"
 #include "input.h"
@@ -507,6 +507,11 @@ void cheat_load_files() {
     start = end + 1;
   }
   if (first_cheat_file.empty()) first_cheat_file = "cheat.dat";
+}
+
+void cheat_reload_files() {
+  free_table();
+  cheat_load_files();
 }
 
 void cheat_save_to_file(int cheat) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cpuintrf.h"
-#include "devices/eeprom_standin.h"
+#include "devices/eeprom.h"
 #include "input.h"
 #include "msdos/input_script.h"
 #include "support/cheat_rig.h"
