@@ -57,6 +57,10 @@ struct DeltaT {
 void adpcma_init_tables();
 // Registers 0x00-0x2f of port B.
 void adpcma_write_reg(Ym2610Chip& chip, int reg, int value);
+// After a state load: what a state file does not hold of the channels, from
+// the register shadows (start, end, the end-flag masks of register 0x1c) and
+// the chip's fixed rate (the step).
+void adpcma_post_load(Ym2610Chip& chip);
 // Port A registers 0x10-0x1f but 0x1c (unit registers 0-15).
 void deltat_write_reg(DeltaT& unit, int reg, int value);
 void deltat_reset(DeltaT& unit, int pan);

@@ -91,8 +91,10 @@ struct Opn {
   int lfo_inc;
 };
 
-// The shared tables, built once by the chip init.
+// The shared tables, built once by the chip init, and the LFO waveform
+// (512 entries) that the chip init builds.
 void ym2610_init_tables();
+extern int32_t ym2610_lfo_wave[512];
 // The chip's detune, rate and F-number tables and LFO steps, from its
 // frequency base (chip reset).
 void opn_init_tables(Ym2610Chip& chip);

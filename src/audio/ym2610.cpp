@@ -176,6 +176,16 @@ void save_state(int chip) {
   state_save_add_s32(mod, chip, "DeltaT.adpcml", &d.adpcml, 1);
   state_save_add_s32(mod, chip, "DeltaT.next_leveling", &d.next_leveling, 1);
   state_save_add_s32(mod, chip, "DeltaT.resample_step", &d.sample_step, 1);
+  // The FM engine's LFO counter, each channel's key code (it sets detune and
+  // key scaling at every refresh) and each operator's key (without it a
+  // note sounding in the file could never be keyed off).
+  state_save_add_u32("YM2610.FM", chip, "lfocnt", &c.opn.lfo_cnt, 1);
+  for (int ch = 0; ch < 6; ch++) {
+    state_save_add_u8(string_printf("YM2610.FM.CH%d", ch).c_str(), chip, "keycode", &c.ch[ch].kcode, 1);
+    for (int s = 0; s < 4; s++)
+      state_save_add_int(string_printf("YM2610.FM.CH%d.SLOT%d", ch, slot_number[s]).c_str(), chip, "key",
+                         &c.ch[ch].slot[s].key);
+  }
   // The SSG part's counters, outputs, envelope and noise register.
   Ay8910Motion& m = ssg_motion[chip];
   const char* ssg = "YM2610.SSG";
@@ -458,8 +468,10 @@ void ym2610_post_load() {
       opn_write_reg(c, r, c.regs[r]);
       opn_write_reg(c, r | 0x100, c.regs[r | 0x100]);
     }
+    opn_write_lfo(c, c.regs[0x22]);
     adpcma_write_reg(c, 1, c.regs[0x101]);
     for (int r = 0x08; r < 0x0e; r++) adpcma_write_reg(c, r, c.regs[0x100 + r]);
+    adpcma_post_load(c);
     deltat_post_load(c.deltat, &c.regs[0x10]);
     // A timer the file has counting runs from here; one it has stopped stops.
     OpnState& st = c.opn.st;

@@ -1128,7 +1128,8 @@ TEST_F(Draw832ModesTest, FourAtOnceRowsAtEveryAlignment) {
               zolt_test::fill_storage(pri, 0x83);
               copy_storage(ref, dest);
               copy_storage(pri_ref, pri);
-              Draw d{.color = 0x40, .sx = 1, .sy = 2, .mode = mc.mode, .trans = mc.trans};
+              const bool raw = mc.mode == 5 || mc.mode == 10;
+              Draw d{.color = raw ? 0x40u : 1u, .sx = 1, .sy = 2, .mode = mc.mode, .trans = mc.trans};
               Draw r = d;
               if (with_pri) d.pri = pri, r.pri = pri_ref;
               core(dest, el, d);

@@ -3,25 +3,9 @@
 
 #include <cstdint>
 
+#include "cpu/m68000/m68kmemory.h"
 #include "cpu/m68000/m68kregs.h"
 #include "cpuintrf.h"
-
-// The record through which a 68000-family core reaches memory.
-struct M68kMemoryInterface {
-  uint32_t opcode_xor;
-  uint8_t (*read8)(uint32_t address);
-  uint16_t (*read16)(uint32_t address);
-  uint32_t (*read32)(uint32_t address);
-  void (*write8)(uint32_t address, uint8_t data);
-  void (*write16)(uint32_t address, uint16_t data);
-  void (*write32)(uint32_t address, uint32_t data);
-  void (*change_pc)(uint32_t pc);
-  uint8_t (*read8_pcrel)(uint32_t address);
-  uint16_t (*read16_pcrel)(uint32_t address);
-  uint32_t (*read32_pcrel)(uint32_t address);
-  uint16_t (*read16_spare)(uint32_t address);
-  uint32_t (*read32_spare)(uint32_t address);
-};
 
 // The cell that holds the function the RESET instruction calls.
 using M68000ResetCallback = void (*)();

@@ -1,0 +1,221 @@
+// The YM2610's ADPCM-A channels and Delta-T unit: tables, register writes,
+// resets and the Delta-T's state load. Their per-sample steps are in
+// adpcm_render.h.
+#include "audio/adpcm.h"
+
+#include "audio/adpcm_render.h"
+#include "audio/ym2610.h"
+#include "log.h"
+
+int32_t adpcma_step_table[49 * 16];
+const int32_t adpcma_index_change[8] = {-16, -16, -16, -16, 32, 80, 112, 144};
+const int32_t deltat_acc_factor[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7, -9, -11, -13, -15};
+const int32_t deltat_delta_factor[16] = {57, 57, 57, 57, 77, 102, 128, 153, 57, 57, 57, 57, 77, 102, 128, 153};
+
+namespace {
+
+const int step_sizes[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
+                            80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,
+                            371, 408, 449, 494, 544, 598, 658, 724, 796, 876, 963, 1060, 1166, 1282, 1411, 1552};
+
+void adpcma_volume(const Ym2610Chip& chip, AdpcmAChannel& a) {
+  const int v = chip.adpcm_tl + a.il;
+  if (v > 62) {
+    a.vol_mul = 0;
+    a.vol_shift = 0;
+  } else {
+    a.vol_mul = static_cast<int8_t>(15 - (v & 7));
+    a.vol_shift = static_cast<uint8_t>((v >> 3) + 1);
+  }
+  adpcma_volume_output(a);
+}
+
+// The fixed ADPCM-A rate of the chip's clock as a 16.16 step.
+uint32_t adpcma_rate_step(const Ym2610Chip& chip) {
+  return static_cast<uint32_t>(static_cast<double>(65536.0f * static_cast<float>(chip.opn.st.freqbase)) / 3.0);
+}
+
+void adpcma_key_on(Ym2610Chip& chip, int c) {
+  AdpcmAChannel& a = chip.adpcm[c];
+  a.step = adpcma_rate_step(chip);
+  a.now_addr = a.start << 1;
+  a.now_step = 0;
+  a.adpcm_acc = 0;
+  a.adpcm_step = 0;
+  a.adpcm_out = 0;
+  a.flag = 1;
+  if (!chip.pcmbuf) {
+    log_printf("YM2610: ADPCM-A rom not mapped\n");
+    a.flag = 0;
+    return;
+  }
+  if (a.end >= chip.pcm_size) log_printf("YM2610: ADPCM-A end out of range: $%08x\n", a.end);
+  if (a.start >= chip.pcm_size) {
+    log_printf("YM2610: ADPCM-A start out of range: $%08x\n", a.start);
+    a.flag = 0;
+  }
+}
+
+void deltat_volume_step(DeltaT& d) {
+  d.volume_w_step = static_cast<int32_t>(static_cast<int64_t>(d.volume) * d.step / 65536);
+}
+
+}  // namespace
+
+void adpcma_init_tables() {
+  for (int s = 0; s < 49; s++)
+    for (int n = 0; n < 16; n++) {
+      const int v = step_sizes[s] * (2 * (n & 7) + 1) / 8;
+      adpcma_step_table[s * 16 + n] = (n & 8) ? -v : v;
+    }
+}
+
+void adpcma_write_reg(Ym2610Chip& chip, int reg, int value) {
+  if (reg < 0 || reg >= 0x30) return;
+  const int v = value & 0xff;
+  chip.adpcmreg[reg] = static_cast<uint16_t>(v);
+  const int c = reg & 7;
+  switch (reg >> 3) {
+    case 0:
+      if (reg == 0x00) {
+        for (int ch = 0; ch < 6; ch++) {
+          if (!(v & (1 << ch))) continue;
+          if (v & 0x80)
+            chip.adpcm[ch].flag = 0;
+          else
+            adpcma_key_on(chip, ch);
+        }
+      } else if (reg == 0x01) {
+        chip.adpcm_tl = static_cast<uint8_t>((v & 0x3f) ^ 0x3f);
+        for (AdpcmAChannel& a : chip.adpcm) adpcma_volume(chip, a);
+      }
+      break;
+    case 1:
+      if (c < 6) {
+        AdpcmAChannel& a = chip.adpcm[c];
+        a.il = static_cast<uint8_t>((v & 0x1f) ^ 0x1f);
+        a.pan = static_cast<uint8_t>((v >> 6) & 3);
+        adpcma_volume(chip, a);
+      }
+      break;
+    case 2:
+    case 3:
+      if (c < 6)
+        chip.adpcm[c].start =
+            ((static_cast<uint32_t>(chip.adpcmreg[0x18 + c]) << 8) | chip.adpcmreg[0x10 + c]) << 8;
+      break;
+    case 4:
+    case 5:
+      if (c < 6)
+        chip.adpcm[c].end =
+            (((static_cast<uint32_t>(chip.adpcmreg[0x28 + c]) << 8) | chip.adpcmreg[0x20 + c]) << 8) | 0xff;
+      break;
+  }
+}
+
+void adpcma_post_load(Ym2610Chip& chip) {
+  for (int r = 0; r < 0x30; r++) chip.adpcmreg[r] = chip.regs[0x100 + r];
+  const uint32_t step = adpcma_rate_step(chip);
+  const uint8_t d = static_cast<uint8_t>(~chip.regs[0x1c]);
+  for (int c = 0; c < 6; c++) {
+    AdpcmAChannel& a = chip.adpcm[c];
+    a.step = step;
+    a.start = ((static_cast<uint32_t>(chip.adpcmreg[0x18 + c]) << 8) | chip.adpcmreg[0x10 + c]) << 8;
+    a.end = (((static_cast<uint32_t>(chip.adpcmreg[0x28 + c]) << 8) | chip.adpcmreg[0x20 + c]) << 8) | 0xff;
+    a.flag_mask = static_cast<uint8_t>(d & (1 << c));
+  }
+  chip.deltat.flag_mask = d & 0x80;
+}
+
+void deltat_write_reg(DeltaT& d, int reg, int value) {
+  if (reg < 0 || reg > 15) return;
+  const uint8_t v = static_cast<uint8_t>(value);
+  d.reg[reg] = v;
+  switch (reg) {
+    case 0:
+      if (v & 0x80) {
+        d.portstate = v & 0x90;
+        deltat_volume_step(d);
+        d.now_addr = d.start << 1;
+        d.now_step = 0;
+        d.acc = 0;
+        d.adpcml = 0;
+        d.next_leveling = 0;
+        d.adpcmd = 127;
+        if (!d.step) d.portstate = 0;
+        if (!d.memory) {
+          log_printf("YM Delta-T ADPCM rom not mapped\n");
+          d.portstate = 0;
+        } else {
+          if (d.end >= d.memory_size) {
+            log_printf("YM Delta-T ADPCM end out of range: $%08x\n", d.end);
+            d.end = d.memory_size - 1;
+          }
+          if (d.start >= d.memory_size) {
+            log_printf("YM Delta-T ADPCM start out of range: $%08x\n", d.start);
+            d.portstate = 0;
+          }
+        }
+      } else if (v & 0x01) {
+        d.portstate = 0;
+      }
+      break;
+    case 1: d.pan = static_cast<uint8_t>((v >> 6) & 3); break;
+    case 2:
+    case 3: d.start = ((static_cast<uint32_t>(d.reg[3]) << 8) | d.reg[2]) << d.portshift; break;
+    case 4:
+    case 5: d.end = (((static_cast<uint32_t>(d.reg[5]) << 8) | d.reg[4]) << d.portshift) + 255; break;
+    case 9:
+    case 10:
+      d.delta = (static_cast<uint32_t>(d.reg[10]) << 8) | d.reg[9];
+      d.step = static_cast<uint32_t>(d.delta * d.freqbase);
+      deltat_volume_step(d);
+      break;
+    case 11: {
+      const int32_t volume = v * (d.output_range / 256) / 32768;
+      if (d.volume) {
+        d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
+        d.sample_step = static_cast<int32_t>(static_cast<double>(d.sample_step) / d.volume * volume);
+      }
+      d.volume = volume;
+      deltat_volume_step(d);
+      break;
+    }
+    default: break;
+  }
+}
+
+void deltat_reset(DeltaT& d, int pan) {
+  d.now_addr = d.now_step = d.step = d.start = d.end = 0;
+  d.volume = d.acc = d.adpcml = d.volume_w_step = d.next_leveling = 0;
+  d.adpcmd = 127;
+  d.portstate = 0;
+  d.pan = static_cast<uint8_t>(pan);
+}
+
+void deltat_post_load(DeltaT& d, const uint8_t* regs) {
+  d.volume = 0;
+  for (int r = 1; r < 16; r++) deltat_write_reg(d, r, regs[r]);
+  d.reg[0] = regs[0];
+  if (d.memory) d.now_data = adpcm_rom_byte(d.memory, d.memory_size, d.now_addr >> 1);
+}
+
+void adpcm_reset(Ym2610Chip& chip) {
+  for (int c = 0; c < 6; c++) {
+    AdpcmAChannel& a = chip.adpcm[c];
+    a.now_addr = a.now_step = a.step = a.start = a.end = 0;
+    a.adpcm_acc = a.adpcm_step = a.adpcm_out = 0;
+    a.vol_mul = 0;
+    a.pan = ADPCM_PAN_CENTER;
+    a.flag_mask = static_cast<uint8_t>(1 << c);
+    a.flag = 0;
+  }
+  chip.adpcm_tl = 0x3f;
+  chip.adpcm_arrived = 0;
+  DeltaT& d = chip.deltat;
+  d.freqbase = chip.opn.st.freqbase;
+  d.portshift = 8;
+  d.output_range = 0x800000;
+  d.flag_mask = 0x80;
+  deltat_reset(d, ADPCM_PAN_CENTER);
+}

@@ -1,0 +1,211 @@
+// The per-sample steps of the ADPCM-A channels and the Delta-T unit, for
+// the YM2610's render loop (inline: they run once per output sample).
+#pragma once
+
+#include <cstdint>
+
+#include "audio/adpcm.h"
+#include "audio/ym2610.h"
+
+// ADPCM-A: step table (49 step sizes x 16 nibbles) and step-index change by
+// nibble & 7.
+extern int32_t adpcma_step_table[49 * 16];
+extern const int32_t adpcma_index_change[8];
+// Delta-T: accumulator and delta factors by nibble.
+extern const int32_t deltat_acc_factor[16];
+extern const int32_t deltat_delta_factor[16];
+
+inline uint8_t adpcm_rom_byte(const uint8_t* rom, uint32_t size, uint32_t offset) {
+  return offset < size ? rom[offset] : 0;
+}
+
+inline void adpcma_volume_output(AdpcmAChannel& a) {
+  a.adpcm_out = ((a.adpcm_acc * a.vol_mul) >> a.vol_shift) & ~3;
+}
+
+// One output sample of a playing ADPCM-A channel: gives false when it
+// stops here (and adds nothing this sample), else its output is in
+// adpcm_out.
+inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uint8_t& arrived) {
+  a.now_step += a.step;
+  if (a.now_step > 0xffff) {
+    uint32_t n = a.now_step >> 16;
+    a.now_step &= 0xffff;
+    const uint32_t end = (a.end << 1) & 0x1fffff;
+    do {
+      if ((a.now_addr & 0x1fffff) == end) {
+        a.flag = 0;
+        arrived |= a.flag_mask;
+        return false;
+      }
+      int nibble;
+      if (a.now_addr & 1) {
+        nibble = a.now_data & 0x0f;
+      } else {
+        a.now_data = adpcm_rom_byte(rom, size, a.now_addr >> 1);
+        nibble = a.now_data >> 4;
+      }
+      a.now_addr++;
+      int32_t acc = a.adpcm_acc + adpcma_step_table[a.adpcm_step + nibble];
+      a.adpcm_acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
+      int32_t step = a.adpcm_step + adpcma_index_change[nibble & 7];
+      a.adpcm_step = step < 0 ? 0 : step > 768 ? 768 : step;
+    } while (--n);
+    adpcma_volume_output(a);
+  }
+  return true;
+}
+
+// One output sample of a running Delta-T unit: gives false when it ends
+// here (and adds nothing this sample), else its output is in adpcml.
+[[gnu::always_inline]] inline bool deltat_step(DeltaT& d) {
+  d.now_step += d.step;
+  if (d.now_step > 0xffff) {
+    uint32_t n = d.now_step >> 16;
+    d.now_step &= 0xffff;
+    int32_t old_leveling = d.next_leveling;
+    do {
+      if (d.now_addr == (d.end << 1)) {
+        if (d.portstate & 0x10) {
+          d.now_addr = d.start << 1;
+          d.acc = 0;
+          d.adpcmd = 127;
+          d.next_leveling = 0;
+        } else {
+          *d.end_flag |= d.flag_mask;
+          d.portstate = 0;
+          d.adpcml = 0;
+          return false;
+        }
+      }
+      int nibble;
+      if (d.now_addr & 1) {
+        nibble = d.now_data & 0x0f;
+      } else {
+        d.now_data = adpcm_rom_byte(d.memory, d.memory_size, d.now_addr >> 1);
+        nibble = d.now_data >> 4;
+      }
+      d.now_addr = (d.now_addr + 1) & 0x1ffffff;
+      const int32_t previous = d.acc;
+      int32_t acc = d.acc + deltat_acc_factor[nibble] * d.adpcmd / 8;
+      d.acc = acc < -32768 ? -32768 : acc > 32767 ? 32767 : acc;
+      int32_t delta = d.adpcmd * deltat_delta_factor[nibble] / 64;
+      d.adpcmd = delta < 127 ? 127 : delta > 0x6000 ? 0x6000 : delta;
+      old_leveling = d.next_leveling;
+      d.next_leveling = previous + (d.acc - previous) / 2;
+    } while (--n);
+    d.sample_step = (d.next_leveling - old_leveling) * d.volume_w_step;
+    // A step of 0 with a step position past one nibble comes only from a
+    // state file; the level then starts at the old leveling.
+    const int64_t part = d.step ? static_cast<int64_t>(d.sample_step) * d.now_step / d.step : 0;
+    d.adpcml = old_leveling * d.volume + static_cast<int32_t>(part);
+  }
+  d.adpcml += d.sample_step;
+  return true;
+}
+
+// A block's sums by pan position: left only, right only, both sides (and a
+// scratch row for a unit routed nowhere). Each unit adds to one row; the
+// mix adds the both-sides row to each side.
+struct AdpcmSums {
+  int32_t* left;
+  int32_t* right;
+  int32_t* both;
+  int32_t* nowhere;
+  int32_t* target(uint8_t pan) const {
+    switch (pan & 3) {
+      case ADPCM_PAN_LEFT: return left;
+      case ADPCM_PAN_RIGHT: return right;
+      case ADPCM_PAN_CENTER: return both;
+      default: return nowhere;
+    }
+  }
+};
+
+// The most nibbles one block may need on the fast path of adpcma_block.
+constexpr int kAdpcmaMaxNibbles = 1024;
+
+// A playing ADPCM-A channel through a block of `length` (at most 256)
+// samples, its output added to the sums by its pan position. The nibbles
+// the block needs are decoded first, each with the output it leaves; every
+// sample then takes the output of the nibbles its step position passed, so
+// the sample loop has no branch on when a nibble falls. Same results as
+// adpcma_step sample by sample, which serves blocks of more than 1024
+// nibbles.
+inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t size, uint8_t& arrived, int length,
+                         AdpcmSums& sums) {
+  AdpcmAChannel a = channel;
+  int32_t* to = sums.target(a.pan);
+  const uint64_t due = (uint64_t{a.now_step} + uint64_t{a.step} * static_cast<uint32_t>(length)) >> 16;
+  if (due > static_cast<uint64_t>(kAdpcmaMaxNibbles)) {
+    for (int n = 0; n < length; n++) {
+      if (!adpcma_step(a, rom, size, arrived)) break;
+      to[n] += a.adpcm_out;
+    }
+    channel = a;
+    return;
+  }
+  int32_t outs[kAdpcmaMaxNibbles + 1];
+  outs[0] = a.adpcm_out;
+  const uint32_t end = (a.end << 1) & 0x1fffff;
+  uint32_t addr = a.now_addr;
+  uint8_t data = a.now_data;
+  int32_t acc = a.adpcm_acc, index = a.adpcm_step;
+  int avail = 0;
+  while (static_cast<uint64_t>(avail) < due && (addr & 0x1fffff) != end) {
+    int nibble;
+    if (addr & 1) {
+      nibble = data & 0x0f;
+    } else {
+      data = adpcm_rom_byte(rom, size, addr >> 1);
+      nibble = data >> 4;
+    }
+    addr++;
+    acc += adpcma_step_table[index + nibble];
+    acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
+    index += adpcma_index_change[nibble & 7];
+    index = index < 0 ? 0 : index > 768 ? 768 : index;
+    outs[++avail] = ((acc * a.vol_mul) >> a.vol_shift) & ~3;
+  }
+  // Sample n has passed (pos + (n + 1) x step) >> 16 nibbles: no sample
+  // depends on the one before. When the end lies inside the block, the
+  // channel stops at the first sample that would pass nibble avail + 1.
+  const uint32_t pos = a.now_step;
+  int stop = length;
+  if (static_cast<uint64_t>(avail) < due) {
+    const uint32_t need = (static_cast<uint32_t>(avail + 1) << 16) - pos;
+    stop = static_cast<int>((need + a.step - 1) / a.step) - 1;
+  }
+  for (int n = 0; n < stop; n++) to[n] += outs[(pos + static_cast<uint32_t>(n + 1) * a.step) >> 16];
+  if (stop < length) {
+    a.flag = 0;
+    arrived |= a.flag_mask;
+    a.now_step = (pos + static_cast<uint32_t>(stop + 1) * a.step) & 0xffff;
+  } else {
+    a.now_step = (pos + static_cast<uint32_t>(length) * a.step) & 0xffff;
+  }
+  const int at = static_cast<int>((pos + static_cast<uint32_t>(stop) * a.step) >> 16);
+  a.now_addr = addr;
+  a.now_data = data;
+  a.adpcm_acc = acc;
+  a.adpcm_step = index;
+  a.adpcm_out = outs[at];
+  channel = a;
+}
+
+// Both units' share of a block of output samples, added to the sums by
+// their pan positions: the Delta-T output >> 9, each ADPCM-A channel's
+// output. Each unit runs through the block on a copy of its state.
+inline void adpcm_block(Ym2610Chip& chip, int length, AdpcmSums& sums) {
+  if (chip.deltat.portstate) {
+    DeltaT d = chip.deltat;
+    int32_t* to = sums.target(d.pan);
+    for (int n = 0; n < length; n++) {
+      if (!deltat_step(d)) break;
+      to[n] += d.adpcml >> 9;
+    }
+    chip.deltat = d;
+  }
+  for (AdpcmAChannel& channel : chip.adpcm)
+    if (channel.flag) adpcma_block(channel, chip.pcmbuf, chip.pcm_size, chip.adpcm_arrived, length, sums);
+}

@@ -1,0 +1,324 @@
+// What every opcode handler of the 68020-class core shares: registers and
+// flags of the live record, the instruction stream through the prefetch,
+// effective addresses, operand access, condition tests, the SR, exceptions,
+// model and privilege tests, and the rows through which a family enters the
+// pattern table.
+//
+// A handler takes no arguments: the opcode word is in m68x_state.ir and pc
+// points past it. It fetches its extension words in instruction order,
+// reads and writes memory only through m68x_memory with the address ANDed
+// with addr_mask (program-space reads alone take theirs unmasked), stores
+// flags unnormalised, and lowers m68x_icount only by what its operands or
+// outcome add: the execute loop charges the opcode's base cycles after it
+// returns. A handler whose form the model lacks tests cpu_type itself and
+// takes the illegal-instruction exception before any extension word.
+#pragma once
+
+#include <cstdint>
+
+#include "cpu/m68000/m68020.h"
+#include "memory.h"
+
+namespace m68x {
+
+inline constexpr M68kState& S = m68x_state;
+
+#define M68X_DREG(n) m68x_state.regs[(n)]
+#define M68X_AREG(n) m68x_state.regs[8 + (n)]
+
+// Register fields of the opcode word.
+inline uint32_t reg_x() { return (S.ir >> 9) & 7; }
+inline uint32_t reg_y() { return S.ir & 7; }
+
+// Operand sizes in bytes.
+template <int SZ> constexpr uint32_t size_mask() { return SZ == 1 ? 0xffu : SZ == 2 ? 0xffffu : 0xffffffffu; }
+inline uint32_t sext8(uint32_t v) { return uint32_t(int32_t(int8_t(uint8_t(v)))); }
+inline uint32_t sext16(uint32_t v) { return uint32_t(int32_t(int16_t(uint16_t(v)))); }
+template <int SZ> inline uint32_t sext(uint32_t v) {
+  if constexpr (SZ == 1) return sext8(v);
+  else if constexpr (SZ == 2) return sext16(v);
+  else return v;
+}
+
+// A byte or word result into a data register replaces only its low bits.
+template <int SZ> inline void set_dreg(uint32_t n, uint32_t v) {
+  constexpr uint32_t m = size_mask<SZ>();
+  S.regs[n] = (S.regs[n] & ~m) | (v & m);
+}
+
+// ---- instruction stream ------------------------------------------------------
+// The op-code word at address a, from op-code memory (all ones outside the
+// block that the op-code base lies in).
+inline uint32_t opcode_word(uint32_t a) {
+  return cpu_readop16((a ^ m68x_memory.opcode_xor) & opcode_address_mask);
+}
+inline void prefetch_refill(uint32_t aligned) {
+  S.prefetch_addr = aligned;
+  uint32_t a = aligned & S.addr_mask;
+  S.prefetch_data = opcode_word(a) << 16 | opcode_word(a + 2);
+}
+
+}  // namespace m68x
+
+// The word at pc through the prefetch (refilled when the aligned address
+// changes); pc += 2. Writes to memory never refresh the buffer.
+inline uint32_t m68x_fetch_ext() {
+  using m68x::S;
+  uint32_t pc = S.pc;
+  if ((pc & ~3u) != S.prefetch_addr) m68x::prefetch_refill(pc & ~3u);
+  S.pc = pc + 2;
+  return (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+}
+// A long: two words, high first; one starting in the low half of a dword
+// refills between its words. pc += 4.
+inline uint32_t m68x_fetch_ext32() {
+  using m68x::S;
+  uint32_t pc = S.pc;
+  if ((pc & ~3u) != S.prefetch_addr) m68x::prefetch_refill(pc & ~3u);
+  S.pc = pc + 4;
+  if (!(pc & 2)) return S.prefetch_data;
+  uint32_t hi = S.prefetch_data & 0xffff;
+  m68x::prefetch_refill(pc + 2);
+  return hi << 16 | S.prefetch_data >> 16;
+}
+
+// The data read of the (d16,PC) and (d8,PC,Xn) source forms: inside the
+// active CPU's op-code data range from op-code memory, else through the
+// interface with the address unmasked. Bits is 8, 16 or 32.
+bool m68x_in_opcode_data_range(uint32_t address);
+template <int Bits> inline uint32_t m68x_read_pcrel(uint32_t address) {
+  if (m68x_in_opcode_data_range(address)) {
+    if constexpr (Bits == 8) {
+      uint32_t w = m68x::opcode_word(address & ~1u);
+      return (address & 1) ? w & 0xff : w >> 8;
+    } else if constexpr (Bits == 16) {
+      return m68x::opcode_word(address);
+    } else {
+      return m68x::opcode_word(address) << 16 | m68x::opcode_word(address + 2);
+    }
+  }
+  if constexpr (Bits == 8) return m68x_memory.read8(address);
+  else if constexpr (Bits == 16) return m68x_memory.read16(address);
+  else return m68x_memory.read32(address);
+}
+
+// The (d8,An,Xn) and (d8,PC,Xn) address from base (An, or the address of the
+// index word), not masked: brief format on every model, the full format on
+// the 020 models with its extra cycles.
+uint32_t calc_indexed_ea(uint32_t base);
+
+// ---- status register ---------------------------------------------------------
+inline uint32_t m68x_sr_of(const M68kState& s) {
+  return s.flag_t1 | s.flag_t0 | (s.flag_s << 11) | (s.flag_m << 11) | s.irq_mask | ((s.flag_x & 0x100) >> 4) |
+         ((s.flag_n & 0x80) >> 4) | (s.flag_notz == 0 ? 4u : 0u) | ((s.flag_v & 0x80) >> 6) | ((s.flag_c >> 8) & 1);
+}
+inline uint32_t m68x_get_sr() { return m68x_sr_of(m68x_state); }
+inline void m68x_set_ccr(uint32_t v) {
+  using m68x::S;
+  S.flag_x = (v & 0x10) << 4;
+  S.flag_n = (v & 8) << 4;
+  S.flag_notz = (v & 4) ? 0 : 1;
+  S.flag_v = (v & 2) << 6;
+  S.flag_c = (v & 1) << 8;
+}
+// The stack-pointer slot of a mode: 0 user, 4 interrupt, 6 master.
+inline uint32_t m68x_sp_slot(const M68kState& s) { return s.flag_s | (s.flag_m & (s.flag_s >> 1)); }
+// The whole SR (ANDed with the model's mask), switching A7 to the new mode's
+// stack; handlers that write SR call take_pending_interrupt after it.
+inline void m68x_set_sr(uint32_t v) {
+  using m68x::S;
+  v &= S.sr_valid_mask;
+  S.flag_t1 = v & 0x8000;
+  S.flag_t0 = v & 0x4000;
+  S.irq_mask = v & 0x700;
+  m68x_set_ccr(v);
+  S.sp_slots[m68x_sp_slot(S)] = S.regs[15];
+  S.flag_s = (v >> 11) & 4;
+  S.flag_m = (v >> 11) & 2;
+  S.regs[15] = S.sp_slots[m68x_sp_slot(S)];
+}
+
+// ---- conditions ----------------------------------------------------------------
+// The sixteen conditions on the stored words (C bit 8, N and V bit 7, not-Z
+// whole).
+template <int CC> inline bool m68x_cond() {
+  using m68x::S;
+  if constexpr (CC == 0) return true;
+  else if constexpr (CC == 1) return false;
+  else if constexpr (CC == 2) return !(S.flag_c & 0x100) && S.flag_notz;
+  else if constexpr (CC == 3) return (S.flag_c & 0x100) || !S.flag_notz;
+  else if constexpr (CC == 4) return !(S.flag_c & 0x100);
+  else if constexpr (CC == 5) return (S.flag_c & 0x100) != 0;
+  else if constexpr (CC == 6) return S.flag_notz != 0;
+  else if constexpr (CC == 7) return S.flag_notz == 0;
+  else if constexpr (CC == 8) return !(S.flag_v & 0x80);
+  else if constexpr (CC == 9) return (S.flag_v & 0x80) != 0;
+  else if constexpr (CC == 10) return !(S.flag_n & 0x80);
+  else if constexpr (CC == 11) return (S.flag_n & 0x80) != 0;
+  else if constexpr (CC == 12) return !((S.flag_n ^ S.flag_v) & 0x80);
+  else if constexpr (CC == 13) return ((S.flag_n ^ S.flag_v) & 0x80) != 0;
+  else if constexpr (CC == 14) return !((S.flag_n ^ S.flag_v) & 0x80) && S.flag_notz;
+  else return ((S.flag_n ^ S.flag_v) & 0x80) || !S.flag_notz;
+}
+bool m68x_test_cond(uint32_t code);
+
+// ---- exceptions -------------------------------------------------------------------
+// The frame: plain (68000 short, others format 0) or with the instruction's
+// address (68000 short, 68010 format 0, 020 models format 2 with prev_pc).
+enum M68xFrame { M68X_FRAME_PLAIN, M68X_FRAME_ADDRESS };
+// The charge: replace the opcode's base cycles by the exception's, or add
+// the exception's to them.
+enum M68xCharge { M68X_CHARGE_REPLACE, M68X_CHARGE_ADD };
+// Supervisor entry, the frame with the current pc, the new pc from the
+// vector (no substitute for a zero one), change-PC and the charge.
+void m68x_raise_exception(uint32_t vector, M68xFrame frame, M68xCharge charge);
+
+namespace m68x {
+
+// A form that the model lacks: the illegal-instruction exception, stacking
+// the opcode address + 2, costing exactly its exception cycles.
+inline void refuse() { m68x_raise_exception(4, M68X_FRAME_PLAIN, M68X_CHARGE_REPLACE); }
+// Model tests: the 68010 and later, the 020 models, the 68020 alone.
+inline bool is_010_up() { return (S.cpu_type & 0x0e) != 0; }
+inline bool is_020_class() { return (S.cpu_type & 0x0c) != 0; }
+inline bool is_68020() { return (S.cpu_type & 8) != 0; }
+inline bool is_000_010() { return (S.cpu_type & 3) != 0; }
+inline bool is_68000() { return S.cpu_type == 1; }
+// Privileged forms test S before any extension word: false after taking
+// the privilege violation.
+inline bool supervisor_or_trap() {
+  if (S.flag_s) return true;
+  m68x_raise_exception(8, M68X_FRAME_PLAIN, M68X_CHARGE_REPLACE);
+  return false;
+}
+
+// ---- operands -------------------------------------------------------------------------
+// Data accesses, the address ANDed with the model's mask.
+template <int SZ> inline uint32_t read(uint32_t a) {
+  a &= S.addr_mask;
+  if constexpr (SZ == 1) return m68x_memory.read8(a);
+  else if constexpr (SZ == 2) return m68x_memory.read16(a);
+  else return m68x_memory.read32(a);
+}
+template <int SZ> inline void write(uint32_t a, uint32_t v) {
+  a &= S.addr_mask;
+  if constexpr (SZ == 1) m68x_memory.write8(a, uint8_t(v));
+  else if constexpr (SZ == 2) m68x_memory.write16(a, uint16_t(v));
+  else m68x_memory.write32(a, v);
+}
+template <int SZ> inline uint32_t fetch_imm() {
+  if constexpr (SZ == 1) return m68x_fetch_ext() & 0xff;
+  else if constexpr (SZ == 2) return m68x_fetch_ext();
+  else return m68x_fetch_ext32();
+}
+// A new PC: stored unmasked, reported to the memory system masked.
+inline void jump(uint32_t target) {
+  S.pc = target;
+  m68x_memory.change_pc(target & S.addr_mask);
+}
+
+// Addressing forms, in the order of the handler names: dn, an, ai, pi,
+// pi7, pd, pd7, disp, idx, aw, al, pcdisp, pcidx, imm. The pi7 and pd7
+// forms are the byte operands on A7, which step by 2.
+enum Ea : int { DN, AN, AI, PI, PI7, PD, PD7, DI, IX, AW, AL, PCDI, PCIX, IMM, EA_FORMS };
+
+constexpr bool is_memory(int ea) { return ea >= AI && ea <= PCIX; }
+constexpr bool is_pcrel(int ea) { return ea == PCDI || ea == PCIX; }
+// The opcode's 6-bit EA field for a form (mode in bits 5-3, register in
+// 2-0; pi7 and pd7 with register 7), and the bits that the form fixes.
+constexpr uint32_t ea_field(int ea) {
+  constexpr uint32_t f[EA_FORMS] = {0x00, 0x08, 0x10, 0x18, 0x1f, 0x20, 0x27, 0x28, 0x30, 0x38, 0x39, 0x3a, 0x3b, 0x3c};
+  return f[ea];
+}
+constexpr uint32_t ea_field_mask(int ea) { return ea == PI7 || ea == PD7 || ea >= AW ? 0x3f : 0x38; }
+// The same for a destination field in bits 11-6 (register in 11-9, mode in
+// 8-6), as MOVE has it.
+constexpr uint32_t ea_dest_field(int ea) {
+  uint32_t f = ea_field(ea);
+  return (f & 7) << 9 | (f & 0x38) << 3;
+}
+constexpr uint32_t ea_dest_field_mask(int ea) {
+  uint32_t m = ea_field_mask(ea);
+  return (m & 7) << 9 | (m & 0x38) << 3;
+}
+
+// The address of a memory operand of form EA on register r (0-7) with its
+// side effects (post-increment and pre-decrement written back first), not
+// masked. Extension words are fetched here, so an instruction's own
+// immediate must be fetched before.
+template <int SZ, int EA> inline uint32_t ea_address(uint32_t r) {
+  static_assert(is_memory(EA));
+  if constexpr (EA == AI) {
+    return S.regs[8 + r];
+  } else if constexpr (EA == PI) {
+    uint32_t a = S.regs[8 + r];
+    S.regs[8 + r] = a + SZ;
+    return a;
+  } else if constexpr (EA == PI7) {
+    uint32_t a = S.regs[15];
+    S.regs[15] = a + 2;
+    return a;
+  } else if constexpr (EA == PD) {
+    return S.regs[8 + r] -= SZ;
+  } else if constexpr (EA == PD7) {
+    return S.regs[15] -= 2;
+  } else if constexpr (EA == DI) {
+    uint32_t base = S.regs[8 + r];
+    return base + sext16(m68x_fetch_ext());
+  } else if constexpr (EA == IX) {
+    return calc_indexed_ea(S.regs[8 + r]);
+  } else if constexpr (EA == AW) {
+    return sext16(m68x_fetch_ext());
+  } else if constexpr (EA == AL) {
+    return m68x_fetch_ext32();
+  } else if constexpr (EA == PCDI) {
+    uint32_t base = S.pc;
+    return base + sext16(m68x_fetch_ext());
+  } else {
+    return calc_indexed_ea(S.pc);
+  }
+}
+
+// A source operand of form EA on register r, zero-extended from its size
+// (an address register gives its low bits; the PC-relative forms read
+// program space).
+template <int SZ, int EA> inline uint32_t read_ea(uint32_t r) {
+  if constexpr (EA == DN) {
+    return S.regs[r] & size_mask<SZ>();
+  } else if constexpr (EA == AN) {
+    return S.regs[8 + r] & size_mask<SZ>();
+  } else if constexpr (EA == IMM) {
+    return fetch_imm<SZ>();
+  } else if constexpr (is_pcrel(EA)) {
+    return m68x_read_pcrel<SZ * 8>(ea_address<SZ, EA>(r));
+  } else {
+    return read<SZ>(ea_address<SZ, EA>(r));
+  }
+}
+
+// ---- flags ------------------------------------------------------------------------------
+// N and not-Z of a result of the size (N's word holds the result shifted so
+// that its sign lands in bit 7).
+template <int SZ> inline void set_nz(uint32_t res) {
+  S.flag_n = SZ == 1 ? res : SZ == 2 ? res >> 8 : res >> 24;
+  S.flag_notz = res & size_mask<SZ>();
+}
+// Logical results: N and Z from the result, V and C cleared, X kept.
+template <int SZ> inline void set_logic(uint32_t res) {
+  set_nz<SZ>(res);
+  S.flag_v = 0;
+  S.flag_c = 0;
+}
+
+}  // namespace m68x
+
+// ---- pattern rows ---------------------------------------------------------------------------
+constexpr HandlerPattern m68x_row(M68xHandler handler, uint32_t mask, uint32_t match, uint8_t c68000,
+                                  uint8_t c68010, uint8_t c68020) {
+  return HandlerPattern{handler, mask, match, {c68000, c68010, c68020}, 0};
+}
+template <size_t N> constexpr M68xRowList m68x_rows(const HandlerPattern (&rows)[N]) { return M68xRowList{rows, N}; }
+
+// The families' row lists, in the order in which the pattern table takes
+// them within a group.
+extern const M68xRowList m68x_rows_exceptions;
