@@ -53,6 +53,14 @@ int osd_setup_palette(int count, const uint8_t* rgb, uint32_t* component_masks, 
 // Changes the colour one pen shows (palettised displays only).
 void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b);
 int osd_frame_is_skipped();
+// Joystick calibration for the setup menu: needed, begin, the text of the
+// next step (none when done), the step, and the end that saves the data.
+int osd_joy_calibration_needed();
+void osd_joy_calibration_begin();
+const char* osd_joy_calibration_next_text();
+void osd_joy_calibration_step();
+void osd_joy_calibration_end();
+
 // Gamma (0.5-2.0), brightness (percent) and the dimming of a paused game:
 // every pen is shown again at the next drawn frame.
 void osd_gamma_set(float gamma);
@@ -74,6 +82,9 @@ void osd_apply_hotrod_remap(void* default_keys);
 void osd_analog_joy_read(int player, int* analog_x, int* analog_y);
 void osd_trackball_read(int player, int* delta_x, int* delta_y);
 
+// The next character typed (0 when none); a non-zero flush empties the
+// buffer first.
+int osd_read_key_char(int flush);
 // Whether the input layer reads a keyboard (0: no key can ever come from it).
 int osd_keyboard_present();
 // The terminal the program was started from: whether standard input is one,

@@ -509,6 +509,11 @@ void cheat_load_files() {
   if (first_cheat_file.empty()) first_cheat_file = "cheat.dat";
 }
 
+void cheat_reload_files() {
+  free_table();
+  cheat_load_files();
+}
+
 void cheat_save_to_file(int cheat) {
   if (cheat < 0 || cheat >= cheat_count) return;
   FakeFileHandle* f = osd_fopen(nullptr, first_cheat_file.c_str(), FILETYPE_CHEAT, 1);

@@ -120,5 +120,26 @@ void cheat_watch_text(int slot, char* buffer, int size);
 void cheat_add_from_watch(int slot);
 void cheat_save_watch(int slot);
 
-// The cheat main menu (a page of the setup menu).
+// Empties the table and loads the cheat files again ("Reload Database").
+void cheat_reload_files();
+
+// The cheat menus: each page takes its state (0 when it opens, selected row
+// + 1 after) and returns the next (0 back, -1 close the setup menu).
 int cheat_main_menu(Bitmap* bitmap, int selection);
+int cheat_menu_enable(Bitmap* bitmap, int selection);
+int cheat_menu_value_prompt(Bitmap* bitmap, int selection, int cheat);
+int cheat_menu_more_info(Bitmap* bitmap, int selection, int cheat);
+int cheat_menu_edit(Bitmap* bitmap, int selection);
+int cheat_menu_code_editor(Bitmap* bitmap, int selection, int cheat);
+int cheat_menu_help(Bitmap* bitmap, int selection);
+int cheat_menu_search_start(Bitmap* bitmap, int selection);
+int cheat_menu_search_continue(Bitmap* bitmap, int selection);
+int cheat_menu_search_results(Bitmap* bitmap, int selection);
+int cheat_menu_options(Bitmap* bitmap, int selection);
+int cheat_menu_memory_areas(Bitmap* bitmap, int selection);
+int cheat_menu_watches(Bitmap* bitmap, int selection);
+int cheat_menu_watch_edit(Bitmap* bitmap, int selection, int slot);
+// The name of an activation key code ("(none)" for other codes and -1).
+const char* cheat_key_name(int code);
+// The code editor's edit mode (tests).
+int cheat_code_editor_edit_mode();

@@ -19,6 +19,7 @@
 #include "ui/cheat.h"
 #include "ui/profiler.h"
 #include "ui/ui.h"
+#include "ui/ui_setup.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
 #include "video/drawgfx.h"
@@ -32,6 +33,7 @@ namespace {
 
 int setup_state = 0;
 int osd_state = 0;
+int last_slider = 0;
 int single_step = 0;
 int frames_since_init = 0;
 UiStartupScreen startup_screen = UI_SCREEN_NONE;
@@ -263,13 +265,57 @@ int ui_show_warnings(Bitmap* bitmap) {
 // ---------------------------------------------------------------------------
 // The per-frame handler.
 
+namespace {
+
+// Steps 3 and 4 of a frame; true when the game is to end.
+bool setup_and_sliders(Bitmap* bitmap) {
+  if (setup_state == 0) {
+    if (input_ui_key_pressed(IPT_UI_CANCEL) || osd_window_close_requested()) return true;
+    if (input_ui_key_pressed(IPT_UI_CONFIGURE)) {
+      setup_state = -1;
+      osd_state = 0;
+      request_full_refresh();
+    }
+  }
+  if (setup_state != 0) setup_state = ui_setup_menu(bitmap, setup_state);
+
+  if (!options.debugger_enabled && input_ui_key_pressed(IPT_UI_ON_SCREEN_DISPLAY)) {
+    if (osd_state == 0) {
+      osd_state = -1;
+      setup_state = 0;
+    } else {
+      osd_state = 0;
+    }
+    request_full_refresh();
+  }
+  const int count = ui_slider_count();
+  if (osd_state != 0 && count > 0) {
+    int current = osd_state > 0 ? osd_state - 1 : last_slider;
+    if (current >= count) current = 0;
+    if (input_ui_key_pressed_repeat(IPT_UI_DOWN, 8)) current = (current + 1) % count;
+    if (input_ui_key_pressed_repeat(IPT_UI_UP, 8)) current = (current + count - 1) % count;
+    int step = 0;
+    if (input_ui_key_pressed_repeat(IPT_UI_RIGHT, 8)) step = 1;
+    if (input_ui_key_pressed_repeat(IPT_UI_LEFT, 8)) step = -1;
+    ui_slider_run(bitmap, current, step);
+    last_slider = current;
+    osd_state = current + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
 void ui_init() {
   snapshot_counter = 0;
   setup_state = 0;
   osd_state = 0;
   single_step = 0;
   frames_since_init = 0;
+  last_slider = 0;
   ui_orientation_reset();
+  ui_setup_menu_build();
+  ui_sliders_build();
 }
 
 int ui_setup_active() { return setup_state; }
@@ -286,15 +332,9 @@ int ui_frame_update(Bitmap* bitmap) {
   // 2. The cheats.
   if (options.cheat) cheat_frame_update(bitmap);
 
-  // 3. The setup menu: with none open, "UI Cancel" ends the game; so does
-  // the window's close button.
-  if (setup_state == 0) {
-    if (input_ui_key_pressed(IPT_UI_CANCEL) || osd_window_close_requested()) return 1;
-    input_ui_key_pressed(IPT_UI_CONFIGURE);  // no setup menu in this build
-  }
-
-  // 4. The on-screen sliders.
-  input_ui_key_pressed(IPT_UI_ON_SCREEN_DISPLAY);  // no sliders in this build
+  // 3-4. The setup menu (with none open, "UI Cancel" ends the game; so does
+  // the window's close button) and the on-screen sliders.
+  if (setup_and_sliders(bitmap)) return 1;
 
   // 5. Reset.
   if (input_ui_key_pressed(IPT_UI_RESET_MACHINE)) cpu_request_reset();
@@ -311,7 +351,7 @@ int ui_frame_update(Bitmap* bitmap) {
     do {
       if (!osd_frame_is_skipped()) render_frame();
       if (input_ui_key_pressed(IPT_UI_SNAPSHOT)) osd_take_snapshot(bitmap);
-      if (setup_state == 0 && (input_ui_key_pressed(IPT_UI_CANCEL) || osd_window_close_requested())) return 1;
+      if (setup_and_sliders(bitmap)) return 1;
       if (osd_exit_requested()) return 1;
       if (options.cheat) cheat_display_watches(bitmap);
       if (ui_message_draw(bitmap)) request_full_refresh();
