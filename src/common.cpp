@@ -16,7 +16,7 @@
 #include "osdepend.h"
 #include "video/png.h"
 
-#include "video/video_standin.h"
+#include "video/tilemap.h"
 #include "zolt.h"
 
 // ---------------------------------------------------------------------------

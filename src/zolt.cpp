@@ -26,6 +26,7 @@
 #include "video/gfx.h"
 #include "video/palette.h"
 #include "video/pixel.h"
+#include "video/tilemap.h"
 #include "video/video_standin.h"
 
 int (*zolt_platform_startup)() = osd_startup;

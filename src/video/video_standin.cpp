@@ -1,10 +1,6 @@
-// Stand-ins for the tilemaps and the artwork:
+// Stand-ins for the artwork:
 // nothing to manage yet, so each call has nothing to do.
 #include "video/video_standin.h"
-
-int tm_init() { return 0; }
-void tm_close() {}
-void tm_set_flip(Tilemap*, int) {}
 
 int artwork_in_use() { return 0; }
 Bitmap* artwork_output_bitmap() { return nullptr; }

@@ -1,16 +1,9 @@
-// The graphics core's services that the machine lifecycle calls and that are
-// not built yet: the tilemaps and the artwork. Stand-ins with the calls'
+// The graphics core's service that the machine lifecycle calls and that is
+// not built yet: the artwork. Stand-ins with the calls'
 // contracts; the real ones replace these files.
 #pragma once
 
 struct Bitmap;
-struct Tilemap;
-
-// Tilemaps: the start's result is not used by the core.
-int tm_init();
-void tm_close();
-// none = every tilemap; bit 0 flip X, bit 1 flip Y.
-void tm_set_flip(Tilemap* tilemap, int attributes);
 
 // Artwork: a backdrop or an overlay composed over the game's picture.
 // Nothing is ever loaded by the stand-in.

@@ -90,7 +90,11 @@ TEST(FrontBinary, HugeFileIdentifiedInLittleMemory) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(read_text_file(out_path), "huge.bin     NO MATCH\n");
+#if !defined(__SANITIZE_ADDRESS__)
+  // (Under the address sanitizer its shadow memory and quarantine, not the
+  // reader, decide the process's size.)
   EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "peak resident size in KB";
+#endif
 }
 
 }  // namespace
