@@ -319,13 +319,13 @@ void artwork_open_sized(Artwork** out, const char* name, uint32_t first_pen, int
   artwork_load_file(name, first_pen, width, height, out);
 }
 
-void artwork_load_backdrop(const char* name, uint32_t first_pen) {
-  artwork_open(&artwork_backdrop, name, first_pen);
+void artwork_load_backdrop(const char* name, int first_pen) {
+  artwork_open(&artwork_backdrop, name, static_cast<uint32_t>(first_pen));
   if (artwork_backdrop) allocate_output(artwork_backdrop);
 }
 
-void artwork_load_overlay(const char* name, uint32_t first_pen) {
-  artwork_open(&artwork_overlay, name, first_pen);
+void artwork_load_overlay(const char* name, int first_pen) {
+  artwork_open(&artwork_overlay, name, static_cast<uint32_t>(first_pen));
   if (!artwork_overlay) return;
   artwork_build_overlay_table(artwork_overlay);
   allocate_output(artwork_overlay);

@@ -32,8 +32,8 @@ enum : int { ARTWORK_CIRCLE = -1, ARTWORK_CIRCLE_OPAQUE = -2, ARTWORK_ALPHA_DEFA
 extern Artwork* artwork_backdrop;
 extern Artwork* artwork_overlay;
 
-void artwork_load_backdrop(const char* name, uint32_t first_pen);
-void artwork_load_overlay(const char* name, uint32_t first_pen);
+void artwork_load_backdrop(const char* name, int first_pen);
+void artwork_load_overlay(const char* name, int first_pen);
 void artwork_open(Artwork** out, const char* name, uint32_t first_pen);
 void artwork_open_sized(Artwork** out, const char* name, uint32_t first_pen, int width, int height);
 void artwork_load_file(const char* name, uint32_t first_pen, int width, int height, Artwork** out);
