@@ -1,6 +1,7 @@
 // The setup menu, its pages and the on-screen sliders.
 #include "ui/ui_setup.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -18,12 +19,15 @@
 #include "osdepend.h"
 #include "strformat.h"
 #include "timer.h"
-#include "devices/vector_standin.h"
+#include "devices/vector.h"
 #include "drivers/neogeo.h"
 #include "ui/datafile.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
 #include "ui/usrintrf.h"
+#include "video/drawgfx.h"
+#include "video/gfx.h"
+#include "video/pixel.h"
 #include "zolt.h"
 
 namespace {
@@ -704,4 +708,119 @@ const char* ui_slider_run(Bitmap* bitmap, int i, int step) {
   const int text_w = static_cast<int>(slider_text.size()) * fw;
   ui_draw_text(bitmap, slider_text.c_str(), (Machine->ui_width - text_w) / 2, Machine->ui_height - 2 * fh);
   return slider_text.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// The graphics viewer.
+
+namespace {
+
+std::string gfx_header;
+
+// The modes present: -2 the palette, -1 the colour table, else a gfx set.
+std::vector<int> gfx_modes() {
+  std::vector<int> modes{-2};
+  if (Machine->machine && Machine->machine->color_table_len && Machine->remapped_colortable) modes.push_back(-1);
+  for (int i = 0; i < MAX_GFX_ELEMENTS; i++)
+    if (Machine->gfx[i] && Machine->gfx[i]->total > 0) modes.push_back(i);
+  return modes;
+}
+
+// A box of one pen inside the UI area (UI coordinates).
+void pen_box(Bitmap* bitmap, int x, int y, int w, int h, uint32_t pen) {
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > Machine->ui_width || y + h > Machine->ui_height) return;
+  fill_box(bitmap, Machine->ui_x + x, Machine->ui_y + y, w, h, pen);
+}
+
+// 16 x 16 colours of a table, with row and column labels.
+void draw_colour_grid(Bitmap* bitmap, const uint32_t* pens, int count, int first) {
+  const int fw = Machine->ui_font_width, fh = Machine->ui_font_height;
+  const int left = 4 * fw, top = 3 * fh;
+  const int cw = (Machine->ui_width - left) / 16, ch = (Machine->ui_height - top) / 16;
+  for (int col = 0; col < 16; col++) ui_draw_text(bitmap, string_printf("%X", col).c_str(), left + col * cw, 2 * fh);
+  for (int row = 0; row < 16 && first + row * 16 < count; row++) {
+    ui_draw_text(bitmap, string_printf("%3X", first + row * 16).c_str(), 0, top + row * ch);
+    for (int col = 0; col < 16; col++) {
+      const int c = first + row * 16 + col;
+      if (c < count) pen_box(bitmap, left + col * cw + 1, top + row * ch + 1, cw - 2, ch - 2, pens[c]);
+    }
+  }
+}
+
+}  // namespace
+
+const char* ui_gfx_header() { return gfx_header.c_str(); }
+
+int ui_gfx_viewer_frame(Bitmap* bitmap, UiGfxViewer* v) {
+  const std::vector<int> modes = gfx_modes();
+  const int count = static_cast<int>(modes.size());
+  if (v->mode >= count) v->mode = 0;
+  if (input_ui_key_pressed_repeat(IPT_UI_RIGHT, 8)) v->mode = (v->mode + 1) % count;
+  if (input_ui_key_pressed_repeat(IPT_UI_LEFT, 8)) v->mode = (v->mode + count - 1) % count;
+  const int mode = modes[v->mode];
+  int& first = v->first[mode + 2];
+  int& color = v->color[mode + 2];
+  const bool shift = code_is_down(KEYCODE_LSHIFT) || code_is_down(KEYCODE_RSHIFT);
+  const bool control = code_is_down(KEYCODE_LCONTROL) || code_is_down(KEYCODE_RCONTROL);
+  const int fh = Machine->ui_font_height ? Machine->ui_font_height : 1;
+
+  ui_orientation_push();
+  ui_box_draw(bitmap, 0, 0, Machine->ui_width, Machine->ui_height);
+  int total, per_page, per_row;
+  if (mode < 0) {
+    total = mode == -2 ? (Machine->machine ? Machine->machine->total_colors : 0) : Machine->machine->color_table_len;
+    per_row = 16;
+    per_page = 256;
+  } else {
+    const GfxSet* g = Machine->gfx[mode];
+    const int cell_w = g->width + 1, cell_h = g->height + 1;
+    per_row = std::max(1, Machine->ui_width / cell_w);
+    per_page = per_row * std::max(1, (Machine->ui_height - 2 * fh) / cell_h);
+    total = g->total;
+  }
+  const int step = shift ? 1 : control ? per_row : per_page;
+  if (code_pressed_repeat(KEYCODE_PGDN, 4) && first + step < total) first += step;
+  if (code_pressed_repeat(KEYCODE_PGUP, 4)) first = std::max(0, first - step);
+  if (mode >= 0) {
+    const int colors = std::max(1, Machine->gfx[mode]->total_colors);
+    if (input_ui_key_pressed_repeat(IPT_UI_DOWN, 6)) color = (color + 1) % colors;
+    if (input_ui_key_pressed_repeat(IPT_UI_UP, 6)) color = (color + colors - 1) % colors;
+  }
+
+  if (mode == -2) {
+    gfx_header = "PALETTE";
+    if (!Machine->pens || total == 0)
+      ui_draw_text(bitmap, "N/A", (Machine->ui_width - 3 * Machine->ui_font_width) / 2, Machine->ui_height / 2);
+    else
+      draw_colour_grid(bitmap, Machine->pens, total, first);
+  } else if (mode == -1) {
+    gfx_header = "CLUT";
+    draw_colour_grid(bitmap, Machine->remapped_colortable, total, first);
+  } else {
+    const GfxSet* g = Machine->gfx[mode];
+    const int last = std::min(total, first + per_page) - 1;
+    gfx_header = string_printf("GFXSET %d COLOR %2X CODE %X-%X", mode, color, first, last);
+    const ClipRect clip{Machine->ui_x, Machine->ui_x + Machine->ui_width - 1, Machine->ui_y + 2 * fh,
+                        Machine->ui_y + Machine->ui_height - 1};
+    for (int code = first; code <= last; code++) {
+      const int k = code - first;
+      const int x = Machine->ui_x + (k % per_row) * (g->width + 1);
+      const int y = Machine->ui_y + 2 * fh + (k / per_row) * (g->height + 1);
+      if (g->colortable) drawgfx(bitmap, g, static_cast<uint32_t>(code), static_cast<uint32_t>(color), 0, 0, x, y, &clip, PEN_MODE_OPAQUE, 0);
+    }
+  }
+  ui_draw_text(bitmap, gfx_header.c_str(), 0, 0);
+  ui_orientation_pop();
+
+  if (input_ui_key_pressed(IPT_UI_SNAPSHOT)) osd_take_snapshot(bitmap);
+  if (input_ui_key_pressed(IPT_UI_SHOW_GFX) || input_ui_key_pressed(IPT_UI_CANCEL)) {
+    request_full_refresh();
+    return 0;
+  }
+  return 1;
+}
+
+void ui_show_gfx(Bitmap* bitmap) {
+  UiGfxViewer v{};
+  while (ui_gfx_viewer_frame(bitmap, &v) && !osd_exit_requested() && !osd_window_close_requested()) present_frame();
 }

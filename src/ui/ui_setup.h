@@ -1,4 +1,5 @@
-// The setup menu and its pages and the on-screen sliders. Every page is a function (bitmap, state) -> state: called with 0
+// The setup menu and its pages, the on-screen sliders and the graphics
+// viewer. Every page is a function (bitmap, state) -> state: called with 0
 // when it opens and with its last result after that; it returns selected + 1
 // to stay, 0 to go back and -1 to close the whole menu.
 #pragma once
@@ -60,3 +61,14 @@ int ui_slider_count();
 const char* ui_slider_run(Bitmap* bitmap, int i, int step);
 // Forgets the remembered levels of the relative mixer mode.
 void ui_sliders_reset();
+
+// The graphics viewer: the palette, the colour table and every gfx set,
+// until "Show Gfx" or "UI Cancel". One frame of it: 0 when it is left.
+struct UiGfxViewer {
+  int mode;                          // index into the modes present
+  int first[2 + 32], color[2 + 32];  // per mode: the first shown, the colour code
+};
+int ui_gfx_viewer_frame(Bitmap* bitmap, UiGfxViewer* viewer);
+void ui_show_gfx(Bitmap* bitmap);
+// The header line the viewer drew last.
+const char* ui_gfx_header();

@@ -380,8 +380,11 @@ int ui_frame_update(Bitmap* bitmap) {
   }
   if (profiler_is_on()) profiler_draw(bitmap);
 
-  // 10. The graphics viewer: not in this build; its key is read so that it
-  // does not pile up.
-  input_ui_key_pressed(IPT_UI_SHOW_GFX);
+  // 10. The graphics viewer, with the sound muted.
+  if (input_ui_key_pressed(IPT_UI_SHOW_GFX)) {
+    osd_audio_enable(0);
+    ui_show_gfx(bitmap);
+    osd_audio_enable(1);
+  }
   return 0;
 }

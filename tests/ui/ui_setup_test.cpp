@@ -2,7 +2,11 @@
 // 320 x 224 screen with the 6 x 8 font, one call a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -365,6 +369,82 @@ TEST_F(SetupMenu, MixerSlidersShiftForAllAndTheRelativeModeKeepsEveryChannelAt10
   input_script_set_code(KEYCODE_LALT, false);
   mixer_stop();
   Machine->sample_rate = 0;
+}
+
+// The drawn part of the bitmap as text ('.' background, '#' text), compared
+// with tests/ui/golden/NAME.txt; ZOLT_UPDATE_GOLDEN=1 writes it anew.
+void expect_golden(const Bitmap* bm, const std::string& name) {
+  int x0 = bm->width, y0 = bm->height, x1 = -1, y1 = -1;
+  for (int y = 0; y < bm->height; y++)
+    for (int x = 0; x < bm->width; x++)
+      if (static_cast<const uint16_t*>(bm->line[y])[x]) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  std::ostringstream out;
+  if (x1 < 0) out << "empty\n";
+  else out << "at " << x0 << "," << y0 << "\n";
+  for (int y = y0; y <= y1; y++) {
+    const uint16_t* row = static_cast<const uint16_t*>(bm->line[y]);
+    for (int x = x0; x <= x1; x++) out << (row[x] == 0 ? ' ' : row[x] == 1 ? '.' : '#');
+    out << "\n";
+  }
+  const std::string path = std::string(ZOLT_SOURCE_DIR) + "/tests/ui/golden/" + name + ".txt";
+  if (std::getenv("ZOLT_UPDATE_GOLDEN")) {
+    std::ofstream(path) << out.str();
+    return;
+  }
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << "no golden picture " << path;
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_TRUE(expected.str() == out.str()) << name << ": the picture differs; drawn:\n" << out.str();
+}
+
+TEST_F(SetupMenu, GoldenMainListAndVolumeSlider) {
+  uint32_t* pens = Machine->ui_font->colortable;
+  pens[0] = 1, pens[1] = 2, pens[2] = 2, pens[3] = 1;
+  game.parent = &neogeo;
+  ui_setup_menu_build();
+  ui_setup_menu(bm, -1);
+  expect_golden(bm, "setup_main_list");
+  std::memset(zolt_test::bitmap_storage_begin(bm), 0, zolt_test::bitmap_storage_bytes(bm));
+  Machine->sample_rate = 22050;
+  osd_master_volume_set(-10);
+  ui_sliders_build();
+  ui_slider_run(bm, 0, 0);
+  expect_golden(bm, "setup_volume_slider");
+  osd_master_volume_set(0);
+  Machine->sample_rate = 0;
+}
+
+TEST_F(SetupMenu, TheGraphicsViewerPagesThroughThePaletteAndTheSets) {
+  for (GfxSet*& g : Machine->gfx) g = nullptr;
+  Machine->pens = nullptr;
+  md.total_colors = 300;
+  UiGfxViewer v{};
+  auto frame = [&](int) { return ui_gfx_viewer_frame(bm, &v); };
+  EXPECT_EQ(frame(0), 1);
+  EXPECT_STREQ(ui_gfx_header(), "PALETTE");
+  std::vector<uint32_t> pens(300);
+  for (int i = 0; i < 300; i++) pens[i] = static_cast<uint32_t>(i);
+  Machine->pens = pens.data();
+  // The font as set 0: 256 elements of 6 x 8, two colours.
+  Machine->gfx[0] = Machine->ui_font;
+  press(frame, 1, KEYCODE_RIGHT);
+  EXPECT_STREQ(ui_gfx_header(), "GFXSET 0 COLOR  0 CODE 0-FF");
+  press(frame, 1, KEYCODE_DOWN);
+  press(frame, 1, KEYCODE_PGDN, KEYCODE_LSHIFT);
+  EXPECT_STREQ(ui_gfx_header(), "GFXSET 0 COLOR  1 CODE 1-FF");
+  press(frame, 1, KEYCODE_DOWN);  // two colours: back to 0
+  EXPECT_STREQ(ui_gfx_header(), "GFXSET 0 COLOR  0 CODE 1-FF");
+  press(frame, 1, KEYCODE_RIGHT);  // wraps to the palette
+  EXPECT_STREQ(ui_gfx_header(), "PALETTE");
+  press(frame, 1, KEYCODE_PGDN);
+  // The second page starts at colour 0x100.
+  EXPECT_EQ(v.first[0], 256);
+  EXPECT_EQ(press(frame, 1, KEYCODE_F4), 0);
+  Machine->gfx[0] = nullptr;
 }
 
 }  // namespace
