@@ -210,6 +210,11 @@ void video_pens_to_screen() {
   }
 }
 
+uint8_t* osd_dirty_grid(int* cells) {
+  *cells = int(video.dirty_grid.size());
+  return video.dirty_grid.empty() ? nullptr : video.dirty_grid.data();
+}
+
 void osd_mark_dirty_area(int x1, int y1, int x2, int y2) {
   video.dirty_requests.calls++;
   video.dirty_requests.last = ClipRect{x1, x2, y1, y2};

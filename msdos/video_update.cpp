@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/avgdvg.h"
 #include "driver.h"
 #include "video/gfx.h"
 #include "input.h"
@@ -164,8 +165,8 @@ void drawn_frame(Bitmap* bitmap, int sound_running) {
 
   f.vfcount += frameskip_wait_table[level()][counter];
   if (f.vfcount >= int(fps)) {
-    f.vups = f.vector_updates;
-    f.vector_updates = 0;
+    f.vups = vector_start_count;
+    vector_start_count = 0;
     f.vfcount = 0;
   }
 

@@ -24,7 +24,7 @@ struct FrameUpdateState {
   // Ticks of the time base.
   uint64_t prev_measure, this_frame_base, last_audio_tick, last_vsync_tick;
   int speed;  // percent
-  int vector_updates, vups, vfcount;
+  int vups, vfcount;  // vups: the vector generators' list starts of the last period
   int showfps, showfpstemp;
   int last_leds;  // the LED bits of the last call, -1 before the first
 

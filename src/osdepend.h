@@ -45,6 +45,9 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
 void osd_close_display();
 void osd_set_display_area(int min_x, int max_x, int min_y, int max_y);
 void osd_mark_dirty_area(int x1, int y1, int x2, int y2);
+// The dirty grid itself (one byte per 16x16 block, 256 blocks a row), for
+// drawing code that marks cells directly; none while no display is open.
+uint8_t* osd_dirty_grid(int* cells);
 // The display's pens: `count` colours of 3 bytes each. A direct-colour display
 // fills `component_masks` (red, green, blue: the pen value of a full gun).
 // Debugger colours and pens may be none. 0, or 1 when it cannot.

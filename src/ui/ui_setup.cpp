@@ -19,7 +19,7 @@
 #include "osdepend.h"
 #include "strformat.h"
 #include "timer.h"
-#include "devices/vector_standin.h"
+#include "devices/vector.h"
 #include "drivers/neogeo.h"
 #include "ui/datafile.h"
 #include "ui/ui_strings.h"

@@ -6,3 +6,4 @@ int artwork_in_use() { return 0; }
 Bitmap* artwork_output_bitmap() { return nullptr; }
 void artwork_compose(Bitmap*, Bitmap*, int) {}
 void artwork_free_all() {}
+void artwork_load_backdrop(const char*, int) {}

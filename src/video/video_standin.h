@@ -11,3 +11,5 @@ int artwork_in_use();
 Bitmap* artwork_output_bitmap();
 void artwork_compose(Bitmap* output, Bitmap* screen, int full_refresh);
 void artwork_free_all();
+// A backdrop picture at screen size whose pens start at first_pen.
+void artwork_load_backdrop(const char* filename, int first_pen);

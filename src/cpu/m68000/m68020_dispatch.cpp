@@ -13,6 +13,10 @@ namespace {
 // Every family of handlers, in the order in which its rows enter a group.
 const M68xRowList* const families[] = {
     &m68x_rows_exceptions,
+    &m68x_rows_move_b,
+    &m68x_rows_move_w,
+    &m68x_rows_move_l,
+    &m68x_rows_move_other,
 };
 
 // The rank of a row's group: the general masks first, then the groups
