@@ -74,7 +74,8 @@ TEST_F(Eeprom, SetUpFillsTheUsedBytesAndStartsLocked) {
   uint8_t* memory = eeprom_memory_pointer(nullptr);
   EXPECT_TRUE(std::all_of(memory, memory + 128, [](uint8_t b) { return b == 0xff; }));
   EXPECT_EQ(eeprom_state.locked, 1);
-  EXPECT_EQ(eeprom_data_out_r(), 1);
+  EXPECT_EQ(eeprom_state.sending, 0);
+  EXPECT_EQ(eeprom_state.serial_count, 0);
 }
 
 TEST_F(Eeprom, AReadShiftsOutALeadingZeroThenTheWordFromTheTop) {

@@ -83,6 +83,8 @@ class SchedulerTest : public ::testing::Test {
     log_set_sink(nullptr);
     cpuexec_restore_calls();
     restore_test_cpus();
+    // The machine record must not keep pointing at this fixture's definition.
+    if (Machine->machine == &machine) Machine->machine = nullptr;
   }
   // Sets the machine up and runs it until the frame update numbered
   // quit_at asks to quit.

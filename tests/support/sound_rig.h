@@ -33,6 +33,9 @@ class SoundRig : public ::testing::Test {
   void start(int sample_rate, bool stereo, bool filter = true) {
     saved_filter_ = options.use_filter;
     options.use_filter = filter ? 1 : 0;
+    saved_game_ = Machine->game;
+    saved_machine_ = Machine->machine;
+    saved_sample_rate_ = Machine->sample_rate;
     machine_ = make_test_machine();
     machine_.sound_attributes = stereo ? uint32_t{SOUND_SUPPORTS_STEREO} : 0u;
     machine_.sound[0] = first_slot;
@@ -52,6 +55,12 @@ class SoundRig : public ::testing::Test {
     mixer_clear_loaded_levels();
     options.use_filter = saved_filter_;
     actions().clear();
+    // The machine record must not keep pointing at this fixture's definition.
+    if (Machine->machine == &machine_) {
+      Machine->game = saved_game_;
+      Machine->machine = saved_machine_;
+      Machine->sample_rate = saved_sample_rate_;
+    }
   }
 
   // Runs the action when emulated time reaches `seconds` after the start of
@@ -95,6 +104,9 @@ class SoundRig : public ::testing::Test {
   bool started_ = false;
   std::unique_ptr<TimedAudioOpen> audio_;
   int saved_filter_ = 1;
+  const GameDefinition* saved_game_ = nullptr;
+  const MachineDefinition* saved_machine_ = nullptr;
+  int saved_sample_rate_ = 0;
   double frame_start_ = 0.0;
 };
 
