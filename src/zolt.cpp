@@ -27,7 +27,7 @@
 #include "video/palette.h"
 #include "video/pixel.h"
 #include "video/tilemap.h"
-#include "video/video_standin.h"
+#include "video/artwork.h"
 
 int (*zolt_platform_startup)() = osd_startup;
 
