@@ -19,6 +19,8 @@ const M68xRowList* const families[] = {
     &m68x_rows_move_other,
     &m68x_rows_control,
     &m68x_rows_add,
+    &m68x_rows_sub,
+    &m68x_rows_muldiv,
 };
 
 // The rank of a row's group: the general masks first, then the groups
