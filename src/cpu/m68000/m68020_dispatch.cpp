@@ -21,6 +21,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_add,
     &m68x_rows_sub,
     &m68x_rows_cmp,
+    &m68x_rows_muldiv,
 };
 
 // The rank of a row's group: the general masks first, then the groups
