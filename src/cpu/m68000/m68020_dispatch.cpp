@@ -20,6 +20,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_control,
     &m68x_rows_add,
     &m68x_rows_sub,
+    &m68x_rows_cmp,
     &m68x_rows_muldiv,
     &m68x_rows_bcd,
 };
