@@ -329,3 +329,4 @@ extern const M68xRowList m68x_rows_sub;
 extern const M68xRowList m68x_rows_cmp;
 extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
+extern const M68xRowList m68x_rows_chk;
