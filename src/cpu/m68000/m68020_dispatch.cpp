@@ -17,6 +17,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_move_w,
     &m68x_rows_move_l,
     &m68x_rows_move_other,
+    &m68x_rows_shift,
 };
 
 // The rank of a row's group: the general masks first, then the groups
