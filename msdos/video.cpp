@@ -11,6 +11,7 @@
 #include "log.h"
 #include "msdos/blit.h"
 #include "msdos/config.h"
+#include "msdos/svga15khz.h"
 #include "msdos/ticker.h"
 #include "msdos/video_update.h"
 #include "osdepend.h"
@@ -115,8 +116,11 @@ bool set_vesa_mode(int depth) {
     if (dos_settings.triplebuffer)
       result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, 3 * video.virtual_width, 0);
     if (result != 0) {
-      // The 15.75 kHz drivers would ask for their own mode width here.
-      result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, 0, 0);
+      // A 15.75 kHz driver asks for its own scan-line length.
+      const int v_w = video.arcade_monitor && video.svga15khz_driver
+                          ? video.svga15khz_driver->mode_width(video.gfx_width)
+                          : 0;
+      result = dos::set_gfx_mode(int(driver), video.gfx_width, video.gfx_height, v_w, 0);
     }
     log_printf("Trying %s  %dx%d, %d bit\n", vesa_log_name(driver), video.gfx_width, video.gfx_height, try_depth);
     if (result == 0) break;
@@ -332,19 +336,34 @@ int osd_open_display(int width, int height, int depth, int fps, int attributes, 
   }
 
   video_choose_mode(width, height, depth, attributes, orientation);
-  video.svga15khz_driver = nullptr;
+  video.svga15khz_driver = video.arcade_monitor ? svga15khz_find_driver() : nullptr;
   if (!video_set_mode(width, height, depth, attributes, orientation)) return 1;
 
   video.skipcolumns_option = dos_settings.skipcolumns;
   video.skiplines_option = dos_settings.skiplines;
   video.game_visible_area = ClipRect{0, 0, 0, 0};
   video_apply_visible_area(0, 0, 0, 0, false);
+  if (video.use_vesa == 1 && video.arcade_monitor) {
+    const Svga15KhzDriver* driver = video.svga15khz_driver;
+    if (!driver) {
+      std::printf("\nUnable to find 15.75KHz SVGA driver for %dx%d\n", video.gfx_width, video.gfx_height);
+      return 1;
+    }
+    log_printf("Using %s 15.75KHz SVGA driver\n", driver->name);
+    if (!driver->set_mode(video.ymultiply > 1, video.gfx_width, video.gfx_height)) {
+      std::printf("\nUnable to set SVGA 15.75KHz mode %dx%d (driver: %s)\n", video.gfx_width, video.gfx_height,
+                  driver->name);
+      return 1;
+    }
+    if (video.ymultiply > 1) dos_settings.scanlines = 1;
+  }
   video.leds_dirty = 1;
   return 0;
 }
 
 void osd_close_display() {
   if (video.display_opened) {
+    if (video.use_vesa == 1 && video.arcade_monitor && video.svga15khz_driver) video.svga15khz_driver->reset();
     dos::set_gfx_mode(dos::GFX_DRIVER_TEXT, 0, 0, 0, 0);
     dos::set_leds(-1);  // the keyboard's own LED state again
     if (video.frames_displayed > 20 && video.end_time > video.start_time) {

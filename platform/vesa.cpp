@@ -154,6 +154,9 @@ int set_gfx_mode(int driver, int w, int h, int v_w, int v_h) {
   c.driver = driver;
   c.start_x = c.start_y = 0;
   screen = &c.screen;
+  // A VGA-compatible card leaves its CRT controller showing the mode's
+  // character clocks.
+  pcmodel::vga().crtc[1] = uint8_t(w / 8 - 1);
   pcmodel::retrace_use_refresh(h);
   pcmodel::presenter_mode_changed();
   return 0;

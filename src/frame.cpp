@@ -5,7 +5,7 @@
 #include "osdepend.h"
 #include "ui/cheat.h"
 #include "ui/usrintrf.h"
-#include "video/video_standin.h"
+#include "video/artwork.h"
 #include "zolt.h"
 
 RunState run_state;
@@ -39,7 +39,7 @@ void render_frame() {
                         Machine->ui_y + Machine->ui_height - 1);
   if (drv && drv->video_update && Machine->screen_bitmap)
     drv->video_update(Machine->screen_bitmap, run_state.full_refresh);
-  if (artwork_in_use()) artwork_compose(run_state.output_bitmap, Machine->screen_bitmap, run_state.full_refresh);
+  if (artwork_in_use()) artwork_compose(run_state.output_bitmap, Machine->screen_bitmap);
   run_state.full_refresh = 0;
 }
 

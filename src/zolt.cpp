@@ -22,12 +22,12 @@
 #include "ui/usrintrf.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
+#include "video/artwork.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/palette.h"
 #include "video/pixel.h"
 #include "video/tilemap.h"
-#include "video/video_standin.h"
 
 int (*zolt_platform_startup)() = osd_startup;
 

@@ -9,7 +9,7 @@
 #include "driver.h"
 #include "log.h"
 #include "timer.h"
-#include "video/video_standin.h"
+#include "video/artwork.h"
 
 uint8_t* vectorram = nullptr;
 uint32_t vectorram_size = 0;

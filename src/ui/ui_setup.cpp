@@ -21,6 +21,7 @@
 #include "timer.h"
 #include "devices/vector.h"
 #include "drivers/neogeo.h"
+#include "ui/cheat.h"
 #include "ui/datafile.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
@@ -122,8 +123,7 @@ int run_page(int page, Bitmap* bitmap, int state) {
     case UI_PAGE_BOOKKEEPING: return ui_page_bookkeeping(bitmap, state);
     case UI_PAGE_GAME_INFO: return ui_page_game_info(bitmap, state);
     case UI_PAGE_HISTORY: return ui_page_history(bitmap, state);
-    // The cheat menus are not in this build yet: the entry goes back at once.
-    case UI_PAGE_CHEAT: return 0;
+    case UI_PAGE_CHEAT: return cheat_main_menu(bitmap, state);
     case UI_PAGE_MEMCARD: return ui_page_memcard(bitmap, state);
     default: return 0;
   }

@@ -14,7 +14,7 @@
 #include "options.h"
 #include "support/device_machine.h"
 #include "support/log_capture.h"
-#include "video/video_standin.h"
+#include "video/artwork.h"
 
 using namespace zolt_test;
 

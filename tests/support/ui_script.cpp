@@ -1,5 +1,7 @@
 #include "support/ui_script.h"
 
+#include "driver.h"
+
 #include "msdos/input_script.h"
 #include "ui/usrintrf.h"
 
@@ -61,7 +63,16 @@ void ui_script_reset() {
   step = 0;
   ui_frame_hook = frame_hook;
   ui_startup_counts = UiStartupCounts{};
-  ui_init();  // the frame count starts again
+  // The frame count starts again. No game runs now, and the record may
+  // still point at a definition another test has freed: the menu and slider
+  // lists are built for nothing here (the run builds them for its game).
+  const MachineState saved = *Machine;
+  Machine->game = nullptr;
+  Machine->machine = nullptr;
+  Machine->input_ports = nullptr;
+  Machine->sample_rate = 0;
+  ui_init();
+  *Machine = saved;
   input_script_release_all();
   input_script_set_keyboard(false);
   input_script_set_poll_hook(poll_hook);

@@ -166,6 +166,24 @@ TEST_F(SetupMenu, SelectionCancelReturnAndAPageWithNothingToShow) {
   EXPECT_EQ(menu(-1), 1);
 }
 
+TEST_F(SetupMenu, TheCheatEntryOpensTheCheatMenus) {
+  options.cheat = 1;
+  ui_setup_menu_build();
+  int cheat_row = -1;
+  for (int i = 0; i < ui_setup_entry_count(); i++)
+    if (ui_setup_entry_string(i) == 59) cheat_row = i;  // "Cheat"
+  ASSERT_GE(cheat_row, 0);
+  auto menu = [&](int s) { return ui_setup_menu(bm, s); };
+  int state = menu(-1);
+  while (state - 1 != cheat_row) state = press(menu, state, KEYCODE_DOWN);
+  state = press(menu, state, KEYCODE_ENTER);
+  EXPECT_EQ(state >> UI_SETUP_PAGE_SHIFT, 1);  // the cheat menu's first row
+  state = press(menu, state, KEYCODE_DOWN);
+  EXPECT_EQ(state >> UI_SETUP_PAGE_SHIFT, 2);
+  state = press(menu, state, KEYCODE_ESC);  // back to the setup list
+  EXPECT_EQ(state, cheat_row + 1);
+}
+
 TEST_F(SetupMenu, DipSwitchesShowInvalidAndStepThroughTheirSettings) {
   set_ports({{0x03, 0x03, IPT_DIPSWITCH_NAME, "Lives", one_code(CODE_NONE)},
              {0, 0x00, IPT_DIPSWITCH_SETTING, "1", one_code(CODE_NONE)},

@@ -17,6 +17,8 @@ const M68xRowList* const families[] = {
     &m68x_rows_move_w,
     &m68x_rows_move_l,
     &m68x_rows_move_other,
+    &m68x_rows_control,
+    &m68x_rows_add,
     &m68x_rows_shift,
 };
 

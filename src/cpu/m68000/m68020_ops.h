@@ -323,4 +323,6 @@ template <size_t N> constexpr M68xRowList m68x_rows(const HandlerPattern (&rows)
 // them within a group.
 extern const M68xRowList m68x_rows_exceptions;
 extern const M68xRowList m68x_rows_move_b, m68x_rows_move_w, m68x_rows_move_l, m68x_rows_move_other;
+extern const M68xRowList m68x_rows_control;
+extern const M68xRowList m68x_rows_add;
 extern const M68xRowList m68x_rows_shift;

@@ -1,0 +1,136 @@
+// Addition on the 68020-class core: the fixture program on each model and
+// flag tables per size.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cpu/m68000/m68020.h"
+#include "cpu/m68000/m68020_ops.h"
+#include "support/m68020_machine.h"
+
+using zolt_test::M68020Machine;
+using zolt_test::M68020Program;
+
+namespace {
+
+constexpr int kModels[] = {M68K_MODEL_68000, M68K_MODEL_68010, M68K_MODEL_68EC020, M68K_MODEL_68020};
+std::string model_name(int model) {
+  switch (model) {
+    case M68K_MODEL_68000: return "68000";
+    case M68K_MODEL_68010: return "68010";
+    case M68K_MODEL_68EC020: return "68EC020";
+    default: return "68020";
+  }
+}
+int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
+
+class M68020Arith : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(All, M68020Arith, testing::ValuesIn(kModels),
+                         [](const testing::TestParamInfo<int>& info) { return "M" + model_name(info.param); });
+
+TEST_P(M68020Arith, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
+  const int model = GetParam(), col = column(model);
+  M68020Machine m;
+  ASSERT_TRUE(m.load_fixture("m68020_arith", model));
+  m.set_byte(0xffe, 0x35);
+  m.set_byte(0xffc, 0x41);
+  m.set_word(0x1104, 0x7ffe);
+  auto step = [&](int c000, int c010, int c020) {
+    const int c[3] = {c000, c010, c020};
+    return m.step() == c[col];
+  };
+  m.step(), m.step();
+  EXPECT_TRUE(step(6, 6, 2));  // add.l d1,d0
+  EXPECT_EQ(m.d(0), 0u);
+  EXPECT_EQ(m.sr() & 0x1f, 0x17u);  // X, Z, V, C
+  for (int i = 0; i < 6; ++i) m.step();
+  EXPECT_EQ(m.sr() & 0x1f, 0x04u);
+  EXPECT_TRUE(step(8, 6, 2));  // addx.l d4,d2: 1, Z cleared
+  EXPECT_EQ(m.sr() & 0x1f, 0x00u);
+  EXPECT_TRUE(step(8, 6, 2));  // addx.l d5,d3: 0xffffffff, Z stays clear
+  EXPECT_EQ(m.d(2), 1u);
+  EXPECT_EQ(m.d(3), 0xffffffffu);
+  EXPECT_EQ(m.sr() & 0x1f, 0x08u);
+  m.step();
+  EXPECT_TRUE(step(18, 18, 12));  // addx.b -(a7),-(a7)
+  EXPECT_EQ(m.a(7), 0xffcu);
+  EXPECT_EQ(m.byte(0xffc), 0x76u);
+  m.step();
+  const uint32_t sr = m.sr();
+  EXPECT_TRUE(step(4, 4, 2));  // addq.w #1,a0: all 32 bits, no flag
+  EXPECT_EQ(m.a(0), 0x10000u);
+  EXPECT_EQ(m.sr(), sr);
+  m.step();
+  EXPECT_TRUE(step(14, 12, 4));  // adda.w #0x8000,a2
+  EXPECT_EQ(m.a(2), 0x2000u - 0x8000u);
+  m.step();
+  EXPECT_TRUE(step(20, 20, 9));  // addi.w #0x102,(4,a3): the immediate first
+  EXPECT_EQ(m.word(0x1104), 0x8100u);
+  EXPECT_EQ(m.sr() & 0x1f, 0x0au);  // N, V
+  EXPECT_EQ(m.pc(), 0x444u);  // past the immediate and the displacement
+  m.step(), m.step();
+  EXPECT_TRUE(step(6, 6, 4));  // abcd d7,d6: 45 + 55 = 100
+  EXPECT_EQ(m.d(6) & 0xff, 0x00u);
+  EXPECT_EQ(m.sr() & 0x11, 0x11u);
+}
+
+// One instruction on D1 (source) and D0 (destination) with X preset; the
+// result and the CCR afterwards.
+struct FlagCase {
+  const char* name;
+  uint16_t op;
+  uint32_t s, d, x;
+  uint32_t res, ccr;  // ccr: XNZVC
+  uint32_t zin = 0;   // Z before (ADDX)
+};
+const FlagCase kFlagCases[] = {
+    {"add_b_7f_01", 0xd001, 0x01, 0x12345a7f, 0, 0x12345a80, 0x0a},
+    {"add_b_80_80", 0xd001, 0x80, 0x12345680, 0, 0x12345600, 0x17},
+    {"add_w_ffff_0001", 0xd041, 0x0001, 0xabcdffff, 0, 0xabcd0000, 0x15},
+    {"add_w_7fff_0001", 0xd041, 0x0001, 0x7fff, 0, 0x8000, 0x0a},
+    {"add_l_8000_8000", 0xd081, 0x80000000, 0x80000000, 0, 0, 0x17},
+    {"add_l_ffff_0001", 0xd081, 1, 0xffffffff, 0, 0, 0x15},
+    {"add_l_7fff_0001", 0xd081, 1, 0x7fffffff, 0, 0x80000000, 0x0a},
+    {"addx_b_zero_keeps_z", 0xd101, 0xff, 0x01, 0, 0x00, 0x15, 1},
+    {"addx_b_zero_no_z", 0xd101, 0xff, 0x01, 0, 0x00, 0x11, 0},
+    {"addx_w_with_x", 0xd141, 0x0001, 0x0001, 1, 0x0003, 0x00, 1},
+    {"addx_l_carry", 0xd181, 0xffffffff, 0, 1, 0, 0x15, 1},
+    {"abcd_99_99_x", 0xc101, 0x99, 0x99, 1, 0x99, 0x19, 0},
+    {"abcd_0a_00", 0xc101, 0x00, 0x0a, 0, 0x10, 0x00, 0},
+};
+
+TEST(M68020ArithFlags, TablePerSize) {
+  for (int model : kModels) {
+    for (const FlagCase& c : kFlagCases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + model_name(model));
+      M68020Machine m;
+      M68020Program p;
+      p.code(0x400, {c.op});
+      ASSERT_TRUE(m.load(p.bytes, model));
+      m68x_set_ccr((c.x ? 0x10 : 0) | (c.zin ? 0x04 : 0));
+      m68x_state.regs[1] = c.s;
+      m68x_state.regs[0] = c.d;
+      m.step();
+      EXPECT_EQ(m.d(0), c.res);
+      EXPECT_EQ(m.sr() & 0x1f, c.ccr);
+    }
+  }
+}
+
+// The flag words as stored, read by the condition test.
+TEST(M68020ArithFlags, ConditionsReadTheStoredWords) {
+  M68020Machine m;
+  M68020Program p;
+  p.code(0x400, {0xd041});  // add.w d1,d0: 0x7fff + 1
+  ASSERT_TRUE(m.load(p.bytes));
+  m68x_state.regs[0] = 0x7fff;
+  m68x_state.regs[1] = 1;
+  m.step();
+  EXPECT_TRUE(m68x_test_cond(9));    // VS
+  EXPECT_TRUE(m68x_test_cond(11));   // MI
+  EXPECT_TRUE(m68x_test_cond(12));   // GE: N == V
+  EXPECT_FALSE(m68x_test_cond(5));   // CS
+  EXPECT_TRUE(m68x_test_cond(6));    // NE
+}
+
+}  // namespace
