@@ -133,4 +133,83 @@ TEST(M68020ArithFlags, ConditionsReadTheStoredWords) {
   EXPECT_TRUE(m68x_test_cond(6));    // NE
 }
 
+// Subtraction and negation: result and CCR per size, X and Z preset.
+const FlagCase kSubCases[] = {
+    {"sub_b_00_01", 0x9001, 0x01, 0x12345600, 0, 0x123456ff, 0x19},
+    {"sub_w_8000_0001", 0x9041, 0x0001, 0x8000, 0, 0x7fff, 0x02},
+    {"sub_l_equal", 0x9081, 0x12345678, 0x12345678, 0, 0, 0x04},
+    {"sub_l_0_1", 0x9081, 1, 0, 0, 0xffffffff, 0x19},
+    {"subx_b_x_zero", 0x9101, 0, 0, 1, 0xff, 0x19, 1},
+    {"subx_w_zero_keeps_z", 0x9141, 0x0001, 0x0001, 0, 0, 0x04, 1},
+    {"subx_w_zero_no_z", 0x9141, 0x0001, 0x0001, 0, 0, 0x00, 0},
+    {"subx_l_borrow", 0x9181, 0xffffffff, 0, 1, 0, 0x15, 1},
+    {"neg_b_80", 0x4400, 0, 0x80, 0, 0x80, 0x1b},
+    {"neg_w_0", 0x4440, 0, 0, 1, 0, 0x04},
+    {"neg_l_1", 0x4480, 0, 1, 0, 0xffffffff, 0x19},
+    {"negx_b_0_keeps_z", 0x4000, 0, 0, 0, 0, 0x04, 1},
+    {"negx_l_0_x", 0x4080, 0, 0, 1, 0xffffffff, 0x19, 1},
+};
+
+TEST(M68020ArithFlags, SubtractionTablePerSize) {
+  for (int model : kModels) {
+    for (const FlagCase& c : kSubCases) {
+      SCOPED_TRACE(std::string(c.name) + " on " + model_name(model));
+      M68020Machine m;
+      M68020Program p;
+      p.code(0x400, {c.op});
+      ASSERT_TRUE(m.load(p.bytes, model));
+      m68x_set_ccr((c.x ? 0x10 : 0) | (c.zin ? 0x04 : 0));
+      m68x_state.regs[1] = c.s;
+      m68x_state.regs[0] = c.d;
+      m.step();
+      EXPECT_EQ(m.d(0), c.res);
+      EXPECT_EQ(m.sr() & 0x1f, c.ccr);
+    }
+  }
+}
+
+// The words as stored: SUB.B 0x00 - 0x01 leaves N 0xFFFFFFFF and not-Z 0xFF.
+TEST(M68020ArithFlags, SubtractionStoresTheWholeDifference) {
+  M68020Machine m;
+  M68020Program p;
+  p.code(0x400, {0x9001});
+  ASSERT_TRUE(m.load(p.bytes));
+  m68x_state.regs[0] = 0x12345600;
+  m68x_state.regs[1] = 1;
+  m.step();
+  EXPECT_EQ(m68x_state.flag_n, 0xffffffffu);
+  EXPECT_EQ(m68x_state.flag_notz, 0xffu);
+  EXPECT_TRUE(m68x_test_cond(5));   // CS
+  EXPECT_TRUE(m68x_test_cond(13));  // LT
+}
+
+// A 64-bit SUBX chain started with Z set; SUBQ.W #1,A0 over all 32 bits.
+TEST_P(M68020Arith, SubxChainAndSubqToAnAddressRegister) {
+  const int model = GetParam();
+  M68020Machine m;
+  M68020Program p;
+  p.code(0x400, {0x9584, 0x9785, 0x5348, 0x9f0f});  // subx.l d4,d2; subx.l d5,d3; subq.w #1,a0; subx.b -(a7),-(a7)
+  ASSERT_TRUE(m.load(p.bytes, model));
+  m68x_state.regs[2] = 0, m68x_state.regs[3] = 1;  // 0x1_00000000 - 1
+  m68x_state.regs[4] = 1, m68x_state.regs[5] = 0;
+  m68x_state.regs[8] = 0x10000;
+  m68x_set_ccr(0x04);
+  m.step();
+  EXPECT_EQ(m.d(2), 0xffffffffu);
+  m.step();
+  EXPECT_EQ(m.d(3), 0u);
+  EXPECT_EQ(m.sr() & 0x1f, 0x00u);  // the low half cleared Z; the zero top half leaves it clear
+  const uint32_t sr = m.sr();
+  const int c[3] = {8, 4, 2};
+  EXPECT_EQ(m.step(), c[column(model)]);
+  EXPECT_EQ(m.a(0), 0xffffu);
+  EXPECT_EQ(m.sr(), sr);
+  m68x_state.regs[15] = 0x1000;
+  m.set_byte(0xffe, 0x01);
+  m.set_byte(0xffc, 0x10);
+  m.step();
+  EXPECT_EQ(m.a(7), 0xffcu);
+  EXPECT_EQ(m.byte(0xffc), 0x0fu);
+}
+
 }  // namespace

@@ -19,6 +19,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_move_other,
     &m68x_rows_control,
     &m68x_rows_add,
+    &m68x_rows_sub,
     &m68x_rows_shift,
 };
 

@@ -325,4 +325,5 @@ extern const M68xRowList m68x_rows_exceptions;
 extern const M68xRowList m68x_rows_move_b, m68x_rows_move_w, m68x_rows_move_l, m68x_rows_move_other;
 extern const M68xRowList m68x_rows_control;
 extern const M68xRowList m68x_rows_add;
+extern const M68xRowList m68x_rows_sub;
 extern const M68xRowList m68x_rows_shift;
