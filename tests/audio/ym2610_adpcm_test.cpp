@@ -15,6 +15,7 @@
 #include "fileio.h"
 #include "state.h"
 #include "support/file_handles.h"
+#include "support/state_file.h"
 #include "support/log_capture.h"
 #include "ym2610_rig.h"
 
@@ -416,28 +417,6 @@ TEST_F(Ym2610Adpcm, DeltaTVolumeChangeRescalesTheLevelAtOnce) {
 
 // --- State ---------------------------------------------------------------------
 
-std::vector<uint8_t> save_state() {
-  FakeFileHandle* out = zolt_test::temp_handle();
-  state_save_save_begin(out);
-  state_save_use_tag(0);
-  state_save_save_entries();
-  EXPECT_EQ(state_save_save_end(), 0);
-  std::vector<uint8_t> file(static_cast<size_t>(osd_flength(out)));
-  osd_fseek(out, 0, SEEK_SET);
-  osd_fread(out, file.data(), static_cast<int>(file.size()));
-  osd_fclose(out);
-  return file;
-}
-
-void load_state(const std::vector<uint8_t>& file) {
-  FakeFileHandle* in = zolt_test::memory_handle(file);
-  ASSERT_EQ(state_save_load_open(in), 0);
-  state_save_use_tag(0);
-  state_save_load_entries();
-  state_save_load_end();
-  osd_fclose(in);
-}
-
 class Ym2610State : public Ym2610Adpcm, public ::testing::WithParamInterface<bool> {};
 
 // Every unit playing: FM with detune, key scaling and the LFO, two ADPCM-A
@@ -463,7 +442,7 @@ TEST_P(Ym2610State, ALoadedStatePlaysOnExactly) {
   reg(0x1c, 0x08);
   deltat_play(0x01, 0x0e, 0x4321, 0xb0, 0x90);
   render(1234);
-  const std::vector<uint8_t> file = save_state();
+  const std::vector<uint8_t> file = zolt_test::save_state_bytes();
   // On from there: the note is keyed off half-way.
   const auto play_on = [] {
     Stereo s = render(1500);
@@ -488,7 +467,7 @@ TEST_P(Ym2610State, ALoadedStatePlaysOnExactly) {
     reg(0x10, 0x01);
     render(500);
   }
-  load_state(file);
+  zolt_test::load_state_bytes(file);
   const Stereo b = play_on();
   EXPECT_EQ(a.left, b.left);
   EXPECT_EQ(a.right, b.right);

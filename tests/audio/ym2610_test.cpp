@@ -10,6 +10,7 @@
 #include "fileio.h"
 #include "state.h"
 #include "support/file_handles.h"
+#include "support/state_file.h"
 #include "support/sound_rig.h"
 #include "timer.h"
 
@@ -226,28 +227,6 @@ TEST_F(Ym2610Test, ResetLowersTheLineStopsTheTimersAndClearsTheFlags) {
   EXPECT_EQ(ssg().update_step, static_cast<int>(int64_t{44100} * 0x8000 * 8 / 2000000));
 }
 
-std::vector<uint8_t> save_state() {
-  FakeFileHandle* out = zolt_test::temp_handle();
-  state_save_save_begin(out);
-  state_save_use_tag(0);
-  state_save_save_entries();
-  EXPECT_EQ(state_save_save_end(), 0);
-  std::vector<uint8_t> file(static_cast<size_t>(osd_flength(out)));
-  osd_fseek(out, 0, SEEK_SET);
-  osd_fread(out, file.data(), static_cast<int>(file.size()));
-  osd_fclose(out);
-  return file;
-}
-
-void load_state(const std::vector<uint8_t>& file) {
-  FakeFileHandle* in = zolt_test::memory_handle(file);
-  ASSERT_EQ(state_save_load_open(in), 0);
-  state_save_use_tag(0);
-  state_save_load_entries();
-  state_save_load_end();
-  osd_fclose(in);
-}
-
 TEST_F(Ym2610Test, AStateLoadedMidFrameRendersOnLikeTheRunThatNeverStopped) {
   start_chip(false);  // no resampling filter: frame samples are the chips' own
   at(0.001, [] {
@@ -269,7 +248,7 @@ TEST_F(Ym2610Test, AStateLoadedMidFrameRendersOnLikeTheRunThatNeverStopped) {
   frame();
   frame();
   std::vector<uint8_t> file;
-  at(0.008, [&] { file = save_state(); });
+  at(0.008, [&] { file = zolt_test::save_state_bytes(); });
   const std::vector<int16_t> a3 = frame();
   const std::vector<int16_t> a4 = frame();
 
@@ -284,7 +263,7 @@ TEST_F(Ym2610Test, AStateLoadedMidFrameRendersOnLikeTheRunThatNeverStopped) {
   frame();
   // ... until the load, at the same moment of a later frame.
   at(0.008, [&] {
-    load_state(file);
+    zolt_test::load_state_bytes(file);
     EXPECT_NE(ym2610_pending_timer(0, 0), nullptr);  // the file's timer A runs again
   });
   const std::vector<int16_t> b6 = frame();
@@ -311,8 +290,8 @@ TEST_F(Ym2610Test, AStateLoadLeavesADecayedEnvelopeSilent) {
   });
   frame();
   ASSERT_EQ(ssg().holding, 1);
-  const std::vector<uint8_t> file = save_state();
-  load_state(file);
+  const std::vector<uint8_t> file = zolt_test::save_state_bytes();
+  zolt_test::load_state_bytes(file);
   EXPECT_EQ(ssg().holding, 1);
   EXPECT_EQ(ssg().vol_e, 0u);
   EXPECT_EQ(ssg().vol_a, 0u);

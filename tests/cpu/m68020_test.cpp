@@ -15,6 +15,7 @@
 #include "memory.h"
 #include "state.h"
 #include "support/file_handles.h"
+#include "support/state_file.h"
 #include "support/log_capture.h"
 #include "support/m68020_machine.h"
 
@@ -185,28 +186,6 @@ TEST(M68020State, ContextsCopyTheWholeRecord) {
 
 // ---- state saving -----------------------------------------------------------------
 
-std::vector<uint8_t> save_state() {
-  FakeFileHandle* out = zolt_test::temp_handle();
-  state_save_save_begin(out);
-  state_save_use_tag(0);
-  state_save_save_entries();
-  EXPECT_EQ(state_save_save_end(), 0);
-  std::vector<uint8_t> file(static_cast<size_t>(osd_flength(out)));
-  osd_fseek(out, 0, SEEK_SET);
-  osd_fread(out, file.data(), static_cast<int>(file.size()));
-  osd_fclose(out);
-  return file;
-}
-
-void load_state(const std::vector<uint8_t>& file) {
-  FakeFileHandle* in = zolt_test::memory_handle(file);
-  ASSERT_EQ(state_save_load_open(in), 0);
-  state_save_use_tag(0);
-  state_save_load_entries();
-  state_save_load_end();
-  osd_fclose(in);
-}
-
 TEST(M68020SaveState, EveryRegisterAndTheStopWordComeBack) {
   M68020Machine m;
   ASSERT_TRUE(m.load(M68020Program().bytes));
@@ -224,13 +203,13 @@ TEST(M68020SaveState, EveryRegisterAndTheStopWordComeBack) {
   m68x_state.irq_cycles = 30;
   m68x_state.stop_state = 3;
   const M68kState saved = m68x_state;
-  const std::vector<uint8_t> file = save_state();
+  const std::vector<uint8_t> file = zolt_test::save_state_bytes();
 
   m68x_reset();
   m68x_set_reg(M68X_REG_SR, 0x0000);
   m68x_state.stop_state = 0;
   m68x_state.irq_level = 0;
-  load_state(file);
+  zolt_test::load_state_bytes(file);
   const M68kState& s = m68x_state;
   EXPECT_EQ(std::memcmp(s.regs, saved.regs, sizeof s.regs), 0);
   for (int slot : {0, 4, 6}) EXPECT_EQ(s.sp_slots[slot], saved.sp_slots[slot]) << slot;
@@ -255,13 +234,13 @@ TEST(M68020SaveState, ALoadedMachineRunsOnIdentically) {
   ASSERT_TRUE(m.load(M68020Program().bytes));
   m68x_set_reg(M68X_REG_SR, 0x2000);
   m.step();
-  const std::vector<uint8_t> file = save_state();
+  const std::vector<uint8_t> file = zolt_test::save_state_bytes();
   std::vector<uint32_t> first;
   for (int i = 0; i < 5; ++i) first.push_back(uint32_t(m.step()));
   const M68kState end = m68x_state;
   const uint32_t frames = m.lng(end.regs[15]);
 
-  load_state(file);
+  zolt_test::load_state_bytes(file);
   std::vector<uint32_t> second;
   for (int i = 0; i < 5; ++i) second.push_back(uint32_t(m.step()));
   EXPECT_EQ(first, second);

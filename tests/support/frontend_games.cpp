@@ -1,5 +1,7 @@
 #include "support/frontend_games.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <map>
 
@@ -7,6 +9,7 @@
 #include "fileio.h"
 #include "romload.h"
 #include "strformat.h"
+#include "ui/frontend.h"
 #include "unzip.h"
 
 namespace zolt_test {
@@ -221,6 +224,20 @@ void FrontScene::dir_set(const std::string& name, const std::vector<RomFile>& fi
   for (const RomFile& f : files) dir().file(name + "/" + f.name, f.data);
   stat_cache_clear();
   zip_cache_clear();
+}
+
+FrontOutcome run_front(std::vector<std::string> args) {
+  args.insert(args.begin(), "zolt");
+  std::vector<char*> argv;
+  for (std::string& s : args) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  FrontOutcome r;
+  r.rc = frontend_command(static_cast<int>(args.size()), argv.data());
+  r.out = testing::internal::GetCapturedStdout();
+  r.err = testing::internal::GetCapturedStderr();
+  return r;
 }
 
 }  // namespace zolt_test

@@ -58,4 +58,12 @@ class FrontScene {
   StartupScene scene_;
 };
 
+// What a front-end command gave: its exit code and all it printed.
+struct FrontOutcome {
+  int rc;
+  std::string out, err;
+};
+// Runs frontend_command on "zolt" followed by args, capturing stdout and stderr.
+FrontOutcome run_front(std::vector<std::string> args);
+
 }  // namespace zolt_test

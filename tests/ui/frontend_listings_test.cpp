@@ -12,26 +12,6 @@ using namespace zolt_test;
 
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out, err;
-};
-
-Outcome front(const std::vector<std::string>& args) {
-  std::vector<std::string> text{"zolt"};
-  text.insert(text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& s : text) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  Outcome r;
-  r.rc = frontend_command(static_cast<int>(text.size()), argv.data());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
-}
-
 // Lines of big000.rom to big149.rom in a given form.
 std::string big_lines(const char* format_with_crc_and_name) {
   std::string s;
@@ -243,7 +223,7 @@ class FrontListing : public testing::TestWithParam<Golden> {};
 TEST_P(FrontListing, PrintsItsGoldenText) {
   FrontScene scene;
   const Golden& g = GetParam();
-  const Outcome r = front(g.args);
+  const FrontOutcome r = run_front(g.args);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, g.out);
   EXPECT_EQ(r.err, "");
@@ -255,34 +235,34 @@ INSTANTIATE_TEST_SUITE_P(Goldens, FrontListing, testing::ValuesIn(goldens()),
 // The lookups of "-listroms" and "-listsamples".
 TEST(FrontLookup, RomsAndSamplesOfOneGame) {
   FrontScene scene;
-  Outcome r = front({"-listroms", "FASTB"});
+  FrontOutcome r = run_front({"-listroms", "FASTB"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out,
             "This is the list of the ROMs required for driver \"fastb\".\n"
             "Name              Size       Checksum\n"
             "fastb_p1.rom     4096 bytes  6dd92b17\n"
             "fastb_k1.rom      256 bytes  419c77ec\n");
-  r = front({"-listroms", "nosuch"});
+  r = run_front({"-listroms", "nosuch"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Game \"nosuch\" not supported!\n");
-  r = front({"-listroms", "unknown"});
+  r = run_front({"-listroms", "unknown"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "unknown: the ROM list of this game is not known to this build\n");
-  r = front({"-listsamples", "alpha"});
+  r = run_front({"-listsamples", "alpha"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out + r.err, "");
-  r = front({"-listsamples", "nosuch"});
+  r = run_front({"-listsamples", "nosuch"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "Game \"nosuch\" not supported!\n");
   // Without a game name neither is a command, and the program goes on.
-  EXPECT_EQ(front({"-listroms"}).rc, FRONTEND_GO_ON);
-  EXPECT_EQ(front({"-listsamples", "-noclones"}).rc, FRONTEND_GO_ON);
+  EXPECT_EQ(run_front({"-listroms"}).rc, FRONTEND_GO_ON);
+  EXPECT_EQ(run_front({"-listsamples", "-noclones"}).rc, FRONTEND_GO_ON);
 }
 
 // The real game list: nam1975 has no samples.
 TEST(FrontLookup, SamplesOfARealGame) {
-  Outcome r = front({"-listsamples", "nam1975"});
+  FrontOutcome r = run_front({"-listsamples", "nam1975"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out + r.err, "");
 }

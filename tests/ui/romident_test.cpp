@@ -12,25 +12,6 @@ using namespace zolt_test;
 
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out, err;
-};
-
-Outcome front(std::vector<std::string> args) {
-  args.insert(args.begin(), "zolt");
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  Outcome r;
-  r.rc = frontend_command(static_cast<int>(args.size()), argv.data());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
-}
-
 // A tree of every kind of entry, under dir/loose.
 void make_tree(const FrontScene& scene) {
   const TempDir& d = scene.dir();
@@ -55,7 +36,7 @@ TEST(RomIdent, EveryKindOfEntryOfADirectory) {
   FrontScene scene;
   make_tree(scene);
   const std::string path = scene.dir() / "loose";
-  Outcome r = front({"-romident", path});
+  FrontOutcome r = run_front({"-romident", path});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out,
             "junk.bin     NOT A ROM\n"
@@ -68,7 +49,7 @@ TEST(RomIdent, EveryKindOfEntryOfADirectory) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(romident_state(), 3);
   // A file named directly, and a directory met below the top is passed over.
-  r = front({"-romident", scene.dir() / "loose/sub/vert.bin"});
+  r = run_front({"-romident", scene.dir() / "loose/sub/vert.bin"});
   EXPECT_EQ(r.out, "vert.bin     = vert_p1.rom   Vertical Shooter\n");
   romident_reset(false);
   testing::internal::CaptureStdout();
@@ -80,11 +61,11 @@ TEST(RomIdent, EveryKindOfEntryOfADirectory) {
 TEST(RomIdent, MissingPathTellsTheSystemsReason) {
   FrontScene scene;
   const std::string path = scene.dir() / "nothere";
-  Outcome r = front({"-romident", path});
+  FrontOutcome r = run_front({"-romident", path});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, path + ": No such file or directory\n");
-  r = front({"-isknown", path});
+  r = run_front({"-isknown", path});
   EXPECT_EQ(r.out, "ERROR     " + path + "\n");
 }
 
@@ -104,7 +85,7 @@ TEST(RomIdent, IsKnownPrintsOnlyTheVerdict) {
   } cases[] = {{"error", "ERROR    "}, {"known", "KNOWN    "}, {"unknown", "UNKNOWN  "}, {"part", "PARTKNOWN"}};
   for (const auto& c : cases) {
     const std::string path = d / c.dir;
-    Outcome r = front({"-isknown", path});
+    FrontOutcome r = run_front({"-isknown", path});
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.out, std::string(c.verdict) + " " + path + "\n");
     EXPECT_EQ(r.err, "");

@@ -14,25 +14,6 @@ using namespace zolt_test;
 
 namespace {
 
-struct Outcome {
-  int rc;
-  std::string out, err;
-};
-
-Outcome front(std::vector<std::string> args) {
-  args.insert(args.begin(), "zolt");
-  std::vector<char*> argv;
-  for (std::string& s : args) argv.push_back(s.data());
-  argv.push_back(nullptr);
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  Outcome r;
-  r.rc = frontend_command(static_cast<int>(args.size()), argv.data());
-  r.out = testing::internal::GetCapturedStdout();
-  r.err = testing::internal::GetCapturedStderr();
-  return r;
-}
-
 // The files of a set with one file's contents replaced (or removed, when
 // data is empty).
 std::vector<RomFile> with(std::vector<RomFile> files, const std::string& name, std::vector<uint8_t> data) {
@@ -54,12 +35,12 @@ const GameDefinition* game(int n) { return front_game_list[n]; }
 TEST(Verify, GoodSetReportedOnlyByVsetAndVerifysets) {
   FrontScene scene;
   scene.zip_set("broken", rom_files(game(FG_BROKEN)));
-  Outcome r = front({"-verifyroms", "broken"});
+  FrontOutcome r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "1 romsets found, 1 were OK.\n");
   EXPECT_EQ(r.err, "100%\r");
   for (const char* command : {"-vset", "-verifysets"}) {
-    r = front({command, "broken"});
+    r = run_front({command, "broken"});
     EXPECT_EQ(r.rc, 0) << command;
     EXPECT_EQ(r.out, "romset broken is good\n1 romsets found, 1 were OK.\n") << command;
   }
@@ -70,12 +51,12 @@ TEST(Verify, DetailLinesOfABadSetAndTheExitCode) {
   scene.dir_set("broken", with(rom_files(game(FG_BROKEN)), "broken_p1.rom", rom_bytes(0x1000, 7)));
   const std::string detail = string_printf("broken  : broken_p1.rom    4096 bytes bb609ec5 INCORRECT CHECKSUM: %08x\n",
                                            rom_crc(0x1000, 7));
-  Outcome r = front({"-verifyroms", "broken"});
+  FrontOutcome r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, detail + "romset broken is bad\n1 romsets found, 0 were OK.\n");
-  r = front({"-vset", "broken"});
+  r = run_front({"-vset", "broken"});
   EXPECT_EQ(r.out, detail + "romset broken is bad\n1 romsets found, 0 were OK.\n");
-  r = front({"-verifysets", "broken"});
+  r = run_front({"-verifysets", "broken"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, "romset broken is bad\n1 romsets found, 0 were OK.\n");
 }
@@ -88,7 +69,7 @@ TEST(Verify, WrongLengthWhateverTheCrc) {
   ZipBuilder zip;
   zip.member("broken_p1.rom", rom_bytes(0x1000, 50)).uncompressed_size = 0x800;
   zip.write(scene.dir() / "broken.zip");
-  Outcome r = front({"-verifyroms", "broken"});
+  FrontOutcome r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out,
             "broken  : broken_p1.rom    4096 bytes bb609ec5 INCORRECT LENGTH:     2048\n"
@@ -96,7 +77,7 @@ TEST(Verify, WrongLengthWhateverTheCrc) {
 
   FrontScene other;
   other.dir_set("broken", {{"broken_p1.rom", rom_bytes(0x1001, 50)}});
-  r = front({"-verifyroms", "broken"});
+  r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out,
             "broken  : broken_p1.rom    4096 bytes bb609ec5 INCORRECT LENGTH:     4097\n"
@@ -109,7 +90,7 @@ TEST(Verify, WrongLengthWhateverTheCrc) {
 TEST(Verify, NoGoodDumpKnownIsBestAvailable) {
   FrontScene scene;
   scene.dir_set("alpha", rom_files(game(FG_ALPHA)));
-  Outcome r = front({"-verifyroms", "alpha"});
+  FrontOutcome r = run_front({"-verifyroms", "alpha"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out,
             "alpha   : alpha_n1.rom     512 bytes NO GOOD DUMP KNOWN\n"
@@ -117,7 +98,7 @@ TEST(Verify, NoGoodDumpKnownIsBestAvailable) {
 
   FrontScene other;
   other.zip_set("alpha", with(rom_files(game(FG_ALPHA)), "alpha_n1.rom", {}));
-  r = front({"-verifyroms", "alpha"});
+  r = run_front({"-verifyroms", "alpha"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out,
             "alpha   : alpha_n1.rom     512 bytes NOT FOUND - NO GOOD DUMP KNOWN\n"
@@ -134,7 +115,7 @@ TEST(Verify, CloneAuditedFromItsParentsArchive) {
   std::vector<RomFile> files = rom_files(game(FG_ALPHA));
   files.push_back({"alphaj_p1.rom", rom_bytes(0x1000, 20)});
   scene.zip_set("alpha", files);
-  Outcome r = front({"-vset", "alphaj"});
+  FrontOutcome r = run_front({"-vset", "alphaj"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out,
             "alphaj  : alpha_s1.rom    2048 bytes ROM NEEDS REDUMP\n"
@@ -158,14 +139,14 @@ TEST(Verify, CloneWithAllItsOwnRomsMissingIsNotFound) {
   EXPECT_EQ(audit_report_set(FG_FASTB, silent_printf), AUDIT_CLONE_NOT_FOUND);
   EXPECT_EQ(audit_own_roms_missing(FG_FASTB), 1);
   EXPECT_EQ(audit_own_roms_missing(FG_FAST), 0);
-  Outcome r = front({"-verifyroms", "fastb"});
+  FrontOutcome r = run_front({"-verifyroms", "fastb"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "100%\rromset \"   fastb\" not found!\n");
   // With both sets, "fast*" verifies the two in list order, with progress.
   scene.zip_set("fastb", rom_files(game(FG_FASTB)));
   EXPECT_EQ(audit_own_roms_missing(FG_FASTB), 0);
-  r = front({"-vset", "fast*"});
+  r = run_front({"-vset", "fast*"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "romset fast is good\nromset fastb [fast] is good\n2 romsets found, 2 were OK.\n");
   EXPECT_EQ(r.err, "50%\r100%\r");
@@ -173,15 +154,15 @@ TEST(Verify, CloneWithAllItsOwnRomsMissingIsNotFound) {
 
 TEST(Verify, UnsupportedAndMissingSets) {
   FrontScene scene;
-  Outcome r = front({"-verifyroms", "nosuch"});
+  FrontOutcome r = run_front({"-verifyroms", "nosuch"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "romset \"  nosuch\" not supported!\n");
-  r = front({"-verifyroms", "broken"});
+  r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "100%\rromset \"  broken\" not found!\n");
   // No game of this system has samples: no sample set is ever found.
-  r = front({"-verifysamples", "broken"});
+  r = run_front({"-verifysamples", "broken"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err, "100%\rsampleset \"  broken\" not supported!\n");
   EXPECT_EQ(audit_check_samples(FG_BROKEN), 0);
@@ -196,7 +177,7 @@ TEST(Verify, UnknownRomListIsNeverGood) {
   std::vector<RomAuditEntry> table;
   EXPECT_EQ(audit_check_set(FG_UNKNOWN, table), 0);
   EXPECT_EQ(audit_report_set(FG_UNKNOWN, silent_printf), AUDIT_NOT_FOUND);
-  Outcome r = front({"-vset", "unknown"});
+  FrontOutcome r = run_front({"-vset", "unknown"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
@@ -214,7 +195,7 @@ TEST(Verify, EveryRomOfALargeTable) {
   std::vector<RomAuditEntry> table;
   ASSERT_EQ(audit_check_set(FG_BIG, table), 150);
   EXPECT_EQ(table[149].name, "big149.rom");
-  Outcome r = front({"-verifyroms", "big"});
+  FrontOutcome r = run_front({"-verifyroms", "big"});
   EXPECT_EQ(r.rc, 2);
   EXPECT_EQ(r.out, string_printf("big     : big120.rom       256 bytes %08x INCORRECT CHECKSUM: %08x\n"
                                  "big     : big149.rom       256 bytes %08x NOT FOUND\n"

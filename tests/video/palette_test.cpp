@@ -12,6 +12,7 @@
 #include "state.h"
 #include "support/display_rig.h"
 #include "support/file_handles.h"
+#include "support/state_file.h"
 #include "support/log_capture.h"
 #include "ui/ui.h"
 #include "video/drawgfx.h"
@@ -235,37 +236,15 @@ TEST_F(PaletteTest, DirectModesPackPensFromTheDisplayMasks) {
   }
 }
 
-std::vector<uint8_t> save_state() {
-  FakeFileHandle* out = zolt_test::temp_handle();
-  state_save_save_begin(out);
-  state_save_use_tag(0);
-  state_save_save_entries();
-  EXPECT_EQ(state_save_save_end(), 0);
-  std::vector<uint8_t> file(static_cast<size_t>(osd_flength(out)));
-  osd_fseek(out, 0, SEEK_SET);
-  osd_fread(out, file.data(), static_cast<int>(file.size()));
-  osd_fclose(out);
-  return file;
-}
-
-void load_state(const std::vector<uint8_t>& file) {
-  FakeFileHandle* in = zolt_test::memory_handle(file);
-  ASSERT_EQ(state_save_load_open(in), 0);
-  state_save_use_tag(0);
-  state_save_load_entries();
-  state_save_load_end();
-  osd_fclose(in);
-}
-
 TEST_F(PaletteTest, AStateLoadGivesBackTheSavedPens) {
   const int n = 32;
   ASSERT_EQ(start(n, VIDEO_HAS_SHADOWS), 0);
   for (int c = 0; c < n; c++) palette_set_color(c, static_cast<uint8_t>(c * 7), static_cast<uint8_t>(255 - c), 90);
-  const std::vector<uint8_t> file = save_state();
+  const std::vector<uint8_t> file = zolt_test::save_state_bytes();
   const std::vector<uint8_t> shown = video.current_palette;
   for (int c = 0; c < n; c++) palette_set_color(c, 1, 2, 3);
   ASSERT_NE(video.current_palette, shown);
-  load_state(file);
+  zolt_test::load_state_bytes(file);
   EXPECT_EQ(video.current_palette, shown);
   for (int c = 0; c < n; c++) {
     EXPECT_EQ(color_of(c), (Rgb{c * 7, 255 - c, 90})) << c;
@@ -282,10 +261,10 @@ TEST_F(PaletteTest, AStateLoadGivesBackTheSavedPens) {
   restart();
   ASSERT_EQ(start(16, VIDEO_RGB_DIRECT, 32), 0);
   palette_set_color(2, 0x12, 0x34, 0x56);
-  const std::vector<uint8_t> direct = save_state();
+  const std::vector<uint8_t> direct = zolt_test::save_state_bytes();
   palette_set_color(2, 0, 0, 0);
   ASSERT_EQ(Machine->pens[2], 0u);
-  load_state(direct);
+  zolt_test::load_state_bytes(direct);
   EXPECT_EQ(Machine->pens[2], 0x123456u);
 }
 
