@@ -22,7 +22,9 @@ const M68xRowList* const families[] = {
     &m68x_rows_control,
     &m68x_rows_add,
     &m68x_rows_sub,
+    &m68x_rows_cmp,
     &m68x_rows_muldiv,
+    &m68x_rows_bcd,
 };
 
 // The rank of a row's group: the general masks first, then the groups

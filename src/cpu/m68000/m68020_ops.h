@@ -328,4 +328,6 @@ extern const M68xRowList m68x_rows_move_b, m68x_rows_move_w, m68x_rows_move_l, m
 extern const M68xRowList m68x_rows_control;
 extern const M68xRowList m68x_rows_add;
 extern const M68xRowList m68x_rows_sub;
+extern const M68xRowList m68x_rows_cmp;
 extern const M68xRowList m68x_rows_muldiv;
+extern const M68xRowList m68x_rows_bcd;
