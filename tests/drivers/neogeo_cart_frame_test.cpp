@@ -17,6 +17,7 @@
 #include "msdos/msdos.h"
 #include "support/audio_scene.h"
 #include "support/cart.h"
+#include "support/cart_run.h"
 #include "support/file_handles.h"
 #include "support/machine_scene.h"
 #include "support/png_image.h"
@@ -75,22 +76,9 @@ TEST(NeoCartFrame, TheSixtiethFrameMatchesItsImage) {
   zolt_test::ui_script_quit_after(kFrame);
   zolt_test::ui_script_set_frame_hook(take_frame);
 
-  std::vector<std::string> args = {"zolt", "nam1975", "-rompath", cart_zip_dir()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  ASSERT_TRUE(std::freopen("/dev/null", "r", stdin));
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  const int rc = zolt_main(static_cast<int>(args.size()), argv.data());
-  const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-
-  zolt_test::display_run_reset();
-  pcmodel::seal_reset();
-  pcmodel::use_real_time();
-  sound_restore_chip_table();
-  zolt_test::ui_script_reset();
-  driver_list = old_list;
+  int rc = 0;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(zolt_test::run_cart_main(old_list, &rc, &out));
   ASSERT_EQ(rc, 0) << out;
   ASSERT_EQ(shown.width, 304);
   ASSERT_EQ(shown.height, 224);

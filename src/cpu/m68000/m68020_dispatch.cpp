@@ -13,6 +13,8 @@ namespace {
 // Every family of handlers, in the order in which its rows enter a group.
 const M68xRowList* const families[] = {
     &m68x_rows_exceptions,
+    &m68x_rows_shift,
+    &m68x_rows_flow,
     &m68x_rows_move_b,
     &m68x_rows_move_w,
     &m68x_rows_move_l,
@@ -20,7 +22,9 @@ const M68xRowList* const families[] = {
     &m68x_rows_control,
     &m68x_rows_add,
     &m68x_rows_sub,
+    &m68x_rows_cmp,
     &m68x_rows_muldiv,
+    &m68x_rows_bcd,
 };
 
 // The rank of a row's group: the general masks first, then the groups
