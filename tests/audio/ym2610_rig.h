@@ -19,17 +19,21 @@ namespace zolt_test {
 
 class Ym2610Rig : public SoundRig {
  protected:
-  void start_chip(bool filter = false) {
+  void start_chip(bool filter = false) { start_ym2610(true, filter); }
+  // The chip on the Neo-Geo's interface, with irq as its interrupt handler,
+  // on a mono or stereo stream.
+  void start_ym2610(bool stereo, bool filter, void (*irq)(int state) = nullptr) {
     intf_ = Ym2610Interface{};
     intf_.ssg.num = 1;
     intf_.ssg.baseclock = 8000000;
     intf_.ssg.mixing_level[0] = 0x080f;
+    intf_.ssg.irq_handler[0] = irq;
     intf_.delta_t_region[0] = 0x93;
     intf_.adpcm_a_region[0] = 0x92;
     intf_.fm_mixing_level[0] = 0x02640164;
     first_slot = {SOUND_YM2610, &intf_};
     state_save_clear_all();
-    start(44100, true, filter);
+    start(44100, stereo, filter);
   }
   void TearDown() override {
     SoundRig::TearDown();

@@ -13,46 +13,25 @@
 #include "support/state_file.h"
 #include "support/sound_rig.h"
 #include "timer.h"
+#include "ym2610_rig.h"
 
 namespace {
 
 std::vector<int> irq_events;
 void record_irq(int state) { irq_events.push_back(state); }
 
-class Ym2610Test : public zolt_test::SoundRig {
+class Ym2610Test : public zolt_test::Ym2610Rig {
  protected:
+  // A mono stream, its interrupts recorded.
   void start_chip(bool filter = true) {
-    intf_ = Ym2610Interface{};
-    intf_.ssg.num = 1;
-    intf_.ssg.baseclock = 8000000;
-    intf_.ssg.mixing_level[0] = 0x080f;
-    intf_.ssg.irq_handler[0] = record_irq;
-    intf_.delta_t_region[0] = 0x93;
-    intf_.adpcm_a_region[0] = 0x92;
-    intf_.fm_mixing_level[0] = 0x02640164;
-    first_slot = {SOUND_YM2610, &intf_};
     irq_events.clear();
-    state_save_clear_all();
-    start(44100, false, filter);
-  }
-  void TearDown() override {
-    SoundRig::TearDown();
-    state_save_clear_all();
-  }
-  static void reg(int r, int v) {
-    ym2610_chip_write(0, 0, r);
-    ym2610_chip_write(0, 1, v);
-  }
-  static void reg_b(int r, int v) {
-    ym2610_chip_write(0, 2, r);
-    ym2610_chip_write(0, 3, v);
+    start_ym2610(false, filter, record_irq);
   }
   static void timer_a(int value) {
     reg(0x24, value >> 2);
     reg(0x25, value & 3);
   }
   static uint8_t status() { return ym2610_chip_read(0, 0); }
-  static Ym2610Chip& chip() { return ym2610_chips[0]; }
   static Ay8910& ssg() { return ay8910_chips[ym2610_chips[0].ssg_chip]; }
 
   Ym2610Interface intf_{};

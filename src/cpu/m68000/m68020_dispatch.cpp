@@ -13,6 +13,8 @@ namespace {
 // Every family of handlers, in the order in which its rows enter a group.
 const M68xRowList* const families[] = {
     &m68x_rows_exceptions,
+    &m68x_rows_shift,
+    &m68x_rows_flow,
     &m68x_rows_move_b,
     &m68x_rows_move_w,
     &m68x_rows_move_l,
@@ -21,6 +23,8 @@ const M68xRowList* const families[] = {
     &m68x_rows_add,
     &m68x_rows_sub,
     &m68x_rows_cmp,
+    &m68x_rows_logic[0], &m68x_rows_logic[1], &m68x_rows_logic[2], &m68x_rows_logic[3], &m68x_rows_logic[4],
+    &m68x_rows_logic[5], &m68x_rows_logic[6], &m68x_rows_logic[7], &m68x_rows_logic[8], &m68x_rows_logic[9],
     &m68x_rows_muldiv,
     &m68x_rows_bcd,
     &m68x_rows_chk,

@@ -322,11 +322,14 @@ template <size_t N> constexpr M68xRowList m68x_rows(const HandlerPattern (&rows)
 // The families' row lists, in the order in which the pattern table takes
 // them within a group.
 extern const M68xRowList m68x_rows_exceptions;
+extern const M68xRowList m68x_rows_shift;
+extern const M68xRowList m68x_rows_flow;
 extern const M68xRowList m68x_rows_move_b, m68x_rows_move_w, m68x_rows_move_l, m68x_rows_move_other;
 extern const M68xRowList m68x_rows_control;
 extern const M68xRowList m68x_rows_add;
 extern const M68xRowList m68x_rows_sub;
 extern const M68xRowList m68x_rows_cmp;
+extern const M68xRowList m68x_rows_logic[10];
 extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
 extern const M68xRowList m68x_rows_chk;
