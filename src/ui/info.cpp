@@ -3,6 +3,7 @@
 #include "ui/info.h"
 
 #include <cstring>
+#include <vector>
 
 #include "audio/sndintrf.h"
 #include "cpuintrf.h"
@@ -10,6 +11,7 @@
 #include "inptport.h"
 #include "romload.h"
 #include "ui/audit.h"
+#include "ui/datafile.h"
 
 namespace {
 
@@ -270,7 +272,14 @@ void info_print_driver(FILE* out, const GameDefinition* game) {
 void info_print_game(FILE* out, const GameDefinition* game) {
   std::fputs("game (\n", out);
   print_head(out, game);
-  // The history text comes from the data files; none are read yet.
+  {
+    std::vector<char> text(16384);
+    if (datafile_load_game_text(game, text.data(), static_cast<int>(text.size())) == 0) {
+      std::fputs("\thistory ", out);
+      info_print_string(out, text.data());
+      std::fputc('\n', out);
+    }
+  }
   if (game_is_clone(game)) std::fprintf(out, "\tcloneof %s\n", game->parent->name);
   info_print_roms(out, game);
   info_print_chips(out, game);

@@ -8,6 +8,9 @@
 #include <string>
 
 #include "driver.h"
+#include "options.h"
+#include "support/zipbuilder.h"
+#include "ui/datafile.h"
 #include "support/frontend_games.h"
 #include "ui/frontend.h"
 #include "ui/info.h"
@@ -110,11 +113,30 @@ TEST(InfoListing, WholeListingEndsWithTheSystemResource) {
       ")\n\n";
   ASSERT_GE(all.size(), resource.size());
   EXPECT_EQ(all.substr(all.size() - resource.size()), resource);
-  EXPECT_EQ(all.find("\thistory"), std::string::npos);  // no data files are read
+  EXPECT_EQ(all.find("\thistory"), std::string::npos);  // no data files here
   EXPECT_EQ(all.find("\tcloneof neogeo"), std::string::npos);
   EXPECT_NE(all.find("\tname ridheroh\n\tdescription \"Riding Hero (set 2)\"\n\tyear 1990\n"
                      "\tmanufacturer \"SNK\"\n\tcloneof ridhero\n"),
             std::string::npos);
+}
+
+// A game with text in the history file gets a quoted history entry after
+// its maker; a game without text gets none.
+TEST(InfoListing, HistoryTextFromTheDataFile) {
+  TempDir dir;
+  const std::string path = dir / "history.dat";
+  dir.file("history.dat", std::string("$info=nam1975,\n$bio\n\nA \"war\" game.\n\n$end\n"));
+  const char* saved = history_filename;
+  history_filename = path.c_str();
+  datafile_forget_indexes();
+  const std::string nam = record(real_game("nam1975"));
+  const std::string other = record(real_game("ridhero"));
+  history_filename = saved;
+  datafile_forget_indexes();
+  const size_t at = nam.find("\tmanufacturer \"SNK\"\n\thistory \"");
+  ASSERT_NE(at, std::string::npos) << nam;
+  EXPECT_NE(nam.find("A \\\"war\\\" game.", at), std::string::npos) << nam;
+  EXPECT_EQ(other.find("\thistory"), std::string::npos);
 }
 
 TEST(InfoListing, QuotedStrings) {
