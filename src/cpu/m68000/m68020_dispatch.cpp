@@ -28,6 +28,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_bit,
     &m68x_rows_muldiv,
     &m68x_rows_bcd,
+    &m68x_rows_chk,
 };
 
 // The rank of a row's group: the general masks first, then the groups

@@ -333,3 +333,4 @@ extern const M68xRowList m68x_rows_logic[10];
 extern const M68xRowList m68x_rows_bit;
 extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
+extern const M68xRowList m68x_rows_chk;
