@@ -21,6 +21,7 @@
 #include "msdos/video.h"
 #include "options.h"
 #include "support/bitmap_helper.h"
+#include "support/golden_text.h"
 #include "support/log_capture.h"
 
 using namespace zolt_test;
@@ -128,17 +129,7 @@ std::string picture_text(const Bitmap* bm) {
 }
 
 void expect_golden(const Bitmap* bm, const std::string& name) {
-  const std::string path = std::string(ZOLT_SOURCE_DIR) + "/tests/devices/golden/" + name + ".txt";
-  const std::string got = picture_text(bm);
-  if (std::getenv("ZOLT_UPDATE_GOLDEN")) {
-    std::ofstream(path) << got;
-    return;
-  }
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "no golden picture " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_TRUE(expected.str() == got) << name << ": the picture differs from its golden text; drawn:\n" << got;
+  zolt_test::expect_golden_text("tests/devices/golden", name, picture_text(bm));
 }
 
 struct GoldenCase {

@@ -15,6 +15,7 @@
 #include "driver.h"
 #include "support/display_rig.h"
 #include "support/bitmap_helper.h"
+#include "support/golden_text.h"
 #include "ui/ui.h"
 #include "ui/ui_strings.h"
 #include "ui/ui_text.h"
@@ -47,17 +48,7 @@ std::string picture(const Bitmap* bm) {
 }
 
 void expect_golden(const Bitmap* bm, const std::string& name) {
-  const std::string path = std::string(ZOLT_SOURCE_DIR) + "/tests/ui/golden/" + name + ".txt";
-  const std::string got = picture(bm);
-  if (std::getenv("ZOLT_UPDATE_GOLDEN")) {
-    std::ofstream(path) << got;
-    return;
-  }
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "no golden picture " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_TRUE(expected.str() == got) << name << ": the picture differs from its golden text; drawn:\n" << got;
+  zolt_test::expect_golden_text("tests/ui/golden", name, picture(bm));
 }
 
 class UiDraw : public ::testing::Test {

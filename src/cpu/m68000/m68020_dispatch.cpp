@@ -25,6 +25,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_cmp,
     &m68x_rows_logic[0], &m68x_rows_logic[1], &m68x_rows_logic[2], &m68x_rows_logic[3], &m68x_rows_logic[4],
     &m68x_rows_logic[5], &m68x_rows_logic[6], &m68x_rows_logic[7], &m68x_rows_logic[8], &m68x_rows_logic[9],
+    &m68x_rows_bit,
     &m68x_rows_muldiv,
     &m68x_rows_bcd,
     &m68x_rows_chk,

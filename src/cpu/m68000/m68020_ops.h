@@ -330,6 +330,7 @@ extern const M68xRowList m68x_rows_add;
 extern const M68xRowList m68x_rows_sub;
 extern const M68xRowList m68x_rows_cmp;
 extern const M68xRowList m68x_rows_logic[10];
+extern const M68xRowList m68x_rows_bit;
 extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
 extern const M68xRowList m68x_rows_chk;
