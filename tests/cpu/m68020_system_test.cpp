@@ -25,7 +25,8 @@ std::string model_name(int model) {
 int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
 int cyc(int col, int c0, int c1, int c2) { return col == 0 ? c0 : col == 1 ? c1 : c2; }
 
-constexpr uint32_t kRefused = 0x1800, kPrivilege = 0x1802, kLevel3 = 0x1804;
+constexpr uint32_t kRefused = 0x1800, kPrivilege = 0x1802, kLevel3 = 0x1804, kFormatError = 0x1806,
+                   kReturned = 0x1808;
 
 class M68020System : public testing::TestWithParam<int> {
  protected:
@@ -184,6 +185,114 @@ TEST_P(M68020System, MovecSfcKeepsThreeBits) {
   EXPECT_EQ(m.step(), cyc(col(), 0, 10, 12));
   EXPECT_EQ(m.step(), cyc(col(), 0, 12, 6));
   EXPECT_EQ(m.d(1), 7u);
+}
+
+// ---- RTE, STOP and RESET --------------------------------------------------------------
+
+// A frame at a: SR, PC, then the format word (none on the 68000) and more.
+void frame(M68020Machine& m, uint32_t a, uint16_t sr, uint32_t pc, int format_word = -1) {
+  m.set_word(a, sr);
+  m.set_lng(a + 2, pc);
+  if (format_word >= 0) m.set_word(a + 6, uint16_t(format_word));
+}
+
+TEST_P(M68020System, RteReturnsThroughTheModelsFrame) {
+  m68x_state.regs[15] = 0x8000;
+  frame(m, 0x8000, 0x0015, kReturned, 0x0000);
+  at(0xd00, 0x2700);
+  EXPECT_EQ(m.step(), cyc(col(), 20, 24, 20));
+  EXPECT_EQ(m.pc(), kReturned);
+  EXPECT_EQ(m.sr(), 0x0015u);
+  EXPECT_EQ(m68x_state.sp_slots[4], col() == 0 ? 0x8006u : 0x8008u);  // the 68000 reads no format word
+}
+
+TEST_P(M68020System, RteOfAnUnknownFormatIsAFormatError) {
+  if (model() == M68K_MODEL_68000) return;  // the 68000 never looks at a format
+  m68x_state.regs[15] = 0x8000;
+  frame(m, 0x8000, 0x0015, kReturned, col() == 1 ? 0x2000 : 0x9000);  // format 2 exists on the 020 models alone
+  at(0xd00, 0x2704);
+  EXPECT_EQ(m.step(), 4);
+  EXPECT_EQ(m.pc(), kFormatError);
+  EXPECT_EQ(m.a(7), 0x8000u - 8);  // nothing popped: a format-0 frame below
+  EXPECT_EQ(m.word(0x7ff8), 0x2704u);
+  EXPECT_EQ(m.lng(0x7ffa), 0xd02u);
+  EXPECT_EQ(m.word(0x7ffe), 0x0038u);
+}
+
+TEST_P(M68020System, RteOnThe020ModelsTakesFormatTwoAndThrowawayFrames) {
+  if (col() < 2) return;
+  m68x_state.regs[15] = 0x8000;
+  frame(m, 0x8000, 0x2000, kReturned, 0x2014);
+  at(0xd00, 0x2700);
+  m.step();
+  EXPECT_EQ(m.pc(), kReturned);
+  EXPECT_EQ(m.a(7), 0x800cu);
+
+  // A throwaway frame on the ISP whose SR selects the MSP (mask 0), then a
+  // format-0 frame there whose SR masks level 3: the pending interrupt is
+  // examined once, after the second frame, so it stays pending.
+  m68x_state.regs[15] = 0x8000;
+  m68x_state.sp_slots[6] = 0x9000;
+  frame(m, 0x8000, 0x3000, 0xdeadbeef, 0x1000);
+  frame(m, 0x9000, 0x3300, kReturned, 0x0000);
+  at(0xd00, 0x2700);
+  m68x_set_irq(3);
+  EXPECT_EQ(m.step(), 20);
+  EXPECT_EQ(m.pc(), kReturned);
+  EXPECT_EQ(m.a(7), 0x9008u);
+  EXPECT_EQ(m68x_state.sp_slots[4], 0x8008u);
+  EXPECT_EQ(m.sr(), 0x3300u);
+  m68x_set_irq(0);
+}
+
+TEST_P(M68020System, RteInUserModeIsAPrivilegeViolation) {
+  m68x_state.sp_slots[0] = 0x8000;  // the user stack, A7 once in user mode
+  at(0xd00, 0x0000);
+  m.step();
+  EXPECT_EQ(m.pc(), kPrivilege);
+  EXPECT_EQ(m68x_state.sp_slots[0], 0x8000u);  // nothing popped
+}
+
+TEST_P(M68020System, StopTakesAPendingInterruptAtOnceOrWaits) {
+  m68x_set_irq(3);
+  at(0xe00, 0x2700);
+  m.step();  // stop #0x2000
+  EXPECT_EQ(m.pc(), kLevel3);
+  EXPECT_EQ(m68x_state.stop_state & 1, 0u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0xe04u);  // past the immediate word
+  m68x_set_irq(0);
+
+  at(0xe80, 0x2000);
+  m.step();  // stop #0x2700
+  EXPECT_EQ(m68x_state.stop_state & 1, 1u);
+  EXPECT_EQ(m.sr(), 0x2700u);
+  EXPECT_EQ(m.run(1000), 1000);
+  EXPECT_EQ(m.pc(), 0xe84u);
+}
+
+TEST_P(M68020System, StopInUserModeStacksTheImmediatesAddress) {
+  at(0xe80, 0x0000);
+  m.step();
+  EXPECT_EQ(m.pc(), kPrivilege);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0xe82u);
+  EXPECT_EQ(m68x_state.stop_state & 1, 0u);
+}
+
+int resets = 0;
+int count_reset() { return ++resets; }
+
+TEST_P(M68020System, ResetRunsTheCallbackAndChargesItsConstant) {
+  m68x_set_reset_callback(count_reset);
+  resets = 0;
+  at(0xf00, 0x2700);
+  EXPECT_EQ(m.step(), cyc(col(), 132, 130, 518));
+  EXPECT_EQ(resets, 1);
+  EXPECT_EQ(m.pc(), 0xf02u);
+  at(0xf00, 0x0000);
+  m.step();
+  EXPECT_EQ(m.pc(), kPrivilege);
+  EXPECT_EQ(resets, 1);
+  m68x_set_reset_callback(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // System control: MOVE from SR and CCR, MOVE to SR and the memory forms of
-// MOVE to CCR that the data-movement family leaves, MOVE USP and MOVEC.
+// MOVE to CCR that the data-movement family leaves, MOVE USP, MOVEC, RESET,
+// STOP and RTE.
 //
 // Privileged forms test S before any extension word, so a privilege
 // violation stacks the address past the opcode word. MOVE to SR switches
@@ -134,6 +135,63 @@ void op_movec_from_reg() {
   m68x_raise_exception(4, M68X_FRAME_PLAIN, M68X_CHARGE_REPLACE);
 }
 
+// ---- RESET, STOP and RTE ----------------------------------------------------------------
+
+// RESET: the host's callback, then the model's constant (the row holds 0).
+void op_reset() {
+  if (!supervisor_or_trap()) return;
+  if (S.reset_callback) S.reset_callback();
+  m68x_icount -= S.reset_cycles;
+}
+// STOP #imm: the new SR, the stop bit, the interrupt check (which may take
+// an interrupt at once and clear the bit), then the slice ends.
+void op_stop() {
+  if (!supervisor_or_trap()) return;
+  const uint32_t v = m68x_fetch_ext();
+  S.stop_state |= 1;
+  m68x_set_sr(v);
+  take_pending_interrupt();
+  m68x_icount = 0;
+}
+
+inline uint32_t pop16() {
+  const uint32_t v = read<2>(S.regs[15]);
+  S.regs[15] += 2;
+  return v;
+}
+inline uint32_t pop32() {
+  const uint32_t v = read<4>(S.regs[15]);
+  S.regs[15] += 4;
+  return v;
+}
+// SR word, then the PC long; the PC is set before the SR is applied.
+inline void rte_return(uint32_t skip) {
+  const uint32_t sr = pop16();
+  const uint32_t pc = pop32();
+  S.regs[15] += skip;
+  jump(pc);
+  m68x_set_sr(sr);
+  take_pending_interrupt();
+}
+inline void format_error() { m68x_raise_exception(14, M68X_FRAME_PLAIN, M68X_CHARGE_REPLACE); }
+
+// RTE: the 68000's plain frame; the 68010's format 0; on the 020 models
+// formats 0 and 2, with throwaway frames (format 1) consumed first.
+void op_rte() {
+  if (!supervisor_or_trap()) return;
+  if (is_68000()) return rte_return(0);
+  for (;;) {
+    const uint32_t format = read<2>(S.regs[15] + 6) >> 12;
+    if (format == 0) return rte_return(2);
+    if (!is_020_class()) return format_error();
+    if (format == 2) return rte_return(6);
+    if (format != 1) return format_error();
+    const uint32_t sr = pop16();
+    S.regs[15] += 6;
+    m68x_set_sr(sr);  // no interrupt check between frames
+  }
+}
+
 constexpr HandlerPattern sys_rows[] = {
     from_sr_row<DN>(), from_sr_row<AI>(), from_sr_row<PI>(), from_sr_row<PD>(),
     from_sr_row<DI>(), from_sr_row<IX>(), from_sr_row<AW>(), from_sr_row<AL>(),
@@ -148,8 +206,11 @@ constexpr HandlerPattern sys_rows[] = {
     m68x_row(op_move_from_usp, 0xfff8, 0x4e68, 4, 6, 2),
     m68x_row(op_movec_to_reg, 0xffff, 0x4e7a, 0, 12, 6),
     m68x_row(op_movec_from_reg, 0xffff, 0x4e7b, 0, 10, 12),
+    m68x_row(op_reset, 0xffff, 0x4e70, 0, 0, 0),
+    m68x_row(op_stop, 0xffff, 0x4e72, 4, 4, 8),
+    m68x_row(op_rte, 0xffff, 0x4e73, 20, 24, 20),
 };
-static_assert(std::size(sys_rows) == 38);
+static_assert(std::size(sys_rows) == 41);
 
 }  // namespace
 
