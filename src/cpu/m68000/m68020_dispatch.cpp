@@ -29,6 +29,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_muldiv,
     &m68x_rows_bcd,
     &m68x_rows_chk,
+    &m68x_rows_sys,
 };
 
 // The rank of a row's group: the general masks first, then the groups

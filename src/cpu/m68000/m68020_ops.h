@@ -334,3 +334,4 @@ extern const M68xRowList m68x_rows_bit;
 extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
 extern const M68xRowList m68x_rows_chk;
+extern const M68xRowList m68x_rows_sys;
