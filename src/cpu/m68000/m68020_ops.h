@@ -335,3 +335,4 @@ extern const M68xRowList m68x_rows_muldiv;
 extern const M68xRowList m68x_rows_bcd;
 extern const M68xRowList m68x_rows_chk;
 extern const M68xRowList m68x_rows_sys;
+extern const M68xRowList m68x_rows_extra;
