@@ -31,6 +31,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_chk,
     &m68x_rows_sys,
     &m68x_rows_extra,
+    &m68x_rows_movem,
 };
 
 // The rank of a row's group: the general masks first, then the groups

@@ -336,3 +336,4 @@ extern const M68xRowList m68x_rows_bcd;
 extern const M68xRowList m68x_rows_chk;
 extern const M68xRowList m68x_rows_sys;
 extern const M68xRowList m68x_rows_extra;
+extern const M68xRowList m68x_rows_movem;
