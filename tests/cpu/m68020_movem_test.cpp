@@ -1,4 +1,4 @@
-// MOVEM and MOVEP on the 68020-class core, on each model.
+// MOVEM, MOVEP and MOVES on the 68020-class core, on each model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +99,47 @@ TEST_P(M68020Movem, MovepMovesEverySecondByte) {
   EXPECT_EQ(run_at(0x680), cyc(col(), 24, 24, 17));
   EXPECT_EQ(m.lng(0x5000), 0x00110022u);
   EXPECT_EQ(m.lng(0x5004), 0x00330044u);
+}
+
+// ---- MOVES ------------------------------------------------------------------------------
+
+TEST_P(M68020Movem, MovesMovesToTheOrdinaryDataSpace) {
+  const int model = GetParam();
+  m68x_state.sfc = m68x_state.dfc = 5;
+  m68x_state.regs[8] = 0x6000;
+  const int cycles = run_at(0x800);
+  if (model == M68K_MODEL_68000) {
+    EXPECT_EQ(cycles, 34);
+    EXPECT_EQ(m.pc(), 0x1800u);
+    EXPECT_EQ(m.lng(m.a(7) + 2), 0x802u);
+    return;
+  }
+  EXPECT_EQ(cycles, cyc(col(), 0, 22, 9 + 2));
+  EXPECT_EQ(m.lng(0x6000), 0x6004u);  // A0 after its increment
+  EXPECT_EQ(m.a(0), 0x6004u);
+
+  m68x_state.regs[9] = 0x6100;
+  m.set_word(0x6100, 0x8000);
+  m68x_state.regs[2] = 0x12345678;
+  EXPECT_EQ(run_at(0x880), cyc(col(), 0, 18, 9 + 2));
+  EXPECT_EQ(m.a(2), 0xffff8000u);
+  EXPECT_EQ(run_at(0x900), cyc(col(), 0, 18, 9 + 2));
+  EXPECT_EQ(m.d(2), 0x12348000u);
+
+  m68x_state.regs[0] = 0xabcdef42;
+  m68x_state.regs[15] = 0x7000;
+  EXPECT_EQ(run_at(0x980), cyc(col(), 0, 18, 9));
+  EXPECT_EQ(m.byte(0x7000), 0x42u);
+  EXPECT_EQ(m.a(7), 0x7002u);
+}
+
+TEST_P(M68020Movem, MovesInUserModeIsAPrivilegeViolation) {
+  if (GetParam() == M68K_MODEL_68000) return;  // vector 4 first, as above
+  m68x_set_sr(0x0000);
+  m68x::jump(0x880);
+  EXPECT_EQ(m.step(), cyc(col(), 0, 38, 34));
+  EXPECT_EQ(m.pc(), 0x1802u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0x882u);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ const M68xRowList* const families[] = {
     &m68x_rows_sys,
     &m68x_rows_extra,
     &m68x_rows_movem,
+    &m68x_rows_moves,
 };
 
 // The rank of a row's group: the general masks first, then the groups

@@ -337,3 +337,4 @@ extern const M68xRowList m68x_rows_chk;
 extern const M68xRowList m68x_rows_sys;
 extern const M68xRowList m68x_rows_extra;
 extern const M68xRowList m68x_rows_movem;
+extern const M68xRowList m68x_rows_moves;
