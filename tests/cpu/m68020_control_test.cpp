@@ -83,6 +83,12 @@ TEST_P(M68020Control, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
     EXPECT_EQ(m.pc(), 0x43eu);
     EXPECT_EQ(m.a(7), 0xfffcu);
   }
+  // Either end is jmp (-2,pc): the call returns its budget plus the JMP's
+  // base cycles, and the PC stays on the JMP.
+  const uint32_t idle = m.pc();
+  const int jmp[3] = {10, 10, 5};
+  EXPECT_EQ(m.run(1000), 1000 + jmp[col]);
+  EXPECT_EQ(m.pc(), idle);
 }
 
 // JMP to its own opcode word spends the slice: the call returns its budget

@@ -63,6 +63,53 @@ TEST_P(M68020Logic, FlagsPerSize) {
   }
 }
 
+// The fixture, one instruction a step: the cycles, then the PC, SR and
+// memory each leaves (0 where a step is not checked beyond its cycles).
+struct FixtureStep {
+  const char* what;
+  int cycles[3];
+  uint32_t pc, sr;
+};
+const FixtureStep kFixtureSteps[] = {
+    {"ori.l #0x10100,(0x1000).l", {36, 36, 8}, 0x40a, 0x2708},
+    {"moveq #2,d0", {4, 4, 2}, 0, 0},
+    {"moveq #15,d1", {4, 4, 2}, 0, 0},
+    {"moveq #7,d7", {4, 4, 2}, 0, 0},
+    {"moveq #0x1b,d2", {4, 4, 2}, 0, 0},
+    {"lea (0x1000).w,a0", {8, 8, 6}, 0, 0},
+    {"move.w d2,ccr", {12, 12, 4}, 0x418, 0x271b},
+    {"eori.b #4,ccr", {20, 16, 12}, 0x41c, 0x271f},
+    {"eori.b #4,ccr", {20, 16, 12}, 0x420, 0x271b},
+    {"btst #9,(a0)", {12, 12, 8}, 0x424, 0x271f},
+    {"btst #33,d0", {10, 10, 4}, 0x428, 0x271b},
+    {"bset d1,(16,a0)", {16, 16, 9}, 0x42c, 0x271f},
+    {"btst d7,#0x80", {8, 8, 6}, 0x430, 0x271b},
+    {"eori.w #0x2000,sr", {20, 16, 12}, 0x434, 0x071b},
+};
+
+TEST_P(M68020Logic, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
+  const int model = GetParam();
+  M68020Machine m;
+  ASSERT_TRUE(m.load_fixture("m68020_logic", model));
+  m68x_set_reg(M68X_REG_USP, 0x5000);
+  for (const FixtureStep& s : kFixtureSteps) {
+    SCOPED_TRACE(s.what);
+    EXPECT_EQ(m.step(), s.cycles[column(model)]);
+    if (s.pc != 0) {
+      EXPECT_EQ(m.pc(), s.pc);
+    }
+    if (s.sr != 0) {
+      EXPECT_EQ(m.sr(), s.sr);
+    }
+  }
+  EXPECT_EQ(m.lng(0x1000), 0x80010102u);
+  EXPECT_EQ(m.byte(0x1010), 0x81u);  // bit 15 of D1 is bit 7 in memory
+  EXPECT_EQ(m.d(0), 2u);
+  EXPECT_EQ(m.d(1), 15u);
+  EXPECT_EQ(m.a(7), 0x5000u);  // user mode: A7 is the USP
+  EXPECT_EQ(m68x_state.sp_slots[4], M68020Program::kStack);
+}
+
 // ORI.L #imm,(xxx).L: the immediate's two words first, then the address.
 TEST_P(M68020Logic, TheImmediateComesBeforeTheAddress) {
   const int model = GetParam();
