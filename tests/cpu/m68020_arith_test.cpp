@@ -11,18 +11,11 @@
 using zolt_test::M68020Machine;
 using zolt_test::M68020Program;
 
-namespace {
+using zolt_test::column;
+using zolt_test::kModels;
+using zolt_test::model_name;
 
-constexpr int kModels[] = {M68K_MODEL_68000, M68K_MODEL_68010, M68K_MODEL_68EC020, M68K_MODEL_68020};
-std::string model_name(int model) {
-  switch (model) {
-    case M68K_MODEL_68000: return "68000";
-    case M68K_MODEL_68010: return "68010";
-    case M68K_MODEL_68EC020: return "68EC020";
-    default: return "68020";
-  }
-}
-int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
+namespace {
 
 class M68020Arith : public testing::TestWithParam<int> {};
 INSTANTIATE_TEST_SUITE_P(All, M68020Arith, testing::ValuesIn(kModels),

@@ -15,22 +15,16 @@ using zolt_test::M68020Machine;
 using zolt_test::M68020Program;
 using zolt_test::PatchedOpcode;
 
+using zolt_test::column;
+using zolt_test::kModels;
+using zolt_test::model_name;
+
 namespace {
 
 constexpr uint32_t kStack = M68020Program::kStack;
-constexpr int kModels[] = {M68K_MODEL_68000, M68K_MODEL_68010, M68K_MODEL_68EC020, M68K_MODEL_68020};
 
-std::string model_name(int model) {
-  switch (model) {
-    case M68K_MODEL_68000: return "68000";
-    case M68K_MODEL_68010: return "68010";
-    case M68K_MODEL_68EC020: return "68EC020";
-    default: return "68020";
-  }
-}
 constexpr int kIllegalCost[3] = {34, 38, 20};
 constexpr int kLineCost[3] = {4, 4, 20};
-int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
 
 uint32_t reg_usp() { return m68x_get_reg(nullptr, M68X_REG_USP); }
 

@@ -14,10 +14,11 @@
 using zolt_test::M68020Machine;
 using zolt_test::M68020Program;
 
-namespace {
+using zolt_test::column;
+using zolt_test::kModels;
+using zolt_test::model_name;
 
-constexpr int kModels[] = {M68K_MODEL_68000, M68K_MODEL_68010, M68K_MODEL_68EC020, M68K_MODEL_68020};
-int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
+namespace {
 
 const M68xRowList* const kFamilies[] = {
     &m68x_rows_move_b,   &m68x_rows_move_w,   &m68x_rows_move_l,   &m68x_rows_move_other, &m68x_rows_control,

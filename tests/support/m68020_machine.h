@@ -14,6 +14,20 @@
 
 namespace zolt_test {
 
+// The four models every test runs on, their names for test names, and the
+// cycle-table column each prices from (the 68EC020 shares the 68020's).
+inline constexpr int kModels[] = {M68K_MODEL_68000, M68K_MODEL_68010, M68K_MODEL_68EC020, M68K_MODEL_68020};
+inline std::string model_name(int model) {
+  switch (model) {
+    case M68K_MODEL_68000: return "68000";
+    case M68K_MODEL_68010: return "68010";
+    case M68K_MODEL_68EC020: return "68EC020";
+    default: return "68020";
+  }
+}
+inline int column(int model) { return model == M68K_MODEL_68000 ? 0 : model == M68K_MODEL_68010 ? 1 : 2; }
+
+
 // A big-endian program image built from words and longs placed at byte
 // addresses.
 struct M68020Image {
