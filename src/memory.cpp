@@ -44,6 +44,7 @@ BankInfo bankdata[MAX_BANKS + 1];
 ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 int total_cpus = 0;
 int active_cpu = -1;
+uint64_t map_generation = 1;
 uint8_t* active_ram = nullptr;
 uint32_t active_ram_length = 0;
 int active_address_bits = 0;
@@ -642,6 +643,7 @@ uint8_t* install_mem(const char* name, int width, int dir, int cpu, uint32_t sta
     std::exit(1);
   }
   build_pages();  // (range starts of shared indices may have moved for every CPU)
+  map_changed();
   repoint_active_context(cpu);
   return memory_find_base(cpu, start);
 }
@@ -653,6 +655,7 @@ void install_port(const char* name, int width, int dir, int cpu, uint32_t start,
     std::fflush(stderr);
     std::exit(1);
   }
+  map_changed();
   repoint_active_context(cpu);
 }
 
@@ -660,6 +663,7 @@ void install_port(const char* name, int width, int dir, int cpu, uint32_t start,
 
 int memory_init() {
   memory_teardown();
+  map_changed();
   init_static_handlers();
   bool ok = init_cpu_tables() && verify_maps() && verify_port_maps();
   if (ok && Machine->game && Machine->game->rom_table) ok = allocate_extra_blocks();
@@ -688,6 +692,7 @@ void memory_teardown() {
   }
   total_cpus = 0;
   active_cpu = -1;
+  map_changed();
   active_ram = nullptr;
   active_ram_length = 0;
   active_address_bits = 0;
@@ -707,14 +712,25 @@ void memory_switch_context(int cpu) {
   active_cpu = cpu;
   opcode_entry = OPCODE_ENTRY_REDERIVE;
   bank_base[STATIC_RAM] = r.ram_base;
-  opcode_arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
-  opcode_base = reinterpret_cast<uintptr_t>(r.region_base);
-  opcode_arg_lo = opcode_arg_base;
-  opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
-  opcode_lo = opcode_base;
-  opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
-  memory_opcode_window();
-  repoint_active_context(cpu);
+  SavedOpcodeState& words = r.switch_opcode;
+  if (words.generation != map_generation) [[unlikely]] {
+    opcode_arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
+    opcode_base = reinterpret_cast<uintptr_t>(r.region_base);
+    opcode_arg_lo = opcode_arg_base;
+    opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
+    opcode_lo = opcode_base;
+    opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
+    memory_opcode_window();
+    words.save(OPCODE_ENTRY_REDERIVE, map_generation);
+  } else {
+    words.restore();
+  }
+  cur_memory_read_table = r.mem.read.table;
+  cur_memory_write_table = r.mem.write.table;
+  cur_port_read_table = r.port.read.table;
+  cur_port_write_table = r.port.write.table;
+  page_read16_a24 = r.page_read ? r.page_read : no_pages;
+  page_write16_a24 = r.page_write ? r.page_write : no_pages;
   opcode_address_mask = r.mem.address_mask;
   port_address_mask = r.port.address_mask;
   cur_opbase_override = r.opbase;
@@ -771,6 +787,7 @@ void memory_set_cpu_base(int cpu, uint8_t* base, uint32_t length) {
   if (cpu < 0 || cpu >= MAX_CPU) return;
   cpudata[cpu].region_base = base;
   cpudata[cpu].opcode_length = base ? length : 0;
+  map_changed();
 }
 
 void memory_set_cpu_base(int cpu, uint8_t* base) {
@@ -791,6 +808,7 @@ uint32_t memory_set_opcode_data_range(int cpu, uint32_t start, uint32_t end) {
   if (cpu >= 0 && cpu < MAX_CPU) {
     cpudata[cpu].opcode_data_start = start;
     cpudata[cpu].opcode_data_end = end;
+    map_changed();
   }
   return start;
 }

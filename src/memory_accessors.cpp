@@ -7,6 +7,18 @@
 
 namespace memory_detail {
 
+namespace {
+
+// The saved words are what a derivation for index e would give now when
+// they were derived under this map generation for the same index and the
+// same distance between op-code and argument memory.
+inline bool saved_opcode_fits(const SavedOpcodeState& s, uint32_t e) {
+  return s.generation == memory_internal::map_generation && s.entry == e &&
+         opcode_base - opcode_arg_base == s.base - s.arg_base;
+}
+
+}  // namespace
+
 template <int Bus, int Bits>
 void set_opbase(uint32_t pc) {
   using G = Geometry<Bus, Bits>;
@@ -19,6 +31,15 @@ void set_opbase(uint32_t pc) {
     pc = static_cast<uint32_t>(result);
   }
   uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
+  int cpu = memory_internal::active_cpu;
+  if (cpu >= 0) {
+    const SavedOpcodeState& saved = memory_internal::cpudata[cpu].saved_opcode;
+    if (saved_opcode_fits(saved, e)) {
+      opcode_entry = e;
+      saved.restore();
+      return;
+    }
+  }
   opcode_entry = e;
   const HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][G::width_index];
   uintptr_t base;
@@ -34,6 +55,7 @@ void set_opbase(uint32_t pc) {
   opcode_base = opcode_base - opcode_arg_base + base;
   opcode_arg_base = base;
   memory_internal::update_opcode_bounds(static_cast<int>(e));
+  if (cpu >= 0) memory_internal::cpudata[cpu].saved_opcode.save(e, memory_internal::map_generation);
 }
 
 }  // namespace memory_detail

@@ -26,6 +26,46 @@ struct MemoryTableSet {
   MemoryTablePart read, write;
 };
 
+// The op-code words that a full op-code base derivation left: the result of
+// the next derivation for the same read index, op-code distance and map
+// generation, so that a CPU coming back to its page takes them back without
+// the derivation's search for the host block.
+struct SavedOpcodeState {
+  uint64_t generation = 0;  // 0: nothing saved
+  uint32_t entry = 0;
+  uintptr_t base = 0, arg_base = 0;
+  uintptr_t lo = 0, hi = 0, arg_lo = 0, arg_hi = 0;
+  uintptr_t pc_lo = 0, pc_span16 = 0, arg_pc_lo = 0, arg_pc_span16 = 0;
+
+  void save(uint32_t e, uint64_t g) {
+    generation = g;
+    entry = e;
+    base = opcode_base;
+    arg_base = opcode_arg_base;
+    lo = opcode_lo;
+    hi = opcode_hi;
+    arg_lo = opcode_arg_lo;
+    arg_hi = opcode_arg_hi;
+    pc_lo = opcode_pc_lo;
+    pc_span16 = opcode_pc_span16;
+    arg_pc_lo = opcode_arg_pc_lo;
+    arg_pc_span16 = opcode_arg_pc_span16;
+  }
+  // Puts the words back (opcode_entry is the caller's).
+  void restore() const {
+    opcode_base = base;
+    opcode_arg_base = arg_base;
+    opcode_lo = lo;
+    opcode_hi = hi;
+    opcode_arg_lo = arg_lo;
+    opcode_arg_hi = arg_hi;
+    opcode_pc_lo = pc_lo;
+    opcode_pc_span16 = pc_span16;
+    opcode_arg_pc_lo = arg_pc_lo;
+    opcode_arg_pc_span16 = arg_pc_span16;
+  }
+};
+
 struct MemoryCpuRecord {
   uint8_t* region_base = nullptr;  // op-code source
   uint8_t* ram_base = nullptr;     // data and argument source
@@ -37,6 +77,10 @@ struct MemoryCpuRecord {
   uint8_t** page_read = nullptr;
   uint8_t** page_write = nullptr;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;
+  SavedOpcodeState saved_opcode;
+  // The op-code words a context switch sets (the region bases and their
+  // blocks), made again when the map generation has moved on.
+  SavedOpcodeState switch_opcode;
 };
 
 struct BankInfo {
@@ -62,6 +106,12 @@ extern BankInfo bankdata[MAX_BANKS + 1];
 extern ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 extern int total_cpus;
 extern int active_cpu;  // CPU whose context the active words hold, -1 none
+
+// Counts the changes to anything an op-code base derivation reads besides
+// the read table's index (bank bases, handler offsets, block bounds, op-code
+// regions, overrides); a saved op-code state of another count is stale.
+extern uint64_t map_generation;
+inline void map_changed() { map_generation++; }
 
 // The active CPU's RAM block, for the built-in handlers.
 extern uint8_t* active_ram;
