@@ -80,6 +80,33 @@ void timer_list_remove(Timer* timer) {
   timer->next = timer->prev = nullptr;
 }
 
+// Whether a timer lives on the never list (what timer_list_insert decides).
+inline bool never_fires(const Timer* timer) { return !timer->enabled || timer->expire >= TIME_NEVER; }
+
+// Puts a periodic timer that has just fired back in order after its expiry
+// moved on: the same place as timer_list_remove and timer_list_insert give,
+// found from where it stands when it is the first of the sorted list (as a
+// timer that has fired is).
+void timer_list_requeue(Timer* timer) {
+  if (timer != timer_head || never_fires(timer)) {
+    timer_list_remove(timer);
+    timer_list_insert(timer);
+    return;
+  }
+  double expire = timer->expire;
+  Timer* t = timer->next;
+  if (!t || t->expire - expire > TIME_IN_NSEC(1)) return;  // still the first
+  timer_head = t;
+  t->prev = nullptr;
+  Timer* lt = t;
+  for (t = t->next; t; lt = t, t = t->next)
+    if (t->expire - expire > TIME_IN_NSEC(1)) break;
+  timer->prev = lt;
+  timer->next = t;
+  lt->next = timer;
+  if (t) t->prev = timer;
+}
+
 // When the first timer of the sorted list fires; never when it is empty.
 inline double next_expire() { return timer_head ? timer_head->expire : TIME_NEVER; }
 
@@ -210,10 +237,15 @@ static bool timer_gone(const Timer* timer, const char* caller) {
 void timer_restart(Timer* timer, double delay) {
   if (!timer || timer_gone(timer, "timer_restart")) return;
   double now = get_relative_time();
+  bool was_never = never_fires(timer);
   timer->start = now;
   timer->expire = now + delay;
-  timer_list_remove(timer);
-  timer_list_insert(timer);
+  // (A marker that never fired and never will stays where it is: the order
+  // of the never list means nothing.)
+  if (!was_never || !never_fires(timer)) {
+    timer_list_remove(timer);
+    timer_list_insert(timer);
+  }
   cut_running_slice(timer, delay, now);
   if (timer == callback_timer) callback_timer_modified = 1;
 }
@@ -257,8 +289,7 @@ int timer_next_slice(int* cpu, int* cycles) {
         if (timer->period != 0.0) {
           timer->start = timer->expire;
           timer->expire += timer->period;
-          timer_list_remove(timer);
-          timer_list_insert(timer);
+          timer_list_requeue(timer);
         } else {
           timer_list_remove(timer);
           timer_free(timer);
