@@ -14,27 +14,12 @@
 #include "memory_internal.h"
 
 // The active context.
-uintptr_t opcode_base = 0;
-uintptr_t opcode_arg_base = 0;
-uintptr_t opcode_lo = 0, opcode_hi = 0;
-uintptr_t opcode_arg_lo = 0, opcode_arg_hi = 0;
-uintptr_t opcode_pc_lo = 0, opcode_pc_span16 = 0;
-uintptr_t opcode_arg_pc_lo = 0, opcode_arg_pc_span16 = 0;
-uint32_t opcode_address_mask = 0;
-uint32_t opcode_entry = OPCODE_ENTRY_REDERIVE;
-uint8_t* bank_base[STATIC_COUNT] = {};
-
 namespace {
 uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
 }  // namespace
-uint8_t* const* page_read16_a24 = no_pages;
-uint8_t* const* page_write16_a24 = no_pages;
-const uint8_t* cur_memory_read_table = nullptr;
-const uint8_t* cur_memory_write_table = nullptr;
-const uint8_t* cur_port_read_table = nullptr;
-const uint8_t* cur_port_write_table = nullptr;
-uint32_t port_address_mask = 0;
-opbase_handler cur_opbase_override = nullptr;
+MemoryActiveContext memory_active = {
+    {}, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE};
+uint8_t* bank_base[STATIC_COUNT] = {};
 HandlerTable memory_handler_tables[2][2][3];
 
 namespace memory_internal {
@@ -710,30 +695,33 @@ void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
   MemoryCpuRecord& r = cpudata[cpu];
   active_cpu = cpu;
-  opcode_entry = OPCODE_ENTRY_REDERIVE;
-  bank_base[STATIC_RAM] = r.ram_base;
-  SavedOpcodeState& words = r.switch_opcode;
-  if (words.generation != map_generation) [[unlikely]] {
-    opcode_arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
-    opcode_base = reinterpret_cast<uintptr_t>(r.region_base);
-    opcode_arg_lo = opcode_arg_base;
-    opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
-    opcode_lo = opcode_base;
-    opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
-    memory_opcode_window();
-    words.save(OPCODE_ENTRY_REDERIVE, map_generation);
-  } else {
-    words.restore();
+  if (r.switch_generation != map_generation) [[unlikely]] {
+    MemoryActiveContext& c = r.switch_context;
+    MemoryOpcodeWords& w = c.opcode;
+    w.arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
+    w.base = reinterpret_cast<uintptr_t>(r.region_base);
+    w.arg_lo = w.arg_base;
+    w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
+    w.lo = w.base;
+    w.hi = r.region_base ? w.base + r.opcode_length : w.base;
+    w.pc_lo = w.lo - w.base;
+    w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
+    w.arg_pc_lo = w.arg_lo - w.arg_base;
+    w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
+    c.memory_read_table = r.mem.read.table;
+    c.memory_write_table = r.mem.write.table;
+    c.port_read_table = r.port.read.table;
+    c.port_write_table = r.port.write.table;
+    c.page_read16 = r.page_read ? r.page_read : no_pages;
+    c.page_write16 = r.page_write ? r.page_write : no_pages;
+    c.opbase_override = r.opbase;
+    c.address_mask = r.mem.address_mask;
+    c.port_address_mask = r.port.address_mask;
+    c.entry = OPCODE_ENTRY_REDERIVE;
+    r.switch_generation = map_generation;
   }
-  cur_memory_read_table = r.mem.read.table;
-  cur_memory_write_table = r.mem.write.table;
-  cur_port_read_table = r.port.read.table;
-  cur_port_write_table = r.port.write.table;
-  page_read16_a24 = r.page_read ? r.page_read : no_pages;
-  page_write16_a24 = r.page_write ? r.page_write : no_pages;
-  opcode_address_mask = r.mem.address_mask;
-  port_address_mask = r.port.address_mask;
-  cur_opbase_override = r.opbase;
+  memory_active = r.switch_context;
+  bank_base[STATIC_RAM] = r.ram_base;
   active_ram = r.ram_base;
   active_ram_length = r.region_length;
   active_address_bits = r.mem.address_bits;

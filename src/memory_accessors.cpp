@@ -14,7 +14,7 @@ namespace {
 // same distance between op-code and argument memory.
 inline bool saved_opcode_fits(const SavedOpcodeState& s, uint32_t e) {
   return s.generation == memory_internal::map_generation && s.entry == e &&
-         opcode_base - opcode_arg_base == s.base - s.arg_base;
+         opcode_base - opcode_arg_base == s.words.base - s.words.arg_base;
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ void set_opbase(uint32_t pc) {
     const SavedOpcodeState& saved = memory_internal::cpudata[cpu].saved_opcode;
     if (saved_opcode_fits(saved, e)) {
       opcode_entry = e;
-      saved.restore();
+      memory_active.opcode = saved.words;
       return;
     }
   }
@@ -55,7 +55,7 @@ void set_opbase(uint32_t pc) {
   opcode_base = opcode_base - opcode_arg_base + base;
   opcode_arg_base = base;
   memory_internal::update_opcode_bounds(static_cast<int>(e));
-  if (cpu >= 0) memory_internal::cpudata[cpu].saved_opcode.save(e, memory_internal::map_generation);
+  if (cpu >= 0) memory_internal::cpudata[cpu].saved_opcode = {memory_internal::map_generation, e, memory_active.opcode};
 }
 
 }  // namespace memory_detail

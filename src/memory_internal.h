@@ -33,37 +33,7 @@ struct MemoryTableSet {
 struct SavedOpcodeState {
   uint64_t generation = 0;  // 0: nothing saved
   uint32_t entry = 0;
-  uintptr_t base = 0, arg_base = 0;
-  uintptr_t lo = 0, hi = 0, arg_lo = 0, arg_hi = 0;
-  uintptr_t pc_lo = 0, pc_span16 = 0, arg_pc_lo = 0, arg_pc_span16 = 0;
-
-  void save(uint32_t e, uint64_t g) {
-    generation = g;
-    entry = e;
-    base = opcode_base;
-    arg_base = opcode_arg_base;
-    lo = opcode_lo;
-    hi = opcode_hi;
-    arg_lo = opcode_arg_lo;
-    arg_hi = opcode_arg_hi;
-    pc_lo = opcode_pc_lo;
-    pc_span16 = opcode_pc_span16;
-    arg_pc_lo = opcode_arg_pc_lo;
-    arg_pc_span16 = opcode_arg_pc_span16;
-  }
-  // Puts the words back (opcode_entry is the caller's).
-  void restore() const {
-    opcode_base = base;
-    opcode_arg_base = arg_base;
-    opcode_lo = lo;
-    opcode_hi = hi;
-    opcode_arg_lo = arg_lo;
-    opcode_arg_hi = arg_hi;
-    opcode_pc_lo = pc_lo;
-    opcode_pc_span16 = pc_span16;
-    opcode_arg_pc_lo = arg_pc_lo;
-    opcode_arg_pc_span16 = arg_pc_span16;
-  }
+  MemoryOpcodeWords words{};
 };
 
 struct MemoryCpuRecord {
@@ -78,9 +48,11 @@ struct MemoryCpuRecord {
   uint8_t** page_write = nullptr;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;
   SavedOpcodeState saved_opcode;
-  // The op-code words a context switch sets (the region bases and their
-  // blocks), made again when the map generation has moved on.
-  SavedOpcodeState switch_opcode;
+  // The active context that a switch to the CPU sets (its tables, masks and
+  // override, the region bases and their blocks), made again when the map
+  // generation has moved on.
+  MemoryActiveContext switch_context{};
+  uint64_t switch_generation = 0;
 };
 
 struct BankInfo {
