@@ -170,10 +170,11 @@ int check_cputype(const char* name, int type) {
 
 uint32_t pc_byte(const CpuRecord& rec) {
   uint32_t pc = rec.intf.get_reg(REG_PC);
-  if (rec.intf.address_shift < 0)
-    pc <<= -rec.intf.address_shift;
-  else
-    pc >>= rec.intf.address_shift;
+  int shift = rec.intf.address_shift;
+  if (shift < 0) [[unlikely]]
+    pc <<= -shift;
+  else if (shift > 0) [[unlikely]]
+    pc >>= shift;
   return static_cast<uint32_t>(rec.intf.pc_offset) + pc;
 }
 

@@ -18,7 +18,8 @@ namespace {
 uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
 }  // namespace
 MemoryActiveContext memory_active = {
-    {}, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE};
+    {}, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE,
+    nullptr, 0, 0, -1};
 uint8_t* bank_base[STATIC_COUNT] = {};
 HandlerTable memory_handler_tables[2][2][3];
 
@@ -28,11 +29,7 @@ MemoryCpuRecord cpudata[MAX_CPU];
 BankInfo bankdata[MAX_BANKS + 1];
 ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 int total_cpus = 0;
-int active_cpu = -1;
 uint64_t map_generation = 1;
-uint8_t* active_ram = nullptr;
-uint32_t active_ram_length = 0;
-int active_address_bits = 0;
 
 const CpuSlot* cpu_slot(int cpu) {
   if (!Machine->machine || cpu < 0 || cpu >= MAX_CPU) return nullptr;
@@ -694,7 +691,6 @@ void memory_teardown() {
 void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
   MemoryCpuRecord& r = cpudata[cpu];
-  active_cpu = cpu;
   if (r.switch_generation != map_generation) [[unlikely]] {
     MemoryActiveContext& c = r.switch_context;
     MemoryOpcodeWords& w = c.opcode;
@@ -718,13 +714,14 @@ void memory_switch_context(int cpu) {
     c.address_mask = r.mem.address_mask;
     c.port_address_mask = r.port.address_mask;
     c.entry = OPCODE_ENTRY_REDERIVE;
+    c.ram = r.ram_base;
+    c.ram_length = r.region_length;
+    c.address_bits = r.mem.address_bits;
+    c.cpu = cpu;
     r.switch_generation = map_generation;
   }
   memory_active = r.switch_context;
   bank_base[STATIC_RAM] = r.ram_base;
-  active_ram = r.ram_base;
-  active_ram_length = r.region_length;
-  active_address_bits = r.mem.address_bits;
 }
 
 uint8_t* install_mem_read_handler(int cpu, uint32_t start, uint32_t end, MemHandler h) {

@@ -150,6 +150,11 @@ struct MemoryActiveContext {
   uint32_t address_mask;
   uint32_t port_address_mask;
   uint32_t entry;  // read-table index the op-code base was derived from
+  // The memory system's own words of the context (memory_internal.h).
+  uint8_t* ram;
+  uint32_t ram_length;
+  int address_bits;
+  int cpu;
 };
 extern MemoryActiveContext memory_active;
 

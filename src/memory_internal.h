@@ -77,7 +77,8 @@ extern MemoryCpuRecord cpudata[MAX_CPU];
 extern BankInfo bankdata[MAX_BANKS + 1];
 extern ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 extern int total_cpus;
-extern int active_cpu;  // CPU whose context the active words hold, -1 none
+// CPU whose context the active words hold, -1 none.
+inline int& active_cpu = memory_active.cpu;
 
 // Counts the changes to anything an op-code base derivation reads besides
 // the read table's index (bank bases, handler offsets, block bounds, op-code
@@ -86,9 +87,9 @@ extern uint64_t map_generation;
 inline void map_changed() { map_generation++; }
 
 // The active CPU's RAM block, for the built-in handlers.
-extern uint8_t* active_ram;
-extern uint32_t active_ram_length;
-extern int active_address_bits;
+inline uint8_t*& active_ram = memory_active.ram;
+inline uint32_t& active_ram_length = memory_active.ram_length;
+inline int& active_address_bits = memory_active.address_bits;
 
 // The CPU's type number without flags, and its slot.
 int cpu_type_of(int cpu);

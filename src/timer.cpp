@@ -17,6 +17,7 @@ Timer* timer_free_head;  // free list (next only)
 
 CpuTiming cpudata[MAX_CPU];
 int totalcpu;
+CpuTiming* last_cpu = cpudata;  // the record of the last CPU (the first when none)
 CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
 
@@ -119,7 +120,7 @@ void timer_free(Timer* timer) {
 }
 
 // A timer that falls inside the running slice ends the slice at its time.
-void cut_running_slice(const Timer* timer, double duration, double now) {
+inline void cut_running_slice(const Timer* timer, double duration, double now) {
   if (!activecpu || !(timer->expire < base_time)) return;
   int cycles = duration == 0.0 ? 0 : static_cast<int>((timer->expire - now) * activecpu->cycles_per_second) + 1;
   int diff = *activecpu->icount - cycles;
@@ -152,12 +153,11 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   return timer;
 }
 
-int pick_cpu(int* cpunum, int* cycles, double end) {
-  if (totalcpu > 0) {
-    CpuTiming* last = &cpudata[totalcpu - 1];
+[[gnu::always_inline]] inline int pick_cpu(int* cpunum, int* cycles, double end) {
+  {
     CpuTiming* cpu = lastcpu;
     for (int visited = 0; visited < totalcpu; visited++) {
-      cpu = cpu >= last ? cpudata : cpu + 1;
+      cpu = cpu >= last_cpu ? cpudata : cpu + 1;
       if (cpu->suspend || !(cpu->local_time < end)) continue;
       lastcpu = activecpu = cpu;
       *cycles = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
@@ -202,7 +202,8 @@ void timer_system_init() {
   if (totalcpu > MAX_CPU) totalcpu = MAX_CPU;
   if (totalcpu < 0) totalcpu = 0;
   activecpu = nullptr;
-  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  last_cpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  lastcpu = last_cpu;
 
   for (int i = 0; i < totalcpu; i++) {
     const CpuSlot& slot = Machine->machine->cpu[i];
@@ -298,7 +299,7 @@ int timer_next_slice(int* cpu, int* cycles) {
     }
   }
 
-  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  lastcpu = last_cpu;
   return pick_cpu(cpu, cycles, next_expire());
 }
 
