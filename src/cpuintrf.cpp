@@ -168,13 +168,14 @@ int check_cputype(const char* name, int type) {
   }
 }
 
+[[gnu::noinline, gnu::cold]] uint32_t shifted_pc(uint32_t pc, int shift) {
+  return shift < 0 ? pc << -shift : pc >> shift;
+}
+
 uint32_t pc_byte(const CpuRecord& rec) {
   uint32_t pc = rec.intf.get_reg(REG_PC);
-  int shift = rec.intf.address_shift;
-  if (shift < 0) [[unlikely]]
-    pc <<= -shift;
-  else if (shift > 0) [[unlikely]]
-    pc >>= shift;
+  if (int shift = rec.intf.address_shift) [[unlikely]]
+    pc = shifted_pc(pc, shift);
   return static_cast<uint32_t>(rec.intf.pc_offset) + pc;
 }
 

@@ -19,27 +19,10 @@ inline bool saved_opcode_fits(const SavedOpcodeState& s, uint32_t e) {
 
 }  // namespace
 
+// The full derivation for index e of the new PC.
 template <int Bus, int Bits>
-void set_opbase(uint32_t pc) {
+[[gnu::noinline]] void derive_opbase(uint32_t e) {
   using G = Geometry<Bus, Bits>;
-  if (cur_opbase_override) {
-    int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
-    if (result == -1) {  // the override set the bases itself
-      memory_opcode_window();
-      return;
-    }
-    pc = static_cast<uint32_t>(result);
-  }
-  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
-  int cpu = memory_internal::active_cpu;
-  if (cpu >= 0) {
-    const SavedOpcodeState& saved = memory_internal::cpudata[cpu].saved_opcode;
-    if (saved_opcode_fits(saved, e)) {
-      opcode_entry = e;
-      memory_active.opcode = saved.words;
-      return;
-    }
-  }
   opcode_entry = e;
   const HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][G::width_index];
   uintptr_t base;
@@ -55,7 +38,33 @@ void set_opbase(uint32_t pc) {
   opcode_base = opcode_base - opcode_arg_base + base;
   opcode_arg_base = base;
   memory_internal::update_opcode_bounds(static_cast<int>(e));
+  int cpu = memory_internal::active_cpu;
   if (cpu >= 0) memory_internal::cpudata[cpu].saved_opcode = {memory_internal::map_generation, e, memory_active.opcode};
+}
+
+// An override first; then the saved words when they fit, else the full
+// derivation.
+template <int Bus, int Bits>
+void set_opbase(uint32_t pc) {
+  if (cur_opbase_override) [[unlikely]] {
+    int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
+    if (result == -1) {  // the override set the bases itself
+      memory_opcode_window();
+      return;
+    }
+    pc = static_cast<uint32_t>(result);
+  }
+  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
+  int cpu = memory_internal::active_cpu;
+  if (cpu >= 0) [[likely]] {
+    const SavedOpcodeState& saved = memory_internal::cpudata[cpu].saved_opcode;
+    if (saved_opcode_fits(saved, e)) [[likely]] {
+      opcode_entry = e;
+      memory_active.opcode = saved.words;
+      return;
+    }
+  }
+  derive_opbase<Bus, Bits>(e);
 }
 
 }  // namespace memory_detail
