@@ -20,6 +20,12 @@ int totalcpu;
 CpuTiming* last_cpu = cpudata;  // the record of the last CPU (the first when none)
 CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
+uint32_t suspended_cpus;  // bit n: CPU n has a reason to be suspended
+
+inline void note_suspend(const CpuTiming* cpu) {
+  uint32_t bit = 1u << cpu->cpu;
+  suspended_cpus = cpu->suspend ? suspended_cpus | bit : suspended_cpus & ~bit;
+}
 
 double base_time;
 double seconds_offset;
@@ -170,9 +176,9 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
     }
   }
   // Nobody can run: the suspended CPUs move up to the timer.
-  for (int i = 0; i < totalcpu; i++) {
-    CpuTiming* cpu = &cpudata[i];
-    if (cpu->suspend && !cpu->keep_time) {
+  for (uint32_t m = suspended_cpus; m; m &= m - 1) {
+    CpuTiming* cpu = &cpudata[__builtin_ctz(m)];
+    if (!cpu->keep_time) {
       cpu->local_time = end;
       cpu->lost = 0;
     }
@@ -198,6 +204,7 @@ void timer_system_init() {
   never_head = nullptr;
 
   std::memset(cpudata, 0, sizeof(cpudata));
+  suspended_cpus = 0;
   totalcpu = cpu_gettotalcpu();
   if (totalcpu > MAX_CPU) totalcpu = MAX_CPU;
   if (totalcpu < 0) totalcpu = 0;
@@ -211,6 +218,7 @@ void timer_system_init() {
     CpuTiming* cpu = &cpudata[i];
     cpu->suspend = SUSPEND_REASON_RESET;
     cpu->cpu = i;
+    note_suspend(cpu);
     cpu->overclock = intf.overclock;
     cpu->icount = intf.icount;
     cpu->burn = intf.burn;
@@ -331,6 +339,7 @@ void timer_suspend_cpu(int cpunum, int suspend, int reasons) {
     cpu->suspend = old | reasons;
   else
     cpu->suspend = old & ~reasons;
+  note_suspend(cpu);
   cpu->keep_time = 0;
 
   if (cpu == activecpu && !old && cpu->suspend) {
@@ -392,9 +401,11 @@ void timer_fire_trigger(int trigger) {
         *activecpu->icount = 0;
     }
   }
-  for (int i = 0; i < totalcpu; i++) {
+  // (Each wake changes only its own CPU's bit.)
+  for (uint32_t m = suspended_cpus; m; m &= m - 1) {
+    int i = __builtin_ctz(m);
     CpuTiming* cpu = &cpudata[i];
-    if (cpu->suspend && cpu->trigger == trigger) {
+    if (cpu->trigger == trigger) {
       timer_suspend_cpu(i, 0, SUSPEND_REASON_TRIGGER);
       cpu->trigger = 0;
     }
