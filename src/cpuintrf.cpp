@@ -321,9 +321,17 @@ int cpu_getactivecpu() { return active_cpu; }
 
 int cpunum_execute(int cpunum, int cycles) {
   if (!check_cpunum(__func__, cpunum)) return 0;
-  push_context(cpunum);
   CpuRecord& rec = cpu[cpunum];
-  rec.intf.set_op_base(pc_byte(rec));
+  if (context_depth < CONTEXT_STACK_SIZE && cpunum != active_cpu && family_owner[rec.family] == cpunum) [[likely]] {
+    // The core holds this CPU's state already: the push is the stack entry
+    // and the memory switch, which takes the op-code base with it.
+    context_stack[context_depth++] = active_cpu;
+    active_cpu = cpunum;
+    memory_switch_context_at(cpunum, rec.intf.set_op_base, pc_byte(rec));
+  } else {
+    push_context(cpunum);
+    rec.intf.set_op_base(pc_byte(rec));
+  }
   rec.executing++;
   int ran = rec.intf.execute(cycles);
   rec.executing--;

@@ -18,8 +18,7 @@ namespace {
 uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
 }  // namespace
 MemoryActiveContext memory_active = {
-    {}, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE,
-    nullptr, 0, 0, -1};
+    {}, {nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE, nullptr, 0, 0, -1}};
 uint8_t* bank_base[STATIC_COUNT] = {};
 HandlerTable memory_handler_tables[2][2][3];
 
@@ -217,6 +216,11 @@ bool init_cpu_tables() {
       return false;
     }
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
+    // The type's op-code base function, when it is the family's member for
+    // these tables.
+    int l1 = 0, l2 = 0;
+    void (*member)(uint32_t) = opbase_member(width, r.mem.address_bits, l1, l2);
+    if (member && member == cpuintrf[type].set_op_base && l1 == r.mem.l1 && l2 == r.mem.l2) r.run_opbase = member;
     if (cpuintrf[type].memory_read == memory_readbyte_d16be_a24 && r.mem.address_bits == 24 &&
         r.mem.l2 + r.mem.s == PAGE16_A24_SHIFT) {
       r.page_read = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));
@@ -688,40 +692,76 @@ void memory_teardown() {
   for (auto& b : bank_base) b = nullptr;
 }
 
+namespace {
+
+// The active context a switch to the CPU sets, made again after a change.
+[[gnu::noinline]] void build_switch_context(int cpu) {
+  MemoryCpuRecord& r = cpudata[cpu];
+  MemoryOpcodeWords& w = r.switch_context.opcode;
+  MemoryContextWords& c = r.switch_context.words;
+  w.arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
+  w.base = reinterpret_cast<uintptr_t>(r.region_base);
+  w.arg_lo = w.arg_base;
+  w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
+  w.lo = w.base;
+  w.hi = r.region_base ? w.base + r.opcode_length : w.base;
+  w.pc_lo = w.lo - w.base;
+  w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
+  w.arg_pc_lo = w.arg_lo - w.arg_base;
+  w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
+  c.memory_read_table = r.mem.read.table;
+  c.memory_write_table = r.mem.write.table;
+  c.port_read_table = r.port.read.table;
+  c.port_write_table = r.port.write.table;
+  c.page_read16 = r.page_read ? r.page_read : no_pages;
+  c.page_write16 = r.page_write ? r.page_write : no_pages;
+  c.opbase_override = r.opbase;
+  c.address_mask = r.mem.address_mask;
+  c.port_address_mask = r.port.address_mask;
+  c.entry = OPCODE_ENTRY_REDERIVE;
+  c.ram = r.ram_base;
+  c.ram_length = r.region_length;
+  c.address_bits = r.mem.address_bits;
+  c.cpu = cpu;
+  r.switch_generation = map_generation;
+}
+
+}  // namespace
+
 void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
   MemoryCpuRecord& r = cpudata[cpu];
-  if (r.switch_generation != map_generation) [[unlikely]] {
-    MemoryActiveContext& c = r.switch_context;
-    MemoryOpcodeWords& w = c.opcode;
-    w.arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
-    w.base = reinterpret_cast<uintptr_t>(r.region_base);
-    w.arg_lo = w.arg_base;
-    w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
-    w.lo = w.base;
-    w.hi = r.region_base ? w.base + r.opcode_length : w.base;
-    w.pc_lo = w.lo - w.base;
-    w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
-    w.arg_pc_lo = w.arg_lo - w.arg_base;
-    w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
-    c.memory_read_table = r.mem.read.table;
-    c.memory_write_table = r.mem.write.table;
-    c.port_read_table = r.port.read.table;
-    c.port_write_table = r.port.write.table;
-    c.page_read16 = r.page_read ? r.page_read : no_pages;
-    c.page_write16 = r.page_write ? r.page_write : no_pages;
-    c.opbase_override = r.opbase;
-    c.address_mask = r.mem.address_mask;
-    c.port_address_mask = r.port.address_mask;
-    c.entry = OPCODE_ENTRY_REDERIVE;
-    c.ram = r.ram_base;
-    c.ram_length = r.region_length;
-    c.address_bits = r.mem.address_bits;
-    c.cpu = cpu;
-    r.switch_generation = map_generation;
-  }
+  if (r.switch_generation != map_generation) [[unlikely]]
+    build_switch_context(cpu);
   memory_active = r.switch_context;
   bank_base[STATIC_RAM] = r.ram_base;
+}
+
+void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
+  if (valid_cpu(cpu)) [[likely]] {
+    MemoryCpuRecord& r = cpudata[cpu];
+    if (set_op_base == r.run_opbase && r.switch_generation == map_generation && !r.opbase) [[likely]] {
+      // What set_op_base would look up and then take back from the saved
+      // words, on the tables and bases the switch gives.
+      const MemoryTableSet& set = r.mem;
+      uint32_t a = pc & set.address_mask;
+      uint32_t e = set.read.table[a >> (set.l2 + set.s)];
+      if (e >= SUBTABLE_FIRST) [[unlikely]]
+        e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
+      const SavedOpcodeState& saved = r.saved_opcode;
+      const MemoryOpcodeWords& region = r.switch_context.opcode;
+      if (saved.generation == map_generation && saved.entry == e &&
+          region.base - region.arg_base == saved.words.base - saved.words.arg_base) [[likely]] {
+        memory_active.words = r.switch_context.words;
+        memory_active.words.entry = e;
+        memory_active.opcode = saved.words;
+        bank_base[STATIC_RAM] = r.ram_base;
+        return;
+      }
+    }
+  }
+  memory_switch_context(cpu);
+  set_op_base(pc);
 }
 
 uint8_t* install_mem_read_handler(int cpu, uint32_t start, uint32_t end, MemHandler h) {

@@ -138,8 +138,7 @@ struct MemoryOpcodeWords {
   uintptr_t lo, hi, arg_lo, arg_hi;
   uintptr_t pc_lo, pc_span16, arg_pc_lo, arg_pc_span16;
 };
-struct MemoryActiveContext {
-  MemoryOpcodeWords opcode;
+struct MemoryContextWords {
   const uint8_t* memory_read_table;  // level-1 read table of the active CPU
   const uint8_t* memory_write_table;
   const uint8_t* port_read_table;
@@ -156,6 +155,10 @@ struct MemoryActiveContext {
   int address_bits;
   int cpu;
 };
+struct MemoryActiveContext {
+  MemoryOpcodeWords opcode;
+  MemoryContextWords words;
+};
 extern MemoryActiveContext memory_active;
 
 inline uintptr_t& opcode_base = memory_active.opcode.base;
@@ -168,16 +171,16 @@ inline uintptr_t& opcode_pc_lo = memory_active.opcode.pc_lo;
 inline uintptr_t& opcode_pc_span16 = memory_active.opcode.pc_span16;
 inline uintptr_t& opcode_arg_pc_lo = memory_active.opcode.arg_pc_lo;
 inline uintptr_t& opcode_arg_pc_span16 = memory_active.opcode.arg_pc_span16;
-inline uint32_t& opcode_address_mask = memory_active.address_mask;
-inline uint32_t& opcode_entry = memory_active.entry;
-inline const uint8_t*& cur_memory_read_table = memory_active.memory_read_table;
-inline const uint8_t*& cur_memory_write_table = memory_active.memory_write_table;
-inline const uint8_t*& cur_port_read_table = memory_active.port_read_table;
-inline const uint8_t*& cur_port_write_table = memory_active.port_write_table;
-inline uint32_t& port_address_mask = memory_active.port_address_mask;
-inline uint8_t* const*& page_read16_a24 = memory_active.page_read16;
-inline uint8_t* const*& page_write16_a24 = memory_active.page_write16;
-inline opbase_handler& cur_opbase_override = memory_active.opbase_override;
+inline uint32_t& opcode_address_mask = memory_active.words.address_mask;
+inline uint32_t& opcode_entry = memory_active.words.entry;
+inline const uint8_t*& cur_memory_read_table = memory_active.words.memory_read_table;
+inline const uint8_t*& cur_memory_write_table = memory_active.words.memory_write_table;
+inline const uint8_t*& cur_port_read_table = memory_active.words.port_read_table;
+inline const uint8_t*& cur_port_write_table = memory_active.words.port_write_table;
+inline uint32_t& port_address_mask = memory_active.words.port_address_mask;
+inline uint8_t* const*& page_read16_a24 = memory_active.words.page_read16;
+inline uint8_t* const*& page_write16_a24 = memory_active.words.page_write16;
+inline opbase_handler& cur_opbase_override = memory_active.words.opbase_override;
 extern uint8_t* bank_base[STATIC_COUNT];
 
 // opcode_entry holds this when the next change-pc check must re-derive the
@@ -217,6 +220,10 @@ inline uint16_t cpu_readop_arg16(uint32_t pc) {
 int memory_init();  // 1 on success, 0 on failure
 void memory_teardown();
 void memory_switch_context(int cpunum);
+// The switch of a CPU about to run from pc: the same as memory_switch_context
+// followed by set_op_base(pc), the CPU's op-code base function; short when the
+// CPU comes back to the page of its last derivation with nothing changed.
+void memory_switch_context_at(int cpunum, void (*set_op_base)(uint32_t pc), uint32_t pc);
 
 uint8_t* install_mem_read_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
 uint8_t* install_mem_read16_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);

@@ -91,6 +91,29 @@ ZOLT_OPBASE(32le, 32, 29)
 ZOLT_OPBASE(32le, 32, 32)
 ZOLT_OPBASE(32be, 32, 18)
 
+void (*memory_internal::opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc) {
+  struct Member {
+    int bus, bits, l1, l2;
+    void (*fn)(uint32_t pc);
+  };
+#define ZOLT_MEMBER(tag, b, n) \
+  {b, n, memory_detail::Geometry<b, n>::l1, memory_detail::Geometry<b, n>::l2, memory_set_opbase_d##tag##_a##n}
+  static const Member members[] = {
+      ZOLT_MEMBER(8, 8, 16),       ZOLT_MEMBER(8, 8, 20),       ZOLT_MEMBER(8, 8, 21),       ZOLT_MEMBER(8, 8, 24),
+      ZOLT_MEMBER(16be, 16, 16),   ZOLT_MEMBER(16be, 16, 24),   ZOLT_MEMBER(16be, 16, 32),   ZOLT_MEMBER(16le, 16, 17),
+      ZOLT_MEMBER(16le, 16, 29),   ZOLT_MEMBER(32be, 32, 24),   ZOLT_MEMBER(32be, 32, 29),   ZOLT_MEMBER(32be, 32, 32),
+      ZOLT_MEMBER(32le, 32, 26),   ZOLT_MEMBER(32be, 32, 18),
+  };
+#undef ZOLT_MEMBER
+  for (const Member& m : members)
+    if (m.bus == bus && m.bits == bits) {
+      l1 = m.l1;
+      l2 = m.l2;
+      return m.fn;
+    }
+  return nullptr;
+}
+
 const ReadmemToBits readmem_to_bits[19] = {
     {16, memory_readbyte_d8_a16},     {20, memory_readbyte_d8_a20},     {21, memory_readbyte_d8_a21},
     {24, memory_readbyte_d8_a24},     {16, memory_readbyte_d16be_a16},  {24, memory_readbyte_d16be_a24},

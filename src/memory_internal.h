@@ -53,6 +53,10 @@ struct MemoryCpuRecord {
   // generation has moved on.
   MemoryActiveContext switch_context{};
   uint64_t switch_generation = 0;
+  // The op-code base function whose derivation memory_switch_context_at
+  // may take the short way for (one of the family with this CPU's table
+  // geometry), else null.
+  void (*run_opbase)(uint32_t pc) = nullptr;
 };
 
 struct BankInfo {
@@ -78,7 +82,7 @@ extern BankInfo bankdata[MAX_BANKS + 1];
 extern ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 extern int total_cpus;
 // CPU whose context the active words hold, -1 none.
-inline int& active_cpu = memory_active.cpu;
+inline int& active_cpu = memory_active.words.cpu;
 
 // Counts the changes to anything an op-code base derivation reads besides
 // the read table's index (bank bases, handler offsets, block bounds, op-code
@@ -87,9 +91,9 @@ extern uint64_t map_generation;
 inline void map_changed() { map_generation++; }
 
 // The active CPU's RAM block, for the built-in handlers.
-inline uint8_t*& active_ram = memory_active.ram;
-inline uint32_t& active_ram_length = memory_active.ram_length;
-inline int& active_address_bits = memory_active.address_bits;
+inline uint8_t*& active_ram = memory_active.words.ram;
+inline uint32_t& active_ram_length = memory_active.words.ram_length;
+inline int& active_address_bits = memory_active.words.address_bits;
 
 // The CPU's type number without flags, and its slot.
 int cpu_type_of(int cpu);
@@ -104,6 +108,11 @@ void update_bank_pages(int bank);
 // Recomputes the op-code fetch bounds after opcode_base or opcode_arg_base
 // changed; index is the read-table index the bases came from.
 void update_opcode_bounds(int index);
+
+// The op-code base function of the family for a bus width and address
+// bits (of either byte order: both derive alike), and the level-1 and
+// subtable bits of its lookup; null when the family has no such member.
+void (*opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc);
 
 // The built-in handler tables' static entries.
 void init_static_handlers();
