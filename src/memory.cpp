@@ -18,7 +18,8 @@ namespace {
 uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
 }  // namespace
 MemoryActiveContext memory_active = {
-    {}, {nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0, OPCODE_ENTRY_REDERIVE, nullptr, 0, 0, -1}};
+    {-1, 0, nullptr, 0, OPCODE_ENTRY_REDERIVE, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0},
+    {}};
 uint8_t* bank_base[STATIC_COUNT] = {};
 HandlerTable memory_handler_tables[2][2][3];
 

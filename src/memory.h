@@ -139,6 +139,14 @@ struct MemoryOpcodeWords {
   uintptr_t pc_lo, pc_span16, arg_pc_lo, arg_pc_span16;
 };
 struct MemoryContextWords {
+  // The memory system's own words of the context (memory_internal.h); cold,
+  // first, so that no word of the accessors sits at the record's start
+  // (GCC reaches a global's first word through a separate address load).
+  int cpu;
+  int address_bits;
+  uint8_t* ram;
+  uint32_t ram_length;
+  uint32_t entry;  // read-table index the op-code base was derived from
   const uint8_t* memory_read_table;  // level-1 read table of the active CPU
   const uint8_t* memory_write_table;
   const uint8_t* port_read_table;
@@ -148,16 +156,10 @@ struct MemoryContextWords {
   opbase_handler opbase_override;  // null: none
   uint32_t address_mask;
   uint32_t port_address_mask;
-  uint32_t entry;  // read-table index the op-code base was derived from
-  // The memory system's own words of the context (memory_internal.h).
-  uint8_t* ram;
-  uint32_t ram_length;
-  int address_bits;
-  int cpu;
 };
 struct MemoryActiveContext {
-  MemoryOpcodeWords opcode;
   MemoryContextWords words;
+  MemoryOpcodeWords opcode;
 };
 extern MemoryActiveContext memory_active;
 
