@@ -62,7 +62,28 @@ void update_direct_memory() {
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
 }
+
+uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
+uint32_t rd16_slow(uint32_t a) { return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a); }
+uint32_t rd32_slow(uint32_t a) {
+  if (!direct_memory) return m68000_memory.read32(a);
+  uint32_t hi = memory_readword_d16be_a24(a);
+  return hi << 16 | memory_readword_d16be_a24(a + 2);
 }
+void wr8_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
+  else m68000_memory.write8(a, uint8_t(v));
+}
+void wr16_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
+  else m68000_memory.write16(a, uint16_t(v));
+}
+void wr32_slow(uint32_t a, uint32_t v) {
+  if (!direct_memory) return m68000_memory.write32(a, v);
+  memory_writeword_d16be_a24(a, uint16_t(v >> 16));
+  memory_writeword_d16be_a24(a + 2, uint16_t(v));
+}
+}  // namespace m68k
 
 static bool in_run = false;    // inside m68000_run (an instruction may be executing)
 static uint32_t spare_word = 0;  // MSP, CACR, CAAR, PREF_ADDR, PREF_DATA
@@ -70,13 +91,13 @@ static int stopped_saved = 0;
 
 // ---- flags in the packed form of the context -------------------------------
 static void pack_flags(M68000Context& c) {
-  c.flags = c.flag_c | (c.notz == 0) << 6 | c.flag_n << 7 | c.flag_v << 11;
+  c.flags = c.flag_c | (c.notz == 0) << 6 | (c.flag_n >> 31) << 7 | (c.flag_v >> 31) << 11;
 }
 static void unpack_flags(M68000Context& c) {
   c.flag_c = c.flags & 1;
   c.notz = !((c.flags >> 6) & 1);
-  c.flag_n = (c.flags >> 7) & 1;
-  c.flag_v = (c.flags >> 11) & 1;
+  c.flag_n = (c.flags & 0x80) << 24;
+  c.flag_v = (c.flags & 0x800) << 20;
 }
 
 // ---- status register and interrupts --------------------------------------
@@ -112,6 +133,11 @@ void check_irq() {
 void address_error(uint32_t target) {
   PC = target - 2;
   m68000_exception(3);
+}
+
+void dispatch_outside_window(uint32_t pc) {
+  PC = pc + 2;
+  m68000_dispatch_table[0xffff](0xffff);
 }
 
 void illegal(uint32_t) {
