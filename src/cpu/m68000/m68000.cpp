@@ -54,6 +54,8 @@ const uint8_t m68000_exception_cycles[48] = {
 namespace m68k {
 uint32_t attention = 0;
 int32_t chain_floor = 0;
+const M68000Handler* dispatch = m68000_dispatch_table;
+M68000Handler return_table[65536];
 bool direct_memory = false;
 
 void update_direct_memory() {
@@ -137,8 +139,12 @@ void address_error(uint32_t target) {
 
 void dispatch_outside_window(uint32_t pc) {
   PC = pc + 2;
-  m68000_dispatch_table[0xffff](0xffff);
+  dispatch[0xffff](0xffff);
 }
+
+// Every entry of the return table: the opcode just fetched stays unrun, and
+// the chain goes back to the run loop.
+static void return_to_run_loop(uint32_t) { PC -= 2; }
 
 void illegal(uint32_t) {
   PC -= 2;
@@ -203,7 +209,8 @@ void m68000_run() {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
       PC = pc + 2;
-      chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
+      dispatch = m68000_dispatch_table;
+      if constexpr (!M68K_CHAIN_JUMPS) chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
       m68000_dispatch_table[op](op);
     }
   }
@@ -216,6 +223,7 @@ void m68000_run_exit() {
   else CTX.usp = AREG(7);
   pack_flags(CTX);
   attention = 0;
+  dispatch = m68000_dispatch_table;
   in_run = false;
 }
 
@@ -237,6 +245,7 @@ static const DecodeList& decode_table() {
 
 void m68000_build_dispatch_table() {
   for (auto& h : m68000_dispatch_table) h = TH(illegal);
+  for (auto& h : return_table) h = return_to_run_loop;
   for (const DecodeEntry& e : decode_table()) {
     uint32_t free_bits = ~uint32_t(e.mask) & 0xffff;
     uint32_t s = 0;

@@ -306,17 +306,22 @@ template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
 }
 
 // ---- program flow --------------------------------------------------------
+// The table through which the handlers dispatch the next instruction: the
+// decode table, or while a request waits the table whose every entry goes
+// back to the run loop (see threaded below).
+extern const M68000Handler* dispatch;
+extern M68000Handler return_table[65536];
+
 // Requests for the run loop: bit 0 ends the slice, bit 1 tests interrupts.
 // A request also sets bit 31, which the run loop tests together with the
-// counter, and raises the chain's floor above any count, so that the one
-// test per instruction (see threaded below) sees it together with the end
-// of the cycles; the counter itself stays exact for everyone who reads it.
+// counter, and turns the handlers' dispatch to the return table, so that
+// the chain ends after the current instruction with no test of its own;
+// the counter stays exact for everyone who reads it.
 extern uint32_t attention;
-extern int32_t chain_floor;
 enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
 inline void request(uint32_t what) {
   attention |= what | ATTN_PENDING;
-  chain_floor = INT32_MAX;
+  dispatch = return_table;
 }
 
 // Ends the slice when the counter has reached zero (the instructions that
@@ -395,15 +400,23 @@ void decode_misc(DecodeList& out);
 
 // Threaded dispatch: every handler, once its instruction is done, fetches
 // the next opcode and calls its handler itself, so that each handler has an
-// indirect branch of its own; an optimising compiler turns the call into a
-// jump. The chain goes back to the run loop of m68000_run when the counter
-// falls below chain_floor, which the loop sets kChainCycles below the
-// counter (never below 0, so the chain ends with the slice) and a request
-// sets above any count: as every instruction costs at least 4 cycles, where
-// the call stays a call (unoptimised builds, the sanitizers) the stack holds
-// at most kChainCycles / 4 frames. An opcode outside the op-code window
-// (all ones) takes a jump of its own, out of the handlers' path.
+// indirect branch of its own. An optimising compiler turns the call into a
+// jump in the -O2 builds (CMake says so with ZOLT_M68K_CHAIN_JUMPS), so
+// the chain runs on one frame until the counter falls below 0 or a request
+// turns the dispatch to the return table. Where the call may stay a call
+// (other optimisation levels, the sanitizers) the chain also ends when the
+// counter falls below chain_floor, which the run loop sets kChainCycles
+// below the counter (never below 0): as every instruction costs at least 4
+// cycles, the stack then holds at most kChainCycles / 4 frames. An opcode
+// outside the op-code window (all ones) takes a path of its own, out of the
+// handlers' way.
+#if defined(ZOLT_M68K_CHAIN_JUMPS) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#define M68K_CHAIN_JUMPS 1
+#else
+#define M68K_CHAIN_JUMPS 0
+#endif
 inline constexpr int32_t kChainCycles = 1024;
+extern int32_t chain_floor;
 [[gnu::cold, gnu::noinline]] void dispatch_outside_window(uint32_t pc);
 // (noipa: each handler keeps its own dispatch jump, none is split off and
 // shared between handlers. clang has no such attribute; noinline is the
@@ -415,13 +428,13 @@ inline constexpr int32_t kChainCycles = 1024;
 #endif
 template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   H(op);
-  if (__builtin_expect(m68x_icount < chain_floor, 0)) return;
+  if (__builtin_expect(m68x_icount < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
   uint32_t pc = PC;
   if (__builtin_expect(uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(pc);
   uint16_t next;
   std::memcpy(&next, reinterpret_cast<const void*>(opcode_base + pc), 2);
   PC = pc + 2;
-  m68000_dispatch_table[next](next);
+  dispatch[next](next);
 }
 #define TH(...) (&::m68k::threaded<__VA_ARGS__>)
 
