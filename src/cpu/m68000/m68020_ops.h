@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/m68000/m68020.h"
 #include "memory.h"
@@ -55,6 +56,16 @@ inline uint32_t opcode_word(uint32_t a) {
 inline void prefetch_refill(uint32_t aligned) {
   S.prefetch_addr = aligned;
   uint32_t a = aligned & S.addr_mask;
+  // A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
+  // 2): the two words of an aligned dword are then the host dword at
+  // a & opcode_address_mask, read at once when both lie inside the window.
+  const uint32_t h = a & opcode_address_mask;
+  const uintptr_t d = uintptr_t{h} - opcode_pc_lo;
+  if (m68x_memory.opcode_xor == 2 && (opcode_address_mask & 2) && d < opcode_pc_span16 &&
+      d + 2 < opcode_pc_span16) [[likely]] {
+    std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+    return;
+  }
   S.prefetch_data = opcode_word(a) << 16 | opcode_word(a + 2);
 }
 
