@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "log.h"
+#include "msdos/blit.h"
 #include "msdos/config.h"
 #include "msdos/video.h"
 #include "osdepend.h"
@@ -343,7 +344,26 @@ void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debug
 }
 
 void video_choose_blitters() {
-  // The VGA register modes' four blitters come with those modes.
+  if (video.use_vesa == 0) {
+    // The VGA register modes copy without multiplies, the game's and the
+    // debugger's bitmap alike.
+    const bool dirty = dos_settings.dirty > 0;
+    BlitFunction blit;
+    const char* name;
+    if (video.unchained) {
+      blit = dirty ? blitscreen_dirty1_unchained_vga : blitscreen_dirty0_unchained_vga;
+      name = dirty ? "blitscreen_dirty1_unchained_vga" : "blitscreen_dirty0_unchained_vga";
+    } else {
+      blit = dirty ? blitscreen_dirty1_vga : blitscreen_dirty0_vga;
+      name = dirty ? "blitscreen_dirty1_vga" : "blitscreen_dirty0_vga";
+    }
+    log_printf("%s\n", name);
+    video.blitter_table = nullptr;
+    video.blitter_slot = -1;
+    video.update_screen = video.debug_update_screen = blit;
+    video.use_mmx = 0;
+    return;
+  }
   const BlitterTable* table = video.depth == 8    ? &blitters_8bpp
                               : video.depth == 32 ? &blitters_32bpp
                                                   : &blitters_16bpp_lookup;

@@ -100,18 +100,24 @@ class PatchedOpcode {
 
 class M68020Machine {
  public:
-  // 2 MB of RAM at 0 (the CPU's region, holding the program) and a 64 KB
-  // range of 32-bit handlers at 0x300000 that records its accesses.
+  // 2 MB of RAM at 0 (the CPU's region, holding the program) and three
+  // 64 KB ranges of 32-bit handlers that record their accesses: one at
+  // 0x300000, and one at the top of each address width (a 24-bit model's
+  // 0xff0000 and a 32-bit model's 0xffff0000, where sign-extended short
+  // addresses land).
   static constexpr uint32_t kRamSize = 0x200000;
   static constexpr uint32_t kIoBase = 0x300000;
+  static constexpr uint32_t kTop24Base = 0xff0000;
+  static constexpr uint32_t kTop32Base = 0xffff0000;
 
-  // One access of the handler range: its dword offset, the mem_mask (a 1 in
-  // every bit not touched) and the data.
+  // One access of a handler range: its dword offset, the mem_mask (a 1 in
+  // every bit not touched), the data and the range's first address.
   struct Access {
     bool write;
     uint32_t offset;
     uint32_t mem_mask;
     uint32_t data;
+    uint32_t base = kIoBase;
     // Bytes touched: 1, 2 or 4.
     int width() const;
     // Byte address of the first byte touched.
@@ -119,6 +125,9 @@ class M68020Machine {
   };
   static std::vector<Access> io_log;
   static uint32_t io_read_value;  // what handler reads answer (a whole dword)
+  // Called after each write to a handler range is logged (a test's own
+  // device: raising an interrupt line, say); null for none.
+  static void (*io_write_hook)(const Access& write);
 
   M68020Machine();
   ~M68020Machine();
