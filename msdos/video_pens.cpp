@@ -9,6 +9,7 @@
 #include "log.h"
 #include "msdos/blit.h"
 #include "msdos/config.h"
+#include "msdos/svga15khz.h"
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/cpu.h"
@@ -243,9 +244,11 @@ void osd_set_display_area(int min_x, int max_x, int min_y, int max_y) {
 
 void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debugger) {
   log_printf("set visible area %d-%d %d-%d\n", xmin, xmax, ymin, ymax);
-  // A 15.75 kHz SVGA driver's own mode width would stand here for a VESA
-  // mode on an arcade monitor.
-  const int mw = video.gfx_width;
+  // A VESA mode on an arcade monitor is as wide as its 15.75 kHz driver
+  // makes it.
+  const int mw = video.use_vesa == 1 && video.arcade_monitor && video.svga15khz_driver
+                     ? video.svga15khz_driver->mode_width(video.gfx_width)
+                     : video.gfx_width;
   const int w = xmax - xmin + 1, h = ymax - ymin + 1;
   const int attributes = video.attributes;
   const bool swap = video.orientation & ORIENTATION_SWAP_XY;

@@ -332,6 +332,36 @@ TEST_F(VgaMode, TweakedAdjustersAndCentringReachTheCrtc) {
   EXPECT_EQ(pcmodel::vga().crtc[0x06], 40);
 }
 
+TEST_F(VgaMode, AnArcadeMonitorShowsA16BitGameAtItsDriversWidth) {
+  // The generic driver's 640x480 is 1280 pixels wide at 15.75 kHz: the
+  // picture is spread over them and the window shows all of them.
+  dos_settings.monitor = MONITOR_ARCADE;
+  ASSERT_EQ(open_neogeo(), 0);
+  EXPECT_EQ(video.xmultiply, 4);
+  EXPECT_EQ(video.ymultiply, 2);
+  EXPECT_EQ(video.gfx_xoffset, 32);
+  EXPECT_EQ(video.gfx_yoffset, 16);
+  EXPECT_EQ(dos_settings.scanlines, 1);
+  EXPECT_EQ(video.blitter_slot, 3 * 12 + 1 * 4 + 2);
+  osd_modify_pen(5, 255, 0, 0);
+  video_pens_to_screen();
+  Bitmap* bitmap = osd_alloc_bitmap(320, 256, -16);
+  static_cast<uint16_t*>(bitmap->line[16])[8] = 5;  // the shown area's first pixel
+  static_cast<uint16_t*>(bitmap->line[239])[311] = 5;  // and its last
+  ASSERT_TRUE(pcmodel::presenter_setup(pcmodel::Sink::memory));
+  video.update_screen(bitmap);
+  pcmodel::present();
+  bitmap_destroy(bitmap);
+  const pcmodel::Image& shown = pcmodel::memory_sink_image();
+  ASSERT_EQ(shown.width, 1280);
+  ASSERT_EQ(shown.height, 480);
+  for (int x = 32; x < 36; x++) EXPECT_EQ(shown.at(x, 16), 0xFF0000u) << x;
+  EXPECT_EQ(shown.at(36, 16), 0u);
+  EXPECT_EQ(shown.at(32, 17), 0u);  // the scan line
+  EXPECT_EQ(shown.at(32 + 303 * 4 + 3, 16 + 223 * 2), 0xFF0000u);
+  EXPECT_EQ(shown.at(32 + 303 * 4 + 4, 16 + 223 * 2), 0u);
+}
+
 TEST_F(VgaMode, TheLogShowsTheRegisterValuesWritten) {
   dos_settings.tweak = 1;
   ASSERT_EQ(open_8bit(304, 224), 0);
