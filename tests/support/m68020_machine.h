@@ -69,20 +69,23 @@ struct M68020Program : M68020Image {
 };
 
 // Puts a handler and its three base cycles at one opcode word of the live
-// tables while it lives (a test's own instruction).
+// tables while it lives (a test's own instruction; the execute loop reaches
+// it through m68x_thread_generic).
 class PatchedOpcode {
  public:
   PatchedOpcode(uint16_t op, M68xHandler handler, uint8_t c68000, uint8_t c68010, uint8_t c68020)
-      : op_(op), saved_(m68x_dispatch_table[op]) {
+      : op_(op), saved_(m68x_dispatch_table[op]), saved_threaded_(m68x_thread_table[op]) {
     const uint8_t c[3] = {c68000, c68010, c68020};
     for (int m = 0; m < 3; ++m) {
       saved_cycles_[m] = m68x_cycle_tables[m][op];
       m68x_cycle_tables[m][op] = c[m];
     }
     m68x_dispatch_table[op] = handler;
+    m68x_thread_table[op] = m68x_thread_generic;
   }
   ~PatchedOpcode() {
     m68x_dispatch_table[op_] = saved_;
+    m68x_thread_table[op_] = saved_threaded_;
     for (int m = 0; m < 3; ++m) m68x_cycle_tables[m][op_] = saved_cycles_[m];
   }
   PatchedOpcode(const PatchedOpcode&) = delete;
@@ -91,6 +94,7 @@ class PatchedOpcode {
  private:
   uint16_t op_;
   M68xHandler saved_;
+  M68xHandler saved_threaded_;
   uint8_t saved_cycles_[3];
 };
 
