@@ -310,7 +310,7 @@ ShiftModel shift_model(int type, bool left, int bytes, uint32_t v, uint32_t coun
   uint32_t ov = 0;
   if (count == 0) {
     if (type == 2) c = x;        // ROXL, ROXR: C = X
-    else if (!(type == 0 && left)) c = 0;  // ASL keeps C
+    else c = 0;
   }
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t out = left ? (v & top) != 0 : v & 1;
