@@ -57,12 +57,23 @@ int32_t chain_floor = 0;
 const M68000Handler* dispatch = m68000_dispatch_table;
 M68000Handler return_table[65536];
 bool direct_memory = false;
+uint32_t amask = 0;
+static uint8_t* const no_pages[PAGE16_A24_COUNT] = {};
+uint8_t* const* pages_read = no_pages;
+uint8_t* const* pages_write = no_pages;
+
+void take_memory_view() {
+  amask = opcode_address_mask & 0xffffff;
+  pages_read = direct_memory ? page_read16_a24 : no_pages;
+  pages_write = direct_memory ? page_write16_a24 : no_pages;
+}
 
 void update_direct_memory() {
   const M68kMemoryInterface& m = m68000_memory;
   direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
+  take_memory_view();
 }
 
 uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
@@ -200,6 +211,7 @@ static bool go_on_after_request() {
 void m68000_run() {
   in_run = true;
   attention = 0;
+  take_memory_view();
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
     // Each pass starts one chain of handlers (see threaded in m68000_ops.h),

@@ -70,16 +70,23 @@ template <int SZ> inline int32_t sext(uint32_t v) {
 
 // ---- memory --------------------------------------------------------------
 // Set while the data slots of m68000_memory hold the 24-bit bus's own
-// accessors: the handlers then call them directly (and inline them where
-// the memory system defines them inline).
+// accessors.
 extern bool direct_memory;
 void update_direct_memory();
 
-// The host bytes of a byte or word in a page that RAM or a bank serves
-// whole, from the page pointers (DIR: MEMDIR_READ or MEMDIR_WRITE); none
-// otherwise. A word at an odd address takes the aligned word.
+// What the handlers' accesses read, taken again whenever a run starts (the
+// memory system keeps both fixed while this CPU's context is active): the
+// address mask inside the 24 bits, and the page pointers of reads and
+// writes, all null when the data slots are not the bus's own accessors.
+extern uint32_t amask;
+extern uint8_t* const* pages_read;
+extern uint8_t* const* pages_write;
+void take_memory_view();
+
+// The host bytes of page m >> 11 that RAM or a bank serves whole (DIR:
+// MEMDIR_READ or MEMDIR_WRITE); none otherwise.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* page_of(uint32_t m) {
-  return (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
+  return (DIR == MEMDIR_READ ? pages_read : pages_write)[m >> PAGE16_A24_SHIFT];
 }
 constexpr uint32_t kPageMask = (1u << PAGE16_A24_SHIFT) - 1;
 
@@ -87,7 +94,7 @@ constexpr uint32_t kPageMask = (1u << PAGE16_A24_SHIFT) - 1;
 // its host bytes, from the page pointers; none otherwise. As for a word, an
 // odd address takes the aligned words.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
-  const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+  const uint32_t m = a & amask;
   if ((m & kPageMask) > kPageMask - 3) return nullptr;
   uint8_t* p = page_of<DIR>(m);
   return p ? p + (m & (kPageMask - 1)) : nullptr;
@@ -103,55 +110,43 @@ template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint3
 [[gnu::noinline]] void wr32_slow(uint32_t a, uint32_t v);
 
 [[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-      return p[(m & kPageMask) ^ 1];
-  }
+  const uint32_t m = a & amask;
+  if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
+    return p[(m & kPageMask) ^ 1];
   return rd8_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-      return memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
-  }
+  const uint32_t m = a & amask;
+  if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
+    return memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
   return rd16_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a)) [[likely]]
-      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
-  }
+  if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a)) [[likely]]
+    return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
   return rd32_slow(a);
 }
 [[gnu::always_inline]] inline void wr8(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
-      p[(m & kPageMask) ^ 1] = uint8_t(v);
-      return;
-    }
+  const uint32_t m = a & amask;
+  if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+    p[(m & kPageMask) ^ 1] = uint8_t(v);
+    return;
   }
   wr8_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr16(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
-      memory_detail::store<uint16_t>(p + (m & (kPageMask - 1)), uint16_t(v));
-      return;
-    }
+  const uint32_t m = a & amask;
+  if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+    memory_detail::store<uint16_t>(p + (m & (kPageMask - 1)), uint16_t(v));
+    return;
   }
   wr16_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
-      memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
-      memory_detail::store<uint16_t>(p + 2, uint16_t(v));
-      return;
-    }
+  if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
+    memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+    memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+    return;
   }
   wr32_slow(a, v);
 }
