@@ -58,6 +58,8 @@ const M68000Handler* dispatch = m68000_dispatch_table;
 M68000Handler return_table[65536];
 bool direct_memory = false;
 uint32_t amask = 0;
+bool own_change_pc = false;
+uint32_t odd_target = 0;
 static uint8_t* const no_pages[PAGE16_A24_COUNT] = {};
 uint8_t* const* pages_read = no_pages;
 uint8_t* const* pages_write = no_pages;
@@ -73,6 +75,7 @@ void update_direct_memory() {
   direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
+  own_change_pc = m.change_pc == m68000_change_pc;
   take_memory_view();
 }
 
@@ -148,6 +151,13 @@ void address_error(uint32_t target) {
   m68000_exception(3);
 }
 
+void finish_jump() {
+  const uint32_t what = attention;
+  attention &= ~(ATTN_NEW_PC | ATTN_ODD_PC);
+  if (what & ATTN_ODD_PC) address_error(odd_target);
+  else change_pc(PC);
+}
+
 void dispatch_outside_window(uint32_t pc) {
   PC = pc + 2;
   dispatch[0xffff](0xffff);
@@ -201,9 +211,11 @@ void m68000_exception(uint32_t vector) {
 // requested interrupt test and tells whether the slice goes on.
 static bool go_on_after_request() {
   for (;;) {
+    if (attention & (ATTN_NEW_PC | ATTN_ODD_PC)) finish_jump();
     if (m68x_icount < 0 || (attention & ATTN_END)) return false;
-    attention = 0;  // only an interrupt test was asked for
-    check_irq();    // (an acknowledge callback may ask again)
+    const bool irq = attention & ATTN_IRQ;
+    attention = 0;
+    if (irq) check_irq();  // (an acknowledge callback may ask again)
     if ((m68x_icount | int32_t(attention)) >= 0) return true;
   }
 }

@@ -313,7 +313,8 @@ extern M68000Handler return_table[65536];
 // the chain ends after the current instruction with no test of its own;
 // the counter stays exact for everyone who reads it.
 extern uint32_t attention;
-enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
+// Bits 2 and 3 finish the last instruction's jump at its end (see jump).
+enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_NEW_PC = 4, ATTN_ODD_PC = 8, ATTN_PENDING = 0x80000000u };
 inline void request(uint32_t what) {
   attention |= what | ATTN_PENDING;
   dispatch = return_table;
@@ -338,8 +339,28 @@ inline void end_on_zero() {
 // An odd branch, jump or return target: vector 3 with target - 2 pushed.
 [[gnu::cold, gnu::noinline]] void address_error(uint32_t target);
 
-// A taken branch, jump or return: odd targets take the address error.
+// A taken branch, jump or return that ends its instruction: the same page
+// of the 24-bit bus's own change-PC keeps its op-code base, tested inline;
+// a new page (or a driver's change-PC slot) and an odd target, which takes
+// the address error, are finished by the run loop as the instruction ends
+// (finish_jump), before anything else happens, so that the handlers'
+// path makes no call of its own.
+extern bool own_change_pc;  // the change-PC slot is the 24-bit bus's own
+extern uint32_t odd_target;
 [[gnu::always_inline]] inline void jump(uint32_t target) {
+  if (__builtin_expect(target & 1, 0)) {
+    odd_target = target;
+    request(ATTN_ODD_PC);
+    return;
+  }
+  CTX.last_jump = target;
+  PC = target & opcode_address_mask;
+  if (__builtin_expect(!own_change_pc || cur_memory_read_table[(PC & amask) >> PAGE16_A24_SHIFT] != opcode_entry, 0))
+    request(ATTN_NEW_PC);
+}
+void finish_jump();
+// The same at once, for an instruction that goes on after its jump.
+inline void jump_now(uint32_t target) {
   if (__builtin_expect(target & 1, 0)) {
     address_error(target);
     return;

@@ -111,7 +111,7 @@ void rte(uint32_t) {
   AREG(7) += 6;
   set_sr(sr);
   m68x_icount -= 20;
-  jump(target);
+  jump_now(target);
   if (CTX.level & 7) check_irq();
 }
 
