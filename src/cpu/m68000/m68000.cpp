@@ -94,6 +94,13 @@ void wr16_slow(uint32_t a, uint32_t v) {
   if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
   else m68000_memory.write16(a, uint16_t(v));
 }
+uint64_t rd8_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd8_slow(a); }
+uint64_t rd16_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd16_slow(a); }
+uint64_t rd32_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd32_slow(a); }
+uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep) {
+  wr32_slow(a, v);
+  return keep;
+}
 void wr32_slow(uint32_t a, uint32_t v) {
   if (!direct_memory) return m68000_memory.write32(a, v);
   memory_writeword_d16be_a24(a, uint16_t(v >> 16));

@@ -109,21 +109,34 @@ template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint3
 [[gnu::noinline]] void wr16_slow(uint32_t a, uint32_t v);
 [[gnu::noinline]] void wr32_slow(uint32_t a, uint32_t v);
 
+// A read that the page pointers serve: its value in v; false otherwise.
+template <int SZ> [[gnu::always_inline]] inline bool rd_fast(uint32_t a, uint32_t& v) {
+  if constexpr (SZ == 4) {
+    const uint8_t* p = long_in_one_page<MEMDIR_READ>(a);
+    if (!p) return false;
+    v = uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
+  } else {
+    const uint32_t m = a & amask;
+    const uint8_t* p = page_of<MEMDIR_READ>(m);
+    if (!p) return false;
+    if constexpr (SZ == 1) v = p[(m & kPageMask) ^ 1];
+    else v = memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
+  }
+  return true;
+}
 [[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
-  const uint32_t m = a & amask;
-  if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-    return p[(m & kPageMask) ^ 1];
+  uint32_t v;
+  if (rd_fast<1>(a, v)) [[likely]] return v;
   return rd8_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
-  const uint32_t m = a & amask;
-  if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-    return memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
+  uint32_t v;
+  if (rd_fast<2>(a, v)) [[likely]] return v;
   return rd16_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
-  if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a)) [[likely]]
-    return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
+  uint32_t v;
+  if (rd_fast<4>(a, v)) [[likely]] return v;
   return rd32_slow(a);
 }
 [[gnu::always_inline]] inline void wr8(uint32_t a, uint32_t v) {
@@ -149,6 +162,32 @@ template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint3
     return;
   }
   wr32_slow(a, v);
+}
+
+// The same accesses for a handler that needs a value of its own after them
+// (its opcode, a jump target): the slow paths hand it back, so that nothing
+// stays live across their call and the handlers' path saves no registers.
+[[gnu::noinline]] uint64_t rd8_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint64_t rd16_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint64_t rd32_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep);
+template <int SZ> [[gnu::always_inline]] inline uint32_t rd_keep(uint32_t a, uint32_t& keep) {
+  uint32_t v;
+  if (rd_fast<SZ>(a, v)) [[likely]] return v;
+  uint64_t r;
+  if constexpr (SZ == 1) r = rd8_slow_keep(a, keep);
+  else if constexpr (SZ == 2) r = rd16_slow_keep(a, keep);
+  else r = rd32_slow_keep(a, keep);
+  keep = uint32_t(r >> 32);
+  return uint32_t(r);
+}
+[[gnu::always_inline]] inline uint32_t wr32_keep(uint32_t a, uint32_t v, uint32_t keep) {
+  if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
+    memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+    memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+    return keep;
+  }
+  return wr32_slow_keep(a, v, keep);
 }
 
 template <int SZ> [[gnu::always_inline]] inline uint32_t rd(uint32_t a) {
@@ -294,6 +333,12 @@ template <int EA, int SZ> inline uint32_t read_ea(uint32_t reg) {
   else return rd<SZ>(ea_addr<EA, SZ>(reg));
 }
 
+// read_ea for a handler that needs `keep` (its opcode) afterwards.
+template <int EA, int SZ> inline uint32_t read_ea_keep(uint32_t reg, uint32_t& keep) {
+  if constexpr (is_mem(EA) && EA != PCDI && EA != PCIX) return rd_keep<SZ>(ea_addr<EA, SZ>(reg), keep);
+  else return read_ea<EA, SZ>(reg);
+}
+
 // Stores into the low SZ bytes of a data register.
 template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
   if constexpr (SZ == 4) DREG(reg) = v;
@@ -380,6 +425,11 @@ inline void privilege_violation() {
 [[gnu::always_inline]] inline void push32(uint32_t v) {
   AREG(7) -= 4;
   wr32(AREG(7), v);
+}
+// push32 for a handler that needs `keep` (a jump target) afterwards: keep.
+[[gnu::always_inline]] inline uint32_t push32_keep(uint32_t v, uint32_t keep) {
+  AREG(7) -= 4;
+  return wr32_keep(AREG(7), v, keep);
 }
 [[gnu::always_inline]] inline void push16(uint32_t v) {
   AREG(7) -= 2;

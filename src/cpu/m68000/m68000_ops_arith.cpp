@@ -43,7 +43,7 @@ template <int OP, int SZ> inline uint32_t arith(uint32_t s, uint32_t d) {
 template <int OP, int SZ, int EA> struct ArithToReg {
   static void run(uint32_t op) {
     if constexpr (is_mem(EA)) mark();
-    uint32_t s = read_ea<EA, SZ>(op & 7);
+    uint32_t s = read_ea_keep<EA, SZ>(op & 7, op);
     uint32_t reg = (op >> 9) & 7;
     uint32_t res = arith<OP, SZ>(s, DREG(reg));
     if constexpr (OP != CMP) write_dreg<SZ>(reg, res);
@@ -67,7 +67,7 @@ template <int OP, int SZ, int EA> struct ArithToMem {
 template <int OP, int SZ, int EA> struct ArithToAddr {
   static void run(uint32_t op) {
     if constexpr (is_mem(EA)) mark();
-    uint32_t s = uint32_t(sext<SZ>(read_ea<EA, SZ>(op & 7)));
+    uint32_t s = uint32_t(sext<SZ>(read_ea_keep<EA, SZ>(op & 7, op)));
     uint32_t& a = AREG((op >> 9) & 7);
     if constexpr (OP == ADD) a += s;
     else if constexpr (OP == SUB) a -= s;
