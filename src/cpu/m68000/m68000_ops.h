@@ -399,8 +399,8 @@ extern uint32_t odd_target;
     return;
   }
   CTX.last_jump = target;
-  PC = target & opcode_address_mask;
-  if (__builtin_expect(!own_change_pc || cur_memory_read_table[(PC & amask) >> PAGE16_A24_SHIFT] != opcode_entry, 0))
+  PC = target & amask;  // (the 24-bit bus's mask is never wider than its 24 bits)
+  if (__builtin_expect(!own_change_pc || cur_memory_read_table[PC >> PAGE16_A24_SHIFT] != opcode_entry, 0))
     request(ATTN_NEW_PC);
 }
 void finish_jump();
@@ -497,9 +497,8 @@ template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   if (__builtin_expect(m68x_icount < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
   uint32_t pc = PC;
   if (__builtin_expect(uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(pc);
-  uint16_t next;
-  std::memcpy(&next, reinterpret_cast<const void*>(opcode_base + pc), 2);
   PC = pc + 2;
+  const uint32_t next = memory_detail::load<uint16_t>(reinterpret_cast<const uint8_t*>(opcode_base + pc));
   dispatch[next](next);
 }
 #define TH(...) (&::m68k::threaded<__VA_ARGS__>)

@@ -38,7 +38,7 @@ template <int CC> struct Dbcc {
     r = (r & 0xffff0000u) | ((old - 1) & 0xffff);
     if (old != 0) {
       uint32_t base = PC;
-      PC = (base + uint32_t(int32_t(int16_t(fetch16())))) & opcode_address_mask;
+      PC = (base + uint32_t(int32_t(int16_t(fetch16())))) & amask;
       m68x_icount -= 10;
     } else {
       PC += 2;
