@@ -63,7 +63,7 @@ template <int TYPE, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_
     CTX.x = c;
   }
   CTX.flag_c = c;
-  CTX.flag_v = ov;
+  CTX.flag_v = ov << 31;
   set_nz<SZ>(uint32_t(res));
   return uint32_t(res);
 }
