@@ -13,10 +13,10 @@
 #include "cpu/m68000/m68020.h"
 #include "cpu/m68000/m68020_ops.h"
 #include "cpuintrf.h"
+#include "strformat.h"
 #include "support/fixtures.h"
 #include "support/m68020_machine.h"
 #include "support/m68k_machine.h"
-#include "strformat.h"
 #include "support/m68k_pair.h"
 
 using zolt_test::M68020Machine;
@@ -200,17 +200,16 @@ struct FixtureCase {
 //   enter one at a time with registers set for each, not programs.
 // - m68020_frames: rests on the frames of ILLEGAL and of a word that no
 //   instruction has, whose stacked address the cores set differently.
+// Cut short: m68020_move runs up to its EXTB.L, which the 68020 alone has
+// (the 68000 core runs 0x49C0-0x49C7 as EXT.L); m68020_arith up to its
+// ABCD, whose N the two cores set differently; m68020_logic up to its
+// ILLEGAL, whose vector is 0.
 // Every program runs with NOPs in place of the words that the 68000 core
 // alone runs (m68k_matrix: MOVE.B An, CMP.B An, ADDQ.B to An, TST An,
 // 0x49C0) and of the words that end at the illegal-instruction or the
 // privilege-violation vector (m68k_matrix: ILLEGAL, MOVE to SR in user
 // mode; m68020_jump: RTD), for which this core stacks the address after the
 // opcode word and the 68000 core the opcode's own address.
-// - m68020_move runs up to its EXTB.L, which the 68020 alone has (the 68000
-//   core runs 0x49C0-0x49C7 as EXT.L); m68020_jump up to its RTD, a form the
-//   model lacks (the 68020-class core stacks its address + 2, the 68000
-//   core the address itself); m68020_arith up to its ABCD, whose N the two
-//   cores set differently, m68020_logic up to its ILLEGAL, whose vector is 0.
 const FixtureCase kFixtures[] = {
     {"m68k_dbf", {}},
     {"m68k_divzero", {}},
