@@ -13,10 +13,10 @@
 #include "cpu/m68000/m68020.h"
 #include "cpu/m68000/m68020_ops.h"
 #include "cpuintrf.h"
+#include "strformat.h"
 #include "support/fixtures.h"
 #include "support/m68020_machine.h"
 #include "support/m68k_machine.h"
-#include "strformat.h"
 #include "support/m68k_pair.h"
 
 using zolt_test::M68020Machine;
@@ -200,17 +200,16 @@ struct FixtureCase {
 //   enter one at a time with registers set for each, not programs.
 // - m68020_frames: rests on the frames of ILLEGAL and of a word that no
 //   instruction has, whose stacked address the cores set differently.
+// Cut short: m68020_move runs up to its EXTB.L, which the 68020 alone has
+// (the 68000 core runs 0x49C0-0x49C7 as EXT.L); m68020_arith up to its
+// ABCD, whose N the two cores set differently; m68020_logic up to its
+// ILLEGAL, whose vector is 0.
 // Every program runs with NOPs in place of the words that the 68000 core
 // alone runs (m68k_matrix: MOVE.B An, CMP.B An, ADDQ.B to An, TST An,
 // 0x49C0) and of the words that end at the illegal-instruction or the
 // privilege-violation vector (m68k_matrix: ILLEGAL, MOVE to SR in user
 // mode; m68020_jump: RTD), for which this core stacks the address after the
 // opcode word and the 68000 core the opcode's own address.
-// - m68020_move runs up to its EXTB.L, which the 68020 alone has (the 68000
-//   core runs 0x49C0-0x49C7 as EXT.L); m68020_jump up to its RTD, a form the
-//   model lacks (the 68020-class core stacks its address + 2, the 68000
-//   core the address itself); m68020_arith up to its ABCD, whose N the two
-//   cores set differently, m68020_logic up to its ILLEGAL, whose vector is 0.
 const FixtureCase kFixtures[] = {
     {"m68k_dbf", {}},
     {"m68k_divzero", {}},
@@ -352,6 +351,253 @@ TEST_P(M68020CrossFixture, EndsInTheSameRegistersAndMemoryOnBothCores) {
                     << int(b.ram[i]);
       ++shown;
     }
+}
+
+// ---- random streams ------------------------------------------------------------------
+
+// One family a row of this core's pattern table, with the words it owns that
+// both cores run as the same instruction.
+struct Family {
+  const HandlerPattern* row;
+  std::vector<uint16_t> words;
+};
+struct Families {
+  std::vector<Family> list;
+  std::vector<int> of_word = std::vector<int>(0x10000, -1);  // the family that owns each word
+};
+const Families& families() {
+  static const Families f = [] {
+    const auto& kinds = word_kinds();  // (which also builds the tables)
+    Families out;
+    for (const HandlerPattern* r = m68x_handler_pattern_table(); r->handler; ++r) {
+      Family fam{r, {}};
+      for (uint32_t w = 0; w < 0x10000; ++w)
+        if ((w & r->mask) == r->match && m68x_dispatch_table[w] == r->handler && kinds[w] == kRunsBoth)
+          fam.words.push_back(uint16_t(w));
+      if (fam.words.empty()) continue;
+      for (uint16_t w : fam.words) out.of_word[w] = int(out.list.size());
+      out.list.push_back(std::move(fam));
+    }
+    return out;
+  }();
+  return f;
+}
+
+// A stream: its words at kCode, the registers it starts from and the RAM
+// image around it, all from one seed.
+struct Stream {
+  uint32_t seed;
+  std::vector<uint16_t> code;
+  PairCpuState start;
+  std::vector<uint8_t> image;
+  bool in_code(uint32_t pc) const { return pc >= kCode && pc < kCode + 2 * code.size(); }
+};
+
+uint32_t data_value(std::mt19937& rng) {
+  switch (rng() % 8) {
+    case 0: return 0;
+    case 1: return rng() % 17;
+    case 2: return 0x80000000u;
+    case 3: return 0xffffffffu;
+    case 4: return 0x7fffffffu;
+    case 5: return uint32_t(int32_t(int16_t(rng())));
+    case 6: return rng() & 0xff;
+    default: return rng();
+  }
+}
+// Mostly even addresses in the data area, now and then any even value, and
+// seldom an odd one.
+uint32_t address_value(std::mt19937& rng) {
+  if (rng() % 32 == 0) return rng() | 1;
+  if (rng() % 8 == 0) return rng() & ~1u;
+  return 0x2000 + (rng() % 0xb000 & ~1u);
+}
+
+Stream make_stream(uint32_t seed) {
+  std::mt19937 rng(seed);
+  const Families& fams = families();
+  Stream st;
+  st.seed = seed;
+  int n = 1 + int(rng() % 8);
+  for (int i = 0; i < n; ++i) {
+    const Family& f = fams.list[rng() % fams.list.size()];
+    uint16_t w = f.words[rng() % f.words.size()];
+    st.code.push_back(w);
+    for (int e = extension_words(w); e > 0; --e) {
+      uint16_t v = uint16_t(rng());
+      if (rng() % 5) v &= 0xfffe;  // mostly even displacements and addresses
+      st.code.push_back(v);
+    }
+  }
+  for (uint32_t& d : st.start.d) d = data_value(rng);
+  for (int i = 0; i < 7; ++i) st.start.a[i] = address_value(rng);
+  st.start.ssp = 0xe000 + 2 * (rng() % 0x800);
+  st.start.usp = 0xd000 + 2 * (rng() % 0x800);
+  st.start.sr = uint16_t((rng() % 5 ? 0x2000 : 0) | (rng() % 8) << 8 | (rng() % 32));
+  st.start.a[7] = st.start.sr & 0x2000 ? st.start.ssp : st.start.usp;
+  st.start.pc = kCode;
+  st.image.resize(M68kPair::kRamSize);
+  for (uint32_t a = 0; a < M68kPair::kRamSize; a += 4) {
+    uint32_t v = rng();
+    std::memcpy(&st.image[a], &v, 4);
+  }
+  for (uint32_t v = 0; v < 256; ++v) {
+    uint32_t target = handler(int(v));
+    st.image[4 * v] = st.image[4 * v + 1] = 0;
+    st.image[4 * v + 2] = uint8_t(target >> 8);
+    st.image[4 * v + 3] = uint8_t(target);
+  }
+  for (size_t i = 0; i < st.code.size(); ++i) {
+    st.image[kCode + 2 * i] = uint8_t(st.code[i] >> 8);
+    st.image[kCode + 2 * i + 1] = uint8_t(st.code[i]);
+  }
+  return st;
+}
+
+std::string show(const Stream& st) {
+  std::string out = string_printf("seed %u, words at %04x:", st.seed, kCode);
+  for (uint16_t w : st.code) string_appendf(out, " %04x", w);
+  return out + "\nfrom:\n" + describe(st.start);
+}
+
+struct StepRecord {
+  PairCpuState regs;
+  zolt_test::PairAccessNotes notes;
+  uint16_t op;
+};
+
+// A stream on one core, up to `limit` instructions. It ends before a word
+// that one of the cores refuses, where the PC leaves the stream (a branch or
+// an exception) or the core stops, and after an instruction that sets T1 or
+// writes into the stream or the vectors.
+std::vector<StepRecord> run_stream(M68kPair& pair, int core, const Stream& st, size_t limit) {
+  pair.load(core, st.image);
+  pair.watch(kCode, kCode + 2 * uint32_t(st.code.size()));
+  pair.set_state(core, st.start);
+  std::vector<StepRecord> out;
+  PairCpuState s = st.start;
+  while (out.size() < limit && st.in_code(s.pc) && !s.stopped) {
+    uint16_t op = pair.word(core, s.pc);
+    if (word_kinds()[op] != kRunsBoth) break;
+    pair.clear_notes(core);
+    pair.step(core);
+    s = pair.state(core);
+    out.push_back({s, pair.notes(core), op});
+    const zolt_test::PairAccessNotes& n = out.back().notes;
+    if (n.odd || n.watched || n.vectors || (s.sr & 0x8000) || (core == 0 && s.pc == handler(3))) break;
+  }
+  return out;
+}
+
+// The first bytes in which two RAM images differ.
+std::string ram_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  std::string out;
+  int shown = 0;
+  for (size_t i = 0; i < a.size() && shown < 8; ++i)
+    if (a[i] != b[i]) string_appendf(out, "%s%04zx: %02x / %02x", shown++ ? ", " : "", i, a[i], b[i]);
+  return out;
+}
+
+// Runs one stream on both cores and compares them after every instruction
+// and the RAM at the end; "" when they agree, else what differs. `reached`
+// counts the families of the instructions compared.
+std::string cross_check(M68kPair& pair, const Stream& st, std::vector<int>& reached, int& compared) {
+  constexpr size_t kLimit = 48;
+  std::vector<StepRecord> a = run_stream(pair, 0, st, kLimit), b = run_stream(pair, 1, st, kLimit);
+  size_t end = 0;
+  uint16_t apart = 0;
+  bool cut = false;
+  for (size_t k = 0; k < a.size() && k < b.size(); ++k) {
+    // Masked: an odd word or long address (the 68000 core takes an address
+    // error on a jump, or moves the aligned word), the stream is cut before.
+    if (a[k].notes.odd || b[k].notes.odd || a[k].regs.pc == handler(3)) {
+      cut = true;
+      break;
+    }
+    apart = flags_pinned_apart(a[k].op, a[k].regs.sr, b[k].regs.sr);
+    if (without_flags(a[k].regs, apart) != without_flags(b[k].regs, apart))
+      return string_printf("after instruction %zu (%04x):\n68000 core:\n", k + 1, a[k].op) + describe(a[k].regs) +
+             "\n68020 core:\n" + describe(b[k].regs) + "\nbefore it:\n" + (k ? describe(a[k - 1].regs) : "(the start)");
+    end = k + 1;
+    ++reached[size_t(families().of_word[a[k].op])];
+    if ((a[k].regs.sr ^ b[k].regs.sr) & apart) {
+      cut = true;
+      break;
+    }
+    if (a[k].notes.watched || b[k].notes.watched || a[k].notes.vectors || b[k].notes.vectors) {
+      cut = true;
+      break;
+    }
+  }
+  if (!cut && a.size() != b.size())
+    return string_printf("the 68000 core ran %zu instructions, the 68020 core %zu", a.size(), b.size());
+  compared += int(end);
+  if (end < a.size() || end < b.size()) {
+    a = run_stream(pair, 0, st, end);
+    b = run_stream(pair, 1, st, end);
+  }
+  std::vector<uint8_t> ra = pair.ram(0), rb = pair.ram(1);
+  if (end > 0) {
+    const PairCpuState& last = a[end - 1].regs;
+    uint32_t sp = last.ssp & (M68kPair::kRamSize - 1);
+    // Masked: the privilege violation stacks the address after the opcode
+    // word on this core, the opcode's own address on the 68000 core.
+    if (last.pc == handler(8) && sp + 6 <= ra.size()) {
+      uint32_t pa = uint32_t(ra[sp + 2] << 24 | ra[sp + 3] << 16 | ra[sp + 4] << 8 | ra[sp + 5]);
+      uint32_t pb = uint32_t(rb[sp + 2] << 24 | rb[sp + 3] << 16 | rb[sp + 4] << 8 | rb[sp + 5]);
+      if (pb == pa + 2) std::memcpy(&rb[sp + 2], &ra[sp + 2], 4);
+    }
+    // Masked: the condition codes in the SR that CHK stacks.
+    if (last.pc == handler(6) && apart && sp + 2 <= ra.size()) {
+      if ((ra[sp + 1] ^ rb[sp + 1]) & ~apart) return "CHK stacked another SR";
+      rb[sp + 1] = ra[sp + 1];
+    }
+  }
+  if (ra != rb) return "RAM (68000 core / 68020 core): " + ram_difference(ra, rb);
+  return "";
+}
+
+// Streams of 68000 instructions from every family, with random extension
+// words, registers and memory, on both cores from one state. Masked by
+// design (the two cores' own rules, not faults):
+// - cycles, and the order and width of bus accesses (only RAM is compared);
+// - odd word, long, stack and jump addresses: the 68000 core takes an
+//   address error on a jump and moves the aligned word on a data access,
+//   this core has neither; the stream is cut before such an instruction;
+// - T1 set: the stream ends after the instruction that sets it;
+// - writes into the stream's own words or the vectors: the prefetch models
+//   differ, the stream ends after the writing instruction;
+// - the flags the two cores pin differently (N and V of ABCD, SBCD and
+//   NBCD; Z, V and C of CHK, also in the SR it stacks; N, Z and C after a
+//   DIVU or DIVS overflow): compared without them, the stream ending there
+//   when they differ;
+// - the words one core runs and the other refuses (listed above, among them
+//   0x7100-0x71FF) are never run, nor the words both refuse;
+// - the address that a privilege violation stacks (this core the address
+//   after the opcode word, the 68000 core the opcode's own).
+TEST(M68020CrossStreams, RandomStreamsEndAlikeOnBothCores) {
+  const Families& fams = families();
+  ASSERT_GT(fams.list.size(), 1000u);
+  M68kPair pair;
+  ASSERT_TRUE(pair.start());
+  std::vector<int> reached(fams.list.size(), 0);
+  int compared = 0, failures = 0;
+  constexpr uint32_t kStreams = 6000;
+  for (uint32_t seed = 1; seed <= kStreams && failures < 5; ++seed) {
+    Stream st = make_stream(seed);
+    std::string diff = cross_check(pair, st, reached, compared);
+    if (!diff.empty()) {
+      ++failures;
+      ADD_FAILURE() << show(st) << "\n" << diff;
+    }
+  }
+  EXPECT_GT(compared, int(kStreams));
+  std::string missing;
+  int unreached = 0;
+  for (size_t f = 0; f < fams.list.size(); ++f)
+    if (!reached[f] && ++unreached <= 20)
+      string_appendf(missing, " %04x/%04x", fams.list[f].row->match, fams.list[f].row->mask);
+  EXPECT_EQ(unreached, 0) << "families never compared (match/mask):" << missing;
 }
 
 }  // namespace
