@@ -4,8 +4,11 @@
 // measures the monitor's refresh rate.
 #include "msdos/video.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver.h"
 #include "log.h"
@@ -13,9 +16,13 @@
 #include "msdos/config.h"
 #include "msdos/svga15khz.h"
 #include "msdos/ticker.h"
+#include "msdos/vgaregs.h"
 #include "msdos/video_update.h"
 #include "osdepend.h"
+#include "strformat.h"
+#include "platform/dosmem.h"
 #include "platform/keyboard_leds.h"
+#include "platform/ports.h"
 #include "platform/presenter.h"
 #include "platform/retrace.h"
 #include "platform/vesa.h"
@@ -153,6 +160,159 @@ bool set_vesa_mode(int depth) {
   return true;
 }
 
+// The mode's register list as it is written: the row's values with the
+// clock, triple-buffering, centring, adjuster and scan-line changes.
+std::vector<VgaRegEntry> mode_register_list;
+
+void use_registers(const VgaRegEntry* list, int count) {
+  mode_register_list.assign(list, list + count);
+  video.mode_registers = mode_register_list.data();
+  video.mode_register_count = count;
+}
+
+// The open's console message for a mode it cannot set.
+template <class... Args>
+void print_failure(const char* format, Args... args) {
+  run_failure_flag = 1;
+  std::printf(format, args...);
+}
+
+// An arcade monitor: the 15.75 kHz row of exactly the chosen size, if it
+// suits the monitor and the "tweak" option; false (with its message) when
+// the mode cannot be had.
+bool find_arcade_registers() {
+  const int w = video.gfx_width, h = video.gfx_height;
+  const ArcadeModeRow* found = nullptr;
+  for (const ArcadeModeRow& row : arcade_modes)
+    if (row.width == w && row.height == h) {
+      found = &row;
+      break;
+    }
+  if (!found) {
+    print_failure("\nNo %dx%d 15.75KHz mode available.\n", w, h);
+    return false;
+  }
+  if (found->svga && video.use_vesa == 0) {
+    print_failure("\n %dx%d SVGA 15.75KHz mode only available if tweaked flag is set to 0\n", w, h);
+    return false;
+  }
+  if (dos_settings.monitor != MONITOR_ARCADE) {
+    if (found->ntsc && dos_settings.monitor != MONITOR_NTSC) {
+      print_failure("\n %dx%d 15.75KHz mode only available if -monitor set to 'arcade' or 'ntsc' \n", w, h);
+      return false;
+    }
+    if (!found->ntsc && dos_settings.monitor != MONITOR_PAL) {
+      print_failure("\n %dx%d 15.75KHz mode only available if -monitor set to 'arcade' or 'pal' \n", w, h);
+      return false;
+    }
+  }
+  use_registers(found->registers, found->register_count);
+  video.use_vesa = found->svga;
+  video.unchained = !found->svga;
+  video.half = found->half;
+  video.vga_clock = found->clock;
+  log_printf("15.75KHz mode (%dx%d) vesa:%d half:%d unchained:%d\n", w, h, video.use_vesa, video.half,
+             video.unchained);
+  return true;
+}
+
+// "tweak": the tweaked row of exactly the chosen size in the game's
+// orientation (or the 57 Hz 256x256 row for "vsync" at 57 frames a
+// second); without one the mode is a VESA one.
+void find_tweaked_registers(int swap) {
+  const int w = video.gfx_width, h = video.gfx_height;
+  const TweakedModeRow* found = nullptr;
+  if (w <= 256 && h <= 256 && dos_settings.vsync && video.fps == 57) {
+    for (const TweakedModeRow& row : tweaked_modes)
+      if (row.width == 256 && row.height == 256 && row.vertical == swap) found = &row;
+    if (found) {
+      use_registers(found->registers, found->register_count);
+      video.vga_clock = found->default_clock;
+      video.unchained = found->unchained;
+    }
+  } else {
+    for (const TweakedModeRow& row : tweaked_modes)
+      if (row.width == w && row.height == h && row.vertical == swap) {
+        found = &row;
+        break;
+      }
+    if (found) {
+      use_registers(found->registers, found->register_count);
+      if (dos_settings.vgafreq == -1) video.vga_clock = found->default_clock;
+      video.unchained = found->unchained;
+      if (found->unchained) dos_settings.dirty = 0;
+    }
+  }
+  if (!found) {
+    video.use_vesa = 1;
+    return;
+  }
+  video.use_vesa = 0;
+  video.vga_clock = std::clamp(video.vga_clock, 0, 3);
+}
+
+VgaRegEntry* find_entry(int port, int index) {
+  for (VgaRegEntry& e : mode_register_list)
+    if (e.port == port && e.index == index) return &e;
+  return nullptr;
+}
+
+// The VGA register half of the mode setting: the list made ready, mode 13h
+// set through the driver, then the list written over it.
+bool set_vga_register_mode(int swap) {
+  const int w = video.gfx_width, h = video.gfx_height;
+  if (dos_settings.vsync || dos_settings.alwayssynced || dos_settings.waitvsync) {
+    if (VgaRegEntry* misc = find_entry(0x3C2, 0x00))
+      misc->value = uint8_t((misc->value & 0xF3) | video.vga_clock << 2);
+  }
+  if (dos_settings.triplebuffer) {
+    if (w * h * 3 <= 0x40000 && mode_register_list.size() >= size_t(VGA_MODE_REGISTER_COUNT)) {
+      unchained_pages.page_count = 3;
+      unchained_pages.page_size = w * h / 4;
+      log_printf("unchained VGA triple buffering page size :%d\n", unchained_pages.page_size);
+      unchained_convert_registers(mode_register_list.data());
+      dos_settings.vsync = 0;
+      dos_settings.waitvsync = 0;
+    } else {
+      log_printf("tweaked mode %dx%d is too large to triple buffer\ntriple buffering disabled\n", w, h);
+      dos_settings.triplebuffer = 0;
+    }
+  }
+  if (mode_register_list.size() >= size_t(VGA_MODE_REGISTER_COUNT)) tweak_center_registers(mode_register_list.data());
+  const ModeAdjustRow* adjust = video.arcade_monitor ? arcade_adjust : tweaked_adjust;
+  const int adjust_rows = video.arcade_monitor ? ARCADE_MODE_ROWS : TWEAKED_MODE_ROWS;
+  for (int i = 0; i < adjust_rows; i++) {
+    const ModeAdjustRow& row = adjust[i];
+    if (row.width != w || row.height != h || row.vertical != swap) continue;
+    if (VgaRegEntry* e = find_entry(0x3D4, 0x00)) e->value = uint8_t(mode_adjust_horizontal(row));
+    if (VgaRegEntry* e = find_entry(0x3D4, 0x06)) e->value = uint8_t(mode_adjust_vertical(row));
+    break;
+  }
+  if (dos_settings.scanlines && !video.arcade_monitor)
+    mode_register_list = tweak_scanline_registers(mode_register_list.data(), int(mode_register_list.size()));
+  video.mode_registers = mode_register_list.data();
+  video.mode_register_count = int(mode_register_list.size());
+
+  dos::set_color_depth(8);
+  if (dos::set_gfx_mode(dos::GFX_DRIVER_VGA, 320, 200, 0, 0) != 0) {
+    log_printf("%s\n", dos::allegro_error);
+    return false;
+  }
+  std::string text = "Generated Tweak Values :-\n";
+  for (size_t i = 0; i < mode_register_list.size(); i++) {
+    const VgaRegEntry& e = mode_register_list[i];
+    string_appendf(text, "{ 0x%02x, 0x%02x, 0x%02x},", e.port, e.index, e.value);
+    if (i % 3 == 2 || i + 1 == mode_register_list.size()) text += "\n";
+  }
+  log_printf("%s", text.c_str());
+  vga_write_register_list(video.mode_registers, video.mode_register_count);
+  if (video.unchained) {
+    dos::outportw(0x3C4, 0x0F02);  // every plane
+    for (uint32_t a = 0; a < dos::VGA_WINDOW_SIZE; a += 4) dos::farpokel(dos::VGA_WINDOW + a, 0);
+  }
+  return true;
+}
+
 void vsync_failure(int refresh, int fps) {
   osd_close_display();
   const char* text = "-vsync option cannot be used with this display mode:\n"
@@ -198,6 +358,60 @@ bool measure_refresh(int fps) {
   return true;
 }
 
+// An arcade monitor: the first 15.75 kHz row that holds the game and suits
+// the monitor, unless a size was given.
+void choose_arcade_row(int width, int height) {
+  static const char* const text[] = {"", "Using special NTSC video mode.\n", "Using special PAL video mode.\n",
+                                     "Using special arcade monitor mode.\n"};
+  log_printf("%s", text[dos_settings.monitor]);
+  dos_settings.scanlines = 0;
+  if (video.gfx_width || video.gfx_height) return;
+  const int monitor = dos_settings.monitor;
+  for (const ArcadeModeRow& row : arcade_modes) {
+    if (dos_settings.tweak && row.svga) continue;
+    if (monitor == MONITOR_NTSC && !row.ntsc) continue;
+    if (monitor == MONITOR_PAL && row.ntsc) continue;
+    if (row.usable_width < width || row.height < height) continue;
+    // A vector game on a PAL monitor leaves the row to the VESA choice
+    // (which takes 640x480 for it).
+    if (video.vector_game && monitor == MONITOR_PAL) return;
+    video.gfx_width = row.width;
+    video.gfx_height = row.height;
+    video.use_vesa = row.svga;
+    return;
+  }
+  video.gfx_width = 320;
+  video.gfx_height = monitor == MONITOR_PAL ? 256 : 240;
+  video.use_vesa = 0;
+}
+
+// "tweak": the first tweaked row that holds the game in its orientation;
+// a game of at most 256x256 at 57 frames a second with "vsync" takes the
+// 256x256 row, whose refresh is 57 Hz. The 320x240 row serves only with
+// scan lines; without them (and without any row) the VESA choice follows.
+void choose_tweaked_row(int width, int height, int orientation) {
+  const int swap = (orientation & ORIENTATION_SWAP_XY) ? 1 : 0;
+  for (const TweakedModeRow& row : tweaked_modes) {
+    if (row.width < width || row.height < height) continue;
+    if (dos_settings.vsync && video.fps == 57 && width <= 256 && height <= 256) {
+      video.gfx_width = video.gfx_height = 256;
+      video.use_vesa = 0;
+      return;
+    }
+    if (row.vertical != swap) continue;
+    if (row.width == 320 && row.height == 240 && !dos_settings.scanlines) {
+      video.use_vesa = 1;
+      video.gfx_width = video.gfx_height = 0;
+      return;
+    }
+    video.gfx_width = row.width;
+    video.gfx_height = row.height;
+    return;
+  }
+  log_printf("Did not find a tweaked VGA mode. Using VESA.\n");
+  video.use_vesa = 1;
+}
+
 }  // namespace
 
 void video_choose_mode(int width, int height, int depth, int attributes, int orientation) {
@@ -219,8 +433,11 @@ void video_choose_mode(int width, int height, int depth, int attributes, int ori
       video.gfx_height = 480;
     }
   }
-  // The arcade-monitor and tweaked-VGA choices (steps of their own before
-  // the VESA ladder) come with the register modes' set-up.
+  if (video.arcade_monitor) choose_arcade_row(width, height);
+  if (dos_settings.tweak) {
+    if (video.gfx_width) return;
+    if (!video.gfx_height) choose_tweaked_row(width, height, orientation);
+  }
   // A size given (even half of one, which the setting refuses) ends the
   // choice.
   if (video.gfx_width || video.gfx_height) return;
@@ -286,7 +503,7 @@ void video_choose_mode(int width, int height, int depth, int attributes, int ori
     take(800, 600);
 }
 
-int video_set_mode(int, int, int depth, int, int) {
+int video_set_mode(int, int, int depth, int, int orientation) {
   if (video.gfx_width == 0 || video.gfx_height == 0) {
     run_failure_flag = 1;
     std::printf("Please specify height AND width (e.g. -640x480)\n");
@@ -295,11 +512,21 @@ int video_set_mode(int, int, int depth, int, int) {
   if (dos_settings.dirty) video_mark_whole_grid();
   if (!video.pen_dirty.empty()) video_mark_all_pens();
   unchained_reset_page();
+  unchained_pages.page_count = 2;
+  unchained_pages.page_size = 32768;
   video.vga_clock = dos_settings.vgafreq;
-  // The arcade-monitor rows and the tweaked VGA register modes take their
-  // places here; without them every mode is a VESA one.
-  video.use_vesa = 1;
-  if (!set_vesa_mode(depth)) return 0;
+  video.half = 0;
+  video.mode_registers = nullptr;
+  video.mode_register_count = 0;
+  const int swap = (orientation & ORIENTATION_SWAP_XY) ? 1 : 0;
+  if (video.arcade_monitor && !find_arcade_registers()) return 0;
+  if (video.use_vesa != 1 && dos_settings.tweak && !video.mode_registers) find_tweaked_registers(swap);
+  if (video.use_vesa == 0 && video.mode_registers) {
+    if (!set_vga_register_mode(swap)) return 0;
+  } else {
+    video.use_vesa = 1;
+    if (!set_vesa_mode(depth)) return 0;
+  }
 
   video.display_opened = 1;
   video.video_fps = video.fps;

@@ -7,7 +7,9 @@
 
 #include "driver.h"
 #include "log.h"
+#include "msdos/blit.h"
 #include "msdos/config.h"
+#include "msdos/svga15khz.h"
 #include "msdos/video.h"
 #include "osdepend.h"
 #include "platform/cpu.h"
@@ -242,9 +244,11 @@ void osd_set_display_area(int min_x, int max_x, int min_y, int max_y) {
 
 void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debugger) {
   log_printf("set visible area %d-%d %d-%d\n", xmin, xmax, ymin, ymax);
-  // A 15.75 kHz SVGA driver's own mode width would stand here for a VESA
-  // mode on an arcade monitor.
-  const int mw = video.gfx_width;
+  // A VESA mode on an arcade monitor is as wide as its 15.75 kHz driver
+  // makes it.
+  const int mw = video.use_vesa == 1 && video.arcade_monitor && video.svga15khz_driver
+                     ? video.svga15khz_driver->mode_width(video.gfx_width)
+                     : video.gfx_width;
   const int w = xmax - xmin + 1, h = ymax - ymin + 1;
   const int attributes = video.attributes;
   const bool swap = video.orientation & ORIENTATION_SWAP_XY;
@@ -343,7 +347,26 @@ void video_apply_visible_area(int xmin, int xmax, int ymin, int ymax, bool debug
 }
 
 void video_choose_blitters() {
-  // The VGA register modes' four blitters come with those modes.
+  if (video.use_vesa == 0) {
+    // The VGA register modes copy without multiplies, the game's and the
+    // debugger's bitmap alike.
+    const bool dirty = dos_settings.dirty > 0;
+    BlitFunction blit;
+    const char* name;
+    if (video.unchained) {
+      blit = dirty ? blitscreen_dirty1_unchained_vga : blitscreen_dirty0_unchained_vga;
+      name = dirty ? "blitscreen_dirty1_unchained_vga" : "blitscreen_dirty0_unchained_vga";
+    } else {
+      blit = dirty ? blitscreen_dirty1_vga : blitscreen_dirty0_vga;
+      name = dirty ? "blitscreen_dirty1_vga" : "blitscreen_dirty0_vga";
+    }
+    log_printf("%s\n", name);
+    video.blitter_table = nullptr;
+    video.blitter_slot = -1;
+    video.update_screen = video.debug_update_screen = blit;
+    video.use_mmx = 0;
+    return;
+  }
   const BlitterTable* table = video.depth == 8    ? &blitters_8bpp
                               : video.depth == 32 ? &blitters_32bpp
                                                   : &blitters_16bpp_lookup;

@@ -61,8 +61,17 @@ void convert_16(const uint16_t* src, uint32_t* dst, int n) {
   }
 }
 
+// A VESA mode shows as many pixels a line as the CRT controller's
+// character clocks say (a 15.75 kHz driver widens them), within the scan
+// line.
+int shown_width(const dos::Screen& s) {
+  const int crtc_width = (vga().crtc[0x01] + 1) * 8;
+  return crtc_width > s.w && crtc_width <= s.virtual_w - display_start_x() ? crtc_width : s.w;
+}
+
 void capture_vesa(const dos::Screen& s, Image& out) {
-  out.resize(s.w, s.h);
+  const int width = shown_width(s);
+  out.resize(width, s.h);
   const int sx = display_start_x(), sy = display_start_y();
   uint32_t lut[256];
   if (s.depth == 8) {
@@ -72,20 +81,20 @@ void capture_vesa(const dos::Screen& s, Image& out) {
   }
   for (int y = 0; y < s.h; y++) {
     const uint8_t* line = framebuffer_line(sy + y) + size_t(sx) * size_t(s.bytes_per_pixel);
-    uint32_t* dst = &out.pixels[size_t(y) * size_t(s.w)];
+    uint32_t* dst = &out.pixels[size_t(y) * size_t(width)];
     switch (s.depth) {
       case 8:
-        for (int x = 0; x < s.w; x++) dst[x] = lut[line[x]];
+        for (int x = 0; x < width; x++) dst[x] = lut[line[x]];
         break;
       case 15:
-        convert_16<false>(reinterpret_cast<const uint16_t*>(line), dst, s.w);
+        convert_16<false>(reinterpret_cast<const uint16_t*>(line), dst, width);
         break;
       case 16:
-        convert_16<true>(reinterpret_cast<const uint16_t*>(line), dst, s.w);
+        convert_16<true>(reinterpret_cast<const uint16_t*>(line), dst, width);
         break;
       default:
-        std::memcpy(dst, line, size_t(s.w) * 4);
-        for (int x = 0; x < s.w; x++) dst[x] &= 0xFFFFFF;
+        std::memcpy(dst, line, size_t(width) * 4);
+        for (int x = 0; x < width; x++) dst[x] &= 0xFFFFFF;
         break;
     }
   }

@@ -198,6 +198,9 @@ void palette_destroy() {
   palette.total_colors = 0;
   palette.driver_colors = 0;
   palette.ready = 0;
+  // The masks belong to the display this palette was made for; a picture
+  // written later must not read its pixels through them.
+  for (uint32_t& m : palette.component_masks) m = 0;
   if (Machine->remapped_colortable != Machine->pens) std::free(Machine->remapped_colortable);
   std::free(Machine->game_colortable);
   std::free(Machine->pens);

@@ -56,8 +56,8 @@ TEST_P(M68020Logic, FlagsPerSize) {
   }
 }
 
-// The fixture, one instruction a step: the cycles, then the PC, SR and
-// memory each leaves (0 where a step is not checked beyond its cycles).
+// The fixture's first part, one instruction a step: the cycles, then the
+// PC and SR each leaves (0 where a step is not checked beyond its cycles).
 struct FixtureStep {
   const char* what;
   int cycles[3];
@@ -77,17 +77,31 @@ const FixtureStep kFixtureSteps[] = {
     {"btst #33,d0", {10, 10, 4}, 0x428, 0x271b},
     {"bset d1,(16,a0)", {16, 16, 9}, 0x42c, 0x271f},
     {"btst d7,#0x80", {8, 8, 6}, 0x430, 0x271b},
-    {"eori.w #0x2000,sr", {20, 16, 12}, 0x434, 0x071b},
 };
 
+// The fixture's handlers, and the stacks the test gives it.
+constexpr uint32_t kLevel3 = 0x600, kPrivileged = 0x60a, kUsp = 0x5000, kMsp = 0x7000;
+
+// The fixture's device: a word written to 0x300000 sets the interrupt line
+// of that level (0 drops it).
+void level_on_write(const M68020Machine::Access& w) {
+  const int level = int(w.data >> 16) & 7;
+  m68020_set_irq_line(level, level ? ASSERT_LINE : CLEAR_LINE);
+}
+
 TEST_P(M68020Logic, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
-  const int model = GetParam();
+  const int model = GetParam(), col = column(model);
+  const bool has_m = model == M68K_MODEL_68EC020 || model == M68K_MODEL_68020;
+  const uint32_t frame = model == M68K_MODEL_68000 ? 6 : 8;
+  auto by = [col](int c68000, int c68010, int c020) { return col == 0 ? c68000 : col == 1 ? c68010 : c020; };
   M68020Machine m;
   ASSERT_TRUE(m.load_fixture("m68020_logic", model));
-  m68x_set_reg(M68X_REG_USP, 0x5000);
+  M68020Machine::io_write_hook = level_on_write;
+  m68x_set_reg(M68X_REG_USP, kUsp);
+  m68x_set_reg(M68X_REG_MSP, kMsp);
   for (const FixtureStep& s : kFixtureSteps) {
     SCOPED_TRACE(s.what);
-    EXPECT_EQ(m.step(), s.cycles[column(model)]);
+    EXPECT_EQ(m.step(), s.cycles[col]);
     if (s.pc != 0) {
       EXPECT_EQ(m.pc(), s.pc);
     }
@@ -97,109 +111,62 @@ TEST_P(M68020Logic, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
   }
   EXPECT_EQ(m.lng(0x1000), 0x80010102u);
   EXPECT_EQ(m.byte(0x1010), 0x81u);  // bit 15 of D1 is bit 7 in memory
+
+  // ANDI #0xf8ff,SR with level 3 waiting: taken before the next word, the
+  // stacked PC past the immediate and the SR that ANDI left.
+  m.step();  // move.w #3,(0x300000).l: X kept, N Z V C cleared
+  EXPECT_EQ(m.pc(), 0x438u);  // masked at level 7
+  EXPECT_EQ(m.step(), by(20 + 44, 16 + 46, 12 + 30)) << "andi.w #0xf8ff,sr, then the interrupt";
+  EXPECT_EQ(m.pc(), kLevel3);
+  EXPECT_EQ(m.sr(), 0x2310u);
+  EXPECT_EQ(m.a(7), M68020Program::kStack - frame);
+  EXPECT_EQ(m.word(m.a(7)), 0x2010u);
+  EXPECT_EQ(m.lng(m.a(7) + 2), 0x43cu);
+  if (frame == 8) {
+    EXPECT_EQ(m.word(m.a(7) + 6), 0x006cu);
+  }
+  m.step();  // the line dropped
+  m.step();  // rte
+  EXPECT_EQ(m.pc(), 0x43cu);
+  EXPECT_EQ(m.sr(), 0x2010u);
+
+  // ORI #0x1000,SR: M set and the MSP as A7 on the 020 models; the 68000's
+  // and 68010's SR have no M and nothing changes.
+  EXPECT_EQ(m.step(), by(20, 16, 12)) << "ori.w #0x1000,sr";
+  EXPECT_EQ(m.sr(), has_m ? 0x3010u : 0x2010u);
+  EXPECT_EQ(m.a(7), has_m ? kMsp : M68020Program::kStack);
+  EXPECT_EQ(m68x_state.sp_slots[4], M68020Program::kStack);
+
+  // EORI #0x2000,SR: user mode, A7 the USP, the supervisor pointer kept.
+  EXPECT_EQ(m.step(), by(20, 16, 12)) << "eori.w #0x2000,sr";
+  const uint32_t user_sr = has_m ? 0x1010 : 0x0010;
+  EXPECT_EQ(m.sr(), user_sr);
+  EXPECT_EQ(m.a(7), kUsp);
+  EXPECT_EQ(m68x_state.sp_slots[has_m ? 6 : 4], has_m ? kMsp : M68020Program::kStack);
+
+  // The three SR forms in user mode: vector 8 before the immediate is
+  // fetched, the opcode + 2 stacked, the SR unchanged.
+  const uint32_t ssp = has_m ? kMsp : M68020Program::kStack;
+  for (uint32_t at : {0x444u, 0x448u, 0x44cu}) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(m.pc(), at);
+    EXPECT_EQ(m.step(), by(34, 38, 34));
+    EXPECT_EQ(m.pc(), kPrivileged);
+    EXPECT_EQ(m.a(7), ssp - frame);
+    EXPECT_EQ(m.word(m.a(7)), user_sr);
+    EXPECT_EQ(m.lng(m.a(7) + 2), at + 2);
+    if (frame == 8) {
+      EXPECT_EQ(m.word(m.a(7) + 6), 0x0020u);
+    }
+    m.step();  // addq.l #2,(2,a7)
+    m.step();  // rte
+    EXPECT_EQ(m.sr(), user_sr);
+  }
+  EXPECT_EQ(m.pc(), 0x450u);
+  EXPECT_EQ(m.a(7), kUsp);
   EXPECT_EQ(m.d(0), 2u);
   EXPECT_EQ(m.d(1), 15u);
-  EXPECT_EQ(m.a(7), 0x5000u);  // user mode: A7 is the USP
-  EXPECT_EQ(m68x_state.sp_slots[4], M68020Program::kStack);
-}
-
-// ORI.L #imm,(xxx).L: the immediate's two words first, then the address.
-TEST_P(M68020Logic, TheImmediateComesBeforeTheAddress) {
-  const int model = GetParam();
-  M68020Machine m;
-  M68020Program p;
-  p.code(0x400, {0x00b9, 0x0001, 0x0100, 0x0000, 0x1000});  // ori.l #0x10100,(0x1000).l
-  p.lng(0x1000, 0x80000002);
-  ASSERT_TRUE(m.load(p.bytes, model));
-  const int c[3] = {36, 36, 8};
-  EXPECT_EQ(m.step(), c[column(model)]);
-  EXPECT_EQ(m.pc(), 0x40au);
-  EXPECT_EQ(m.lng(0x1000), 0x80010102u);
-  EXPECT_EQ(m.sr() & 0x0f, 0x08u);
-}
-
-TEST_P(M68020Logic, EoriToCcrTogglesZAlone) {
-  M68020Machine m;
-  M68020Program p;
-  p.code(0x400, {0x0a3c, 0x0004, 0x0a3c, 0x0004});
-  ASSERT_TRUE(m.load(p.bytes, GetParam()));
-  m68x_set_ccr(0x1b);
-  const int c[3] = {20, 16, 12};
-  EXPECT_EQ(m.step(), c[column(GetParam())]);
-  EXPECT_EQ(m.sr(), 0x271fu);
-  m.step();
-  EXPECT_EQ(m.sr(), 0x271bu);
-}
-
-// EORI #0x2000,SR leaves supervisor mode: A7 becomes the USP.
-TEST_P(M68020Logic, EoriToSrSwitchesToTheUserStack) {
-  M68020Machine m;
-  M68020Program p;
-  p.code(0x400, {0x0a7c, 0x2000});
-  ASSERT_TRUE(m.load(p.bytes, GetParam()));
-  m68x_set_reg(M68X_REG_USP, 0x5000);
-  m.step();
-  EXPECT_EQ(m.sr() & 0x2000, 0u);
-  EXPECT_EQ(m.a(7), 0x5000u);
-  EXPECT_EQ(m68x_state.sp_slots[4], M68020Program::kStack);
-}
-
-// ANDI #0xf8ff,SR with level 3 pending takes it at once: the stacked PC is
-// the word after the immediate.
-TEST_P(M68020Logic, AndiToSrTakesAPendingInterrupt) {
-  const int model = GetParam();
-  M68020Machine m;
-  M68020Program p;
-  p.code(0x400, {0x027c, 0xf8ff});
-  ASSERT_TRUE(m.load(p.bytes, model));
-  m68x_set_ccr(0);
-  m68020_set_irq_line(3, ASSERT_LINE);  // masked at level 7
-  EXPECT_EQ(m.pc(), 0x400u);
-  m.step();
-  EXPECT_EQ(m.pc(), M68020Program::handler(27));
-  const uint32_t sp = m.a(7);
-  EXPECT_EQ(m.lng(sp + 2), 0x404u);
-  EXPECT_EQ(m.word(sp), 0x2000u);  // the SR that ANDI left
-  EXPECT_EQ(m.sr() & 0x0700, 0x0300u);
-}
-
-// ORI #0x1000,SR sets M on the 020 models (A7 becomes the MSP); the 68000's
-// SR has no M bit and nothing changes.
-TEST_P(M68020Logic, OriToSrMovesToTheMasterStack) {
-  const int model = GetParam();
-  M68020Machine m;
-  M68020Program p;
-  p.code(0x400, {0x007c, 0x1000});
-  ASSERT_TRUE(m.load(p.bytes, model));
-  m68x_set_reg(M68X_REG_MSP, 0x7000);
-  const uint32_t sr = m.sr();
-  m.step();
-  if (model == M68K_MODEL_68020 || model == M68K_MODEL_68EC020) {
-    EXPECT_EQ(m.sr(), sr | 0x1000);
-    EXPECT_EQ(m.a(7), 0x7000u);
-  } else {
-    EXPECT_EQ(m.sr(), sr);
-    EXPECT_EQ(m.a(7), M68020Program::kStack);
-  }
-}
-
-// In user mode the three SR forms take the privilege violation before the
-// immediate, stacking the opcode address + 2.
-TEST_P(M68020Logic, SrFormsInUserModeArePrivileged) {
-  const int model = GetParam();
-  for (uint16_t op : {0x027c, 0x007c, 0x0a7c}) {
-    SCOPED_TRACE(op);
-    M68020Machine m;
-    M68020Program p;
-    p.code(0x400, {op, 0xffff});
-    ASSERT_TRUE(m.load(p.bytes, model));
-    m68x_set_reg(M68X_REG_SR, 0x0000);
-    const int cost[3] = {34, 38, 34};
-    EXPECT_EQ(m.step(), cost[column(model)]);
-    EXPECT_EQ(m.pc(), M68020Program::handler(8));
-    EXPECT_EQ(m.lng(m.a(7) + 2), 0x402u);
-    EXPECT_EQ(m.word(m.a(7)), 0x0000u);
-  }
+  EXPECT_EQ(m68x_state.sp_slots[has_m ? 6 : 4], ssp);
 }
 
 }  // namespace

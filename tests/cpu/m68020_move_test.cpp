@@ -33,7 +33,7 @@ constexpr Step kSteps[] = {
     {"movea.l #,a2", {12, 12, 6}},         {"move.w (a2)+,(a2)+", {12, 12, 8}},
     {"movea.l #,a0", {12, 12, 6}},         {"movea.l #,a1", {12, 12, 6}},
     {"move.l (a1)+,(4,a0,a1.l)", {26, 26, 11}}, {"move.w (d16,pc),d3", {12, 12, 7}},
-    {"move.w #,d4", {8, 8, 4}},            {"movea.w d4,a4", {4, 4, 2}},
+    {"move.w d0,(0x8000).w", {12, 12, 4}}, {"move.w #,d4", {8, 8, 4}},            {"movea.w d4,a4", {4, 4, 2}},
     {"move.l #,d5", {12, 12, 6}},          {"ext.w d5", {4, 4, 4}},
     {"exg d2,a2", {6, 6, 2}},              {"moveq #-1,d6", {4, 4, 2}},
     {"move.l #,d7", {12, 12, 6}},
@@ -61,6 +61,13 @@ TEST_P(M68020Move, TheFixtureEndsWithKnownRegistersMemoryAndCycles) {
   EXPECT_EQ(m.word(0x1202), 0x1357u);  // read at A2, written at A2 + 2
   EXPECT_EQ(m.lng(0x100 + 4 + 0x1404), 0x89abcdefu);  // indexed by the stepped A1
   EXPECT_EQ(m.d(3) & 0xffff, 0x5a5au);
+  // (0x8000).w: one word write at the top of the model's address space.
+  ASSERT_EQ(M68020Machine::io_log.size(), 1u);
+  const M68020Machine::Access& w = M68020Machine::io_log[0];
+  EXPECT_TRUE(w.write);
+  EXPECT_EQ(w.width(), 2);
+  EXPECT_EQ(w.address(), model == M68K_MODEL_68020 ? 0xffff8000u : 0xff8000u);
+  EXPECT_EQ(w.data >> 16, 0x33abu);
   EXPECT_EQ(m.a(4), 0xffff8000u);  // MOVEA.W sign-extends
   EXPECT_EQ(m.d(5), 0x1234ff80u);
   EXPECT_EQ(m.a(2), 0x80u);        // EXG D2,A2

@@ -507,6 +507,7 @@ TEST(NeoVideoRaster, TheRasterInterruptDrawsTheBandsOfAFrameInTheirOwnColours) {
   ASSERT_TRUE(rig.ok());
   zolt_test::display_run_reset();
   Machine->color_depth = 15;
+  select_pixel_functions();  // whatever ran before may have left another depth's
   ASSERT_EQ(0, osd_open_display(304, 224, 15, 60, VIDEO_RGB_DIRECT, 0));
   ASSERT_EQ(0, palette_create());
   ASSERT_EQ(0, palette_init_colors());

@@ -10,27 +10,36 @@ namespace zolt_test {
 
 std::vector<M68020Machine::Access> M68020Machine::io_log;
 uint32_t M68020Machine::io_read_value = 0;
+void (*M68020Machine::io_write_hook)(const M68020Machine::Access&) = nullptr;
 
 namespace {
 
-uint32_t io_r(uint32_t offset, uint32_t mem_mask) {
-  M68020Machine::io_log.push_back({false, offset, mem_mask, 0});
+template <uint32_t Base> uint32_t io_r(uint32_t offset, uint32_t mem_mask) {
+  M68020Machine::io_log.push_back({false, offset, mem_mask, 0, Base});
   return M68020Machine::io_read_value;
 }
-void io_w(uint32_t offset, uint32_t data, uint32_t mem_mask) {
-  M68020Machine::io_log.push_back({true, offset, mem_mask, data});
+template <uint32_t Base> void io_w(uint32_t offset, uint32_t data, uint32_t mem_mask) {
+  M68020Machine::io_log.push_back({true, offset, mem_mask, data, Base});
+  if (M68020Machine::io_write_hook) M68020Machine::io_write_hook(M68020Machine::io_log.back());
 }
+
+constexpr uint32_t kIo = M68020Machine::kIoBase, kTop24 = M68020Machine::kTop24Base,
+                   kTop32 = M68020Machine::kTop32Base;
 
 const MemoryReadRange readmap[] = {
     MEMORY_READ_START(MEMPORT_WIDTH_32),
     {0x000000, M68020Machine::kRamSize - 1, MRA_RAM},
-    {M68020Machine::kIoBase, M68020Machine::kIoBase + 0xffff, MemHandler(io_r)},
+    {kIo, kIo + 0xffff, MemHandler(io_r<kIo>)},
+    {kTop24, kTop24 + 0xffff, MemHandler(io_r<kTop24>)},
+    {kTop32, kTop32 + 0xffff, MemHandler(io_r<kTop32>)},
     MEMORY_END,
 };
 const MemoryWriteRange writemap[] = {
     MEMORY_WRITE_START(MEMPORT_WIDTH_32),
     {0x000000, M68020Machine::kRamSize - 1, MWA_RAM},
-    {M68020Machine::kIoBase, M68020Machine::kIoBase + 0xffff, MemHandler(io_w)},
+    {kIo, kIo + 0xffff, MemHandler(io_w<kIo>)},
+    {kTop24, kTop24 + 0xffff, MemHandler(io_w<kTop24>)},
+    {kTop32, kTop32 + 0xffff, MemHandler(io_w<kTop32>)},
     MEMORY_END,
 };
 
@@ -55,15 +64,17 @@ uint32_t M68020Machine::Access::address() const {
   // Big-endian lanes: the byte at offset 0 of the dword is bits 24-31.
   int first = 0;
   while (first < 3 && ((mem_mask >> (24 - 8 * first)) & 0xff) != 0) ++first;
-  return kIoBase + offset * 4 + uint32_t(first);
+  return base + offset * 4 + uint32_t(first);
 }
 
 M68020Machine::M68020Machine() {
   io_log.clear();
   io_read_value = 0;
+  io_write_hook = nullptr;
 }
 
 M68020Machine::~M68020Machine() {
+  io_write_hook = nullptr;
   if (started_) {
     cpuintrf_pop_context();
     cpuintrf_exit_cpu(0);

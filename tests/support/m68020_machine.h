@@ -69,20 +69,23 @@ struct M68020Program : M68020Image {
 };
 
 // Puts a handler and its three base cycles at one opcode word of the live
-// tables while it lives (a test's own instruction).
+// tables while it lives (a test's own instruction; the execute loop reaches
+// it through m68x_thread_generic).
 class PatchedOpcode {
  public:
   PatchedOpcode(uint16_t op, M68xHandler handler, uint8_t c68000, uint8_t c68010, uint8_t c68020)
-      : op_(op), saved_(m68x_dispatch_table[op]) {
+      : op_(op), saved_(m68x_dispatch_table[op]), saved_threaded_(m68x_thread_table[op]) {
     const uint8_t c[3] = {c68000, c68010, c68020};
     for (int m = 0; m < 3; ++m) {
       saved_cycles_[m] = m68x_cycle_tables[m][op];
       m68x_cycle_tables[m][op] = c[m];
     }
     m68x_dispatch_table[op] = handler;
+    m68x_thread_table[op] = m68x_thread_generic;
   }
   ~PatchedOpcode() {
     m68x_dispatch_table[op_] = saved_;
+    m68x_thread_table[op_] = saved_threaded_;
     for (int m = 0; m < 3; ++m) m68x_cycle_tables[m][op_] = saved_cycles_[m];
   }
   PatchedOpcode(const PatchedOpcode&) = delete;
@@ -91,23 +94,30 @@ class PatchedOpcode {
  private:
   uint16_t op_;
   M68xHandler saved_;
+  M68xHandler saved_threaded_;
   uint8_t saved_cycles_[3];
 };
 
 class M68020Machine {
  public:
-  // 2 MB of RAM at 0 (the CPU's region, holding the program) and a 64 KB
-  // range of 32-bit handlers at 0x300000 that records its accesses.
+  // 2 MB of RAM at 0 (the CPU's region, holding the program) and three
+  // 64 KB ranges of 32-bit handlers that record their accesses: one at
+  // 0x300000, and one at the top of each address width (a 24-bit model's
+  // 0xff0000 and a 32-bit model's 0xffff0000, where sign-extended short
+  // addresses land).
   static constexpr uint32_t kRamSize = 0x200000;
   static constexpr uint32_t kIoBase = 0x300000;
+  static constexpr uint32_t kTop24Base = 0xff0000;
+  static constexpr uint32_t kTop32Base = 0xffff0000;
 
-  // One access of the handler range: its dword offset, the mem_mask (a 1 in
-  // every bit not touched) and the data.
+  // One access of a handler range: its dword offset, the mem_mask (a 1 in
+  // every bit not touched), the data and the range's first address.
   struct Access {
     bool write;
     uint32_t offset;
     uint32_t mem_mask;
     uint32_t data;
+    uint32_t base = kIoBase;
     // Bytes touched: 1, 2 or 4.
     int width() const;
     // Byte address of the first byte touched.
@@ -115,6 +125,9 @@ class M68020Machine {
   };
   static std::vector<Access> io_log;
   static uint32_t io_read_value;  // what handler reads answer (a whole dword)
+  // Called after each write to a handler range is logged (a test's own
+  // device: raising an interrupt line, say); null for none.
+  static void (*io_write_hook)(const Access& write);
 
   M68020Machine();
   ~M68020Machine();

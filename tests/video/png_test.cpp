@@ -481,6 +481,25 @@ TEST_F(PngWriter, MoreThan256ColoursAndDirectDepthsAreRgb) {
   }
 }
 
+// A palette's gun masks end with it: a 32-bit picture written after a
+// 15-bit game's palette is gone reads its own guns, not the old layout.
+TEST_F(PngWriter, ADestroyedPalettesMasksDoNotReachLaterPictures) {
+  game_of(4096, 15);
+  const uint32_t bgr15[3] = {0x001F, 0x03E0, 0x7C00};
+  std::memcpy(palette_component_masks(), bgr15, sizeof bgr15);
+  palette_destroy();
+  Machine->machine = nullptr;
+  Bitmap* bm = zolt_test::make_bitmap(1, 1, 32);
+  zolt_test::pixel<uint32_t>(bm, 0, 0) = 0xF80040u;
+  int result = 0;
+  const Bytes file = write(bm, &result);
+  zolt_test::free_bitmap(bm);
+  ASSERT_EQ(result, 1);
+  PngInfo p;
+  ASSERT_EQ(load(file, &p), 1);
+  EXPECT_EQ(Bytes(p.image.begin(), p.image.end()), (Bytes{0xF8, 0x00, 0x40}));
+}
+
 TEST_F(PngWriter, WithoutAGameAndOnAFailedWrite) {
   Machine->game = nullptr;
   Machine->machine = nullptr;

@@ -54,15 +54,59 @@ const uint8_t m68000_exception_cycles[48] = {
 namespace m68k {
 uint32_t attention = 0;
 int32_t chain_floor = 0;
+const M68000Handler* dispatch = m68000_dispatch_table;
+M68000Handler return_table[65536];
 bool direct_memory = false;
+uint32_t amask = 0;
+bool own_change_pc = false;
+uint32_t odd_target = 0;
+static uint8_t* const no_pages[PAGE16_A24_COUNT] = {};
+uint8_t* const* pages_read = no_pages;
+uint8_t* const* pages_write = no_pages;
+
+void take_memory_view() {
+  amask = opcode_address_mask & 0xffffff;
+  pages_read = direct_memory ? page_read16_a24 : no_pages;
+  pages_write = direct_memory ? page_write16_a24 : no_pages;
+}
 
 void update_direct_memory() {
   const M68kMemoryInterface& m = m68000_memory;
   direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
+  own_change_pc = m.change_pc == m68000_change_pc;
+  take_memory_view();
 }
+
+uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
+uint32_t rd16_slow(uint32_t a) { return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a); }
+uint32_t rd32_slow(uint32_t a) {
+  if (!direct_memory) return m68000_memory.read32(a);
+  uint32_t hi = memory_readword_d16be_a24(a);
+  return hi << 16 | memory_readword_d16be_a24(a + 2);
 }
+void wr8_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
+  else m68000_memory.write8(a, uint8_t(v));
+}
+void wr16_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
+  else m68000_memory.write16(a, uint16_t(v));
+}
+uint64_t rd8_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd8_slow(a); }
+uint64_t rd16_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd16_slow(a); }
+uint64_t rd32_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd32_slow(a); }
+uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep) {
+  wr32_slow(a, v);
+  return keep;
+}
+void wr32_slow(uint32_t a, uint32_t v) {
+  if (!direct_memory) return m68000_memory.write32(a, v);
+  memory_writeword_d16be_a24(a, uint16_t(v >> 16));
+  memory_writeword_d16be_a24(a + 2, uint16_t(v));
+}
+}  // namespace m68k
 
 static bool in_run = false;    // inside m68000_run (an instruction may be executing)
 static uint32_t spare_word = 0;  // MSP, CACR, CAAR, PREF_ADDR, PREF_DATA
@@ -70,13 +114,13 @@ static int stopped_saved = 0;
 
 // ---- flags in the packed form of the context -------------------------------
 static void pack_flags(M68000Context& c) {
-  c.flags = c.flag_c | (c.notz == 0) << 6 | c.flag_n << 7 | c.flag_v << 11;
+  c.flags = c.flag_c | (c.notz == 0) << 6 | (c.flag_n >> 31) << 7 | (c.flag_v >> 31) << 11;
 }
 static void unpack_flags(M68000Context& c) {
   c.flag_c = c.flags & 1;
   c.notz = !((c.flags >> 6) & 1);
-  c.flag_n = (c.flags >> 7) & 1;
-  c.flag_v = (c.flags >> 11) & 1;
+  c.flag_n = (c.flags & 0x80) << 24;
+  c.flag_v = (c.flags & 0x800) << 20;
 }
 
 // ---- status register and interrupts --------------------------------------
@@ -113,6 +157,22 @@ void address_error(uint32_t target) {
   PC = target - 2;
   m68000_exception(3);
 }
+
+void finish_jump() {
+  const uint32_t what = attention;
+  attention &= ~(ATTN_NEW_PC | ATTN_ODD_PC);
+  if (what & ATTN_ODD_PC) address_error(odd_target);
+  else change_pc(PC);
+}
+
+void dispatch_outside_window(uint32_t pc) {
+  PC = pc + 2;
+  dispatch[0xffff](0xffff);
+}
+
+// Every entry of the return table: the opcode just fetched stays unrun, and
+// the chain goes back to the run loop.
+static void return_to_run_loop(uint32_t) { PC -= 2; }
 
 void illegal(uint32_t) {
   PC -= 2;
@@ -158,9 +218,11 @@ void m68000_exception(uint32_t vector) {
 // requested interrupt test and tells whether the slice goes on.
 static bool go_on_after_request() {
   for (;;) {
+    if (attention & (ATTN_NEW_PC | ATTN_ODD_PC)) finish_jump();
     if (m68x_icount < 0 || (attention & ATTN_END)) return false;
-    attention = 0;  // only an interrupt test was asked for
-    check_irq();    // (an acknowledge callback may ask again)
+    const bool irq = attention & ATTN_IRQ;
+    attention = 0;
+    if (irq) check_irq();  // (an acknowledge callback may ask again)
     if ((m68x_icount | int32_t(attention)) >= 0) return true;
   }
 }
@@ -168,6 +230,7 @@ static bool go_on_after_request() {
 void m68000_run() {
   in_run = true;
   attention = 0;
+  take_memory_view();
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
     // Each pass starts one chain of handlers (see threaded in m68000_ops.h),
@@ -177,7 +240,8 @@ void m68000_run() {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
       PC = pc + 2;
-      chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
+      dispatch = m68000_dispatch_table;
+      if constexpr (!M68K_CHAIN_JUMPS) chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
       m68000_dispatch_table[op](op);
     }
   }
@@ -190,6 +254,7 @@ void m68000_run_exit() {
   else CTX.usp = AREG(7);
   pack_flags(CTX);
   attention = 0;
+  dispatch = m68000_dispatch_table;
   in_run = false;
 }
 
@@ -215,6 +280,7 @@ static bool dispatch_built = false;
 void m68000_build_dispatch_table() {
   dispatch_built = true;
   for (auto& h : m68000_dispatch_table) h = TH(illegal);
+  for (auto& h : return_table) h = return_to_run_loop;
   for (const DecodeEntry& e : decode_table()) {
     uint32_t free_bits = ~uint32_t(e.mask) & 0xffff;
     uint32_t s = 0;

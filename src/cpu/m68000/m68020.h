@@ -107,6 +107,14 @@ extern M68kMemoryInterface m68x_memory;
 extern int m68x_initial_cycles;
 extern int m68x_tables_built;
 extern M68xHandler m68x_dispatch_table[65536];
+// The execute loop's own table: for each word the threaded form of its
+// dispatch-table handler (see m68020_ops.h), or m68x_thread_generic, which
+// runs whatever the dispatch table holds. Built with the dispatch table;
+// whoever puts another handler into the dispatch table puts
+// m68x_thread_generic here.
+extern M68xHandler m68x_thread_table[65536];
+extern int32_t m68x_chain_floor;
+void m68x_thread_generic();
 extern uint8_t m68x_cycle_tables[3][65536];          // 68000, 68010, 68EC020/68020
 extern const uint8_t (&m68x_exception_cycles)[3][256];  // by vector, same order
 extern const uint8_t index_mode_cycles[64];
@@ -144,6 +152,7 @@ struct HandlerPattern {
   uint32_t match;
   uint8_t cycles[3];  // 68000, 68010, 68EC020/68020
   uint8_t pad;
+  M68xHandler threaded;  // the execute loop's form of handler; null: m68x_thread_generic
 };
 
 // The rows that one family of handlers contributes.
@@ -161,8 +170,10 @@ const HandlerPattern* m68x_handler_pattern_table();
 size_t m68x_assemble_patterns(const M68xRowList* const* lists, size_t list_count, HandlerPattern* out,
                               size_t out_size);
 // Fills a dispatch table and its three cycle tables from a pattern table in
-// group order: every word ILLEGAL at 0 cycles first, later rows overwriting.
-void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536]);
+// group order: every word ILLEGAL at 0 cycles first, later rows overwriting;
+// and, when given, the threaded table beside them.
+void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536],
+                       M68xHandler* threaded = nullptr);
 // The tables of the core from the whole pattern table.
 void build_dispatch_tables();
 

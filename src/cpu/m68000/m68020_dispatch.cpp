@@ -58,8 +58,10 @@ bool comes_before(const HandlerPattern& a, const HandlerPattern& b) {
   return ga == 0 && std::popcount(a.mask & 0xffff) < std::popcount(b.mask & 0xffff);
 }
 
-void write_entry(const HandlerPattern& row, uint32_t op, M68xHandler* dispatch, uint8_t (*cycles)[65536]) {
+void write_entry(const HandlerPattern& row, uint32_t op, M68xHandler* dispatch, uint8_t (*cycles)[65536],
+                 M68xHandler* threaded) {
   dispatch[op] = row.handler;
+  if (threaded) threaded[op] = row.threaded ? row.threaded : m68x_thread_generic;
   for (int m = 0; m < 3; ++m) cycles[m][op] = row.cycles[m];
 }
 
@@ -87,9 +89,11 @@ const HandlerPattern* m68x_handler_pattern_table() {
   return table.data();
 }
 
-void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536]) {
+void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536],
+                       M68xHandler* threaded) {
   for (uint32_t op = 0; op < 0x10000; ++op) {
     dispatch[op] = m68x_op_illegal;
+    if (threaded) threaded[op] = &m68x_threaded<m68x_op_illegal>;
     for (int m = 0; m < 3; ++m) cycles[m][op] = 0;
   }
   for (const HandlerPattern* row = table; row->handler || row->mask || row->match; ++row) {
@@ -97,7 +101,7 @@ void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8
     if (group_of(mask) == 0) {
       // The general rows test every word.
       for (uint32_t op = 0; op < 0x10000; ++op)
-        if ((op & mask) == match) write_entry(*row, op, dispatch, cycles);
+        if ((op & mask) == match) write_entry(*row, op, dispatch, cycles, threaded);
       continue;
     }
     // The other groups write their words directly: every setting of the
@@ -106,7 +110,7 @@ void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8
     uint32_t s = 0;
     do {
       const uint32_t op = match | s;
-      write_entry(*row, op, dispatch, cycles);
+      write_entry(*row, op, dispatch, cycles, threaded);
       if (mask == 0xf1f8 && (op & 0xf020) == 0xe000) {
         // A shift or rotate of a data register by an immediate count: on the
         // 68000 and 68010 the count's cost lies in the table.
@@ -120,5 +124,5 @@ void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8
 }
 
 void build_dispatch_tables() {
-  m68x_build_tables(m68x_handler_pattern_table(), m68x_dispatch_table, m68x_cycle_tables);
+  m68x_build_tables(m68x_handler_pattern_table(), m68x_dispatch_table, m68x_cycle_tables, m68x_thread_table);
 }

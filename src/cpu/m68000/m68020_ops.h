@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "cpu/m68000/m68020.h"
 #include "memory.h"
@@ -55,6 +56,16 @@ inline uint32_t opcode_word(uint32_t a) {
 inline void prefetch_refill(uint32_t aligned) {
   S.prefetch_addr = aligned;
   uint32_t a = aligned & S.addr_mask;
+  // A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
+  // 2): the two words of an aligned dword are then the host dword at
+  // a & opcode_address_mask, read at once when both lie inside the window.
+  const uint32_t h = a & opcode_address_mask;
+  const uintptr_t d = uintptr_t{h} - opcode_pc_lo;
+  if (m68x_memory.opcode_xor == 2 && (opcode_address_mask & 2) && d < opcode_pc_span16 &&
+      d + 2 < opcode_pc_span16) [[likely]] {
+    std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+    return;
+  }
   S.prefetch_data = opcode_word(a) << 16 | opcode_word(a + 2);
 }
 
@@ -62,7 +73,7 @@ inline void prefetch_refill(uint32_t aligned) {
 
 // The word at pc through the prefetch (refilled when the aligned address
 // changes); pc += 2. Writes to memory never refresh the buffer.
-inline uint32_t m68x_fetch_ext() {
+[[gnu::always_inline]] inline uint32_t m68x_fetch_ext() {
   using m68x::S;
   uint32_t pc = S.pc;
   if ((pc & ~3u) != S.prefetch_addr) m68x::prefetch_refill(pc & ~3u);
@@ -312,11 +323,59 @@ template <int SZ> inline void set_logic(uint32_t res) {
 
 }  // namespace m68x
 
-// ---- pattern rows ---------------------------------------------------------------------------
-constexpr HandlerPattern m68x_row(M68xHandler handler, uint32_t mask, uint32_t match, uint8_t c68000,
-                                  uint8_t c68010, uint8_t c68020) {
-  return HandlerPattern{handler, mask, match, {c68000, c68010, c68020}, 0};
+// ---- threaded dispatch -----------------------------------------------------------------------
+// The execute loop runs each instruction through the threaded form of its
+// handler: the handler, the charge of the opcode's base cycles, then the
+// next instruction's fetch and its own threaded form, so that every handler
+// ends in an indirect branch of its own (an optimising compiler turns the
+// call into a jump). The chain goes back to the loop once the counter is
+// down to m68x_chain_floor, which the loop sets at most kM68xChainCycles
+// below the counter and never below 0: every instruction costs at least 2
+// cycles, so where the call stays a call (unoptimised builds, the
+// sanitizers) the stack holds at most kM68xChainCycles / 2 frames. Each
+// step is the loop's own: prev_pc, the opcode word into ir, the handler,
+// the charge by ir.
+inline constexpr int32_t kM68xChainCycles = 1024;
+[[gnu::always_inline]] inline void m68x_chain_next() {
+  using m68x::S;
+  if (m68x_icount <= m68x_chain_floor) return;
+  S.prev_pc = S.pc;
+  S.ir = m68x_fetch_ext();
+  m68x_thread_table[S.ir]();
 }
+// (noipa: each handler keeps its own dispatch jump, none is split off and
+// shared between handlers. clang has no such attribute; noinline is the
+// nearest it offers. flatten: the handler and its helpers are inlined into
+// the threaded form.)
+#if defined(__clang__)
+#define M68X_THREADED_ATTR [[gnu::noinline, gnu::flatten]]
+#else
+#define M68X_THREADED_ATTR [[gnu::noipa, gnu::flatten]]
+#endif
+template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded() {
+  H();
+  m68x_icount -= m68x::S.insn_cycles[m68x::S.ir];
+  m68x_chain_next();
+}
+
+// ---- pattern rows ---------------------------------------------------------------------------
+// m68x_row(handler, mask, match, c68000, c68010, c68020): a row with its
+// handler's threaded form. The handler is a template argument, so that the
+// threaded form can be instantiated for it; the macro rejoins a handler name
+// whose template arguments the preprocessor split at their commas.
+template <M68xHandler H>
+constexpr HandlerPattern m68x_row_of(uint32_t mask, uint32_t match, uint8_t c68000, uint8_t c68010,
+                                     uint8_t c68020) {
+  return HandlerPattern{H, mask, match, {c68000, c68010, c68020}, 0, &m68x_threaded<H>};
+}
+#define M68X_ROW_6(h, ...) m68x_row_of<h>(__VA_ARGS__)
+#define M68X_ROW_7(h1, h2, ...) m68x_row_of<h1, h2>(__VA_ARGS__)
+#define M68X_ROW_8(h1, h2, h3, ...) m68x_row_of<h1, h2, h3>(__VA_ARGS__)
+#define M68X_ROW_9(h1, h2, h3, h4, ...) m68x_row_of<h1, h2, h3, h4>(__VA_ARGS__)
+#define M68X_ROW_10(h1, h2, h3, h4, h5, ...) m68x_row_of<h1, h2, h3, h4, h5>(__VA_ARGS__)
+#define M68X_ROW_11(h1, h2, h3, h4, h5, h6, ...) m68x_row_of<h1, h2, h3, h4, h5, h6>(__VA_ARGS__)
+#define M68X_ROW_PICK(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, n, ...) M68X_ROW_##n
+#define m68x_row(...) M68X_ROW_PICK(__VA_ARGS__, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)(__VA_ARGS__)
 template <size_t N> constexpr M68xRowList m68x_rows(const HandlerPattern (&rows)[N]) { return M68xRowList{rows, N}; }
 
 // The families' row lists, in the order in which the pattern table takes

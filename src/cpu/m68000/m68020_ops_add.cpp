@@ -1,4 +1,5 @@
-// Addition: ADD in both directions, ADDA, ADDI, ADDQ, ADDX and ABCD Dy,Dx.
+// Addition: ADD in both directions, ADDA, ADDI, ADDQ and ADDX (ABCD is with
+// the other decimal instructions).
 // One handler template per instruction, size and operand form; the rows
 // carry each member's own base cycles.
 #include <iterator>
@@ -75,22 +76,6 @@ template <int SZ, bool SRC7, bool DST7> void op_addx_mm() {
   write<SZ>(a, addx<SZ>(s, read<SZ>(a)));
 }
 
-void op_abcd_rr() {
-  const uint32_t s = S.regs[reg_y()], d = S.regs[reg_x()];
-  uint32_t lo = (s & 0x0f) + (d & 0x0f) + ((S.flag_x >> 8) & 1);
-  if (lo > 9) lo += 6;
-  uint32_t r = lo + (s & 0xf0) + (d & 0xf0);
-  if (r > 0x99) {
-    r -= 0xa0;
-    S.flag_x = S.flag_c = 0x100;
-  } else {
-    S.flag_x = S.flag_c = 0;
-  }
-  S.flag_n = r;
-  S.flag_notz |= r & 0xff;
-  set_dreg<1>(reg_x(), r);
-}
-
 constexpr uint32_t size_bits(int sz) { return sz == 1 ? 0x00 : sz == 2 ? 0x40 : 0x80; }
 
 template <int FAM, int SZ, int EA> constexpr HandlerPattern row(uint8_t a, uint8_t b, uint8_t c) {
@@ -159,7 +144,7 @@ constexpr HandlerPattern rows[] = {
     row<ADDQ, 4, DN>(8, 8, 2), row<ADDQ, 4, AN>(8, 8, 2), row<ADDQ, 4, AI>(20, 20, 8),
     row<ADDQ, 4, PI>(20, 20, 8), row<ADDQ, 4, PD>(22, 22, 9), row<ADDQ, 4, DI>(24, 24, 9),
     row<ADDQ, 4, IX>(26, 26, 11), row<ADDQ, 4, AW>(24, 24, 8), row<ADDQ, 4, AL>(28, 28, 8),
-    // ADDX and ABCD
+    // ADDX
     m68x_row(op_addx_rr<1>, 0xf1f8, 0xd100, 4, 4, 2),
     m68x_row(op_addx_rr<2>, 0xf1f8, 0xd140, 4, 4, 2),
     m68x_row(op_addx_rr<4>, 0xf1f8, 0xd180, 8, 6, 2),
@@ -169,9 +154,8 @@ constexpr HandlerPattern rows[] = {
     m68x_row(op_addx_mm<1, true, true>, 0xffff, 0xdf0f, 18, 18, 12),
     m68x_row(op_addx_mm<2, false, false>, 0xf1f8, 0xd148, 18, 18, 12),
     m68x_row(op_addx_mm<4, false, false>, 0xf1f8, 0xd188, 30, 30, 12),
-    m68x_row(op_abcd_rr, 0xf1f8, 0xc100, 6, 6, 4),
 };
-static_assert(std::size(rows) == 148);
+static_assert(std::size(rows) == 147);
 
 }  // namespace
 

@@ -35,31 +35,25 @@ template <> struct Bus<24> {
   static void change_pc(uint32_t pc) { memory_change_pc_d32be_a24(pc); }
 };
 
-template <int Bits> uint16_t read16(uint32_t a) {
+// The split forms stay out of line, so that the aligned accesses take no
+// register saves.
+template <int Bits> [[gnu::noinline]] uint16_t read16_split(uint32_t a) {
   using B = Bus<Bits>;
-  if (a & 1) return uint16_t(B::rb(a) << 8 | B::rb(a + 1));
-  return B::rw(a);
+  return uint16_t(B::rb(a) << 8 | B::rb(a + 1));
 }
-template <int Bits> uint32_t read32(uint32_t a) {
+template <int Bits> [[gnu::noinline]] uint32_t read32_split(uint32_t a) {
   using B = Bus<Bits>;
-  if ((a & 3) == 0) return B::rd(a);
   if (a & 1) return uint32_t(B::rb(a)) << 24 | uint32_t(B::rw(a + 1)) << 8 | B::rb(a + 3);
   return uint32_t(B::rw(a)) << 16 | B::rw(a + 2);
 }
-template <int Bits> void write16(uint32_t a, uint16_t v) {
+template <int Bits> [[gnu::noinline]] void write16_split(uint32_t a, uint16_t v) {
+  using B = Bus<Bits>;
+  B::wb(a, uint8_t(v >> 8));
+  B::wb(a + 1, uint8_t(v));
+}
+template <int Bits> [[gnu::noinline]] void write32_split(uint32_t a, uint32_t v) {
   using B = Bus<Bits>;
   if (a & 1) {
-    B::wb(a, uint8_t(v >> 8));
-    B::wb(a + 1, uint8_t(v));
-  } else {
-    B::ww(a, v);
-  }
-}
-template <int Bits> void write32(uint32_t a, uint32_t v) {
-  using B = Bus<Bits>;
-  if ((a & 3) == 0) {
-    B::wd(a, v);
-  } else if (a & 1) {
     B::wb(a, uint8_t(v >> 24));
     B::ww(a + 1, uint16_t(v >> 8));
     B::wb(a + 3, uint8_t(v));
@@ -67,6 +61,27 @@ template <int Bits> void write32(uint32_t a, uint32_t v) {
     B::ww(a, uint16_t(v >> 16));
     B::ww(a + 2, uint16_t(v));
   }
+}
+
+template <int Bits> uint16_t read16(uint32_t a) {
+  if (a & 1) [[unlikely]]
+    return read16_split<Bits>(a);
+  return Bus<Bits>::rw(a);
+}
+template <int Bits> uint32_t read32(uint32_t a) {
+  if (a & 3) [[unlikely]]
+    return read32_split<Bits>(a);
+  return Bus<Bits>::rd(a);
+}
+template <int Bits> void write16(uint32_t a, uint16_t v) {
+  if (a & 1) [[unlikely]]
+    return write16_split<Bits>(a, v);
+  Bus<Bits>::ww(a, v);
+}
+template <int Bits> void write32(uint32_t a, uint32_t v) {
+  if (a & 3) [[unlikely]]
+    return write32_split<Bits>(a, v);
+  Bus<Bits>::wd(a, v);
 }
 
 }  // namespace
