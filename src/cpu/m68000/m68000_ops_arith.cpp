@@ -7,16 +7,26 @@ namespace {
 
 enum Op { ADD, SUB, CMP };
 
+// The result comes back with bits above the operand size undefined (every
+// caller stores only the low SZ bytes); the flags see only the sized result,
+// as top<SZ> drops the bits above it.
 template <int SZ> inline uint32_t do_add(uint32_t s, uint32_t d) {
   constexpr uint32_t m = size_mask<SZ>();
   s &= m;
   d &= m;
-  uint64_t r = uint64_t(s) + d;
-  uint32_t res = uint32_t(r) & m;
-  CTX.flag_c = uint32_t(r >> (SZ * 8)) & 1;
+  uint32_t res, c;
+  if constexpr (SZ == 4) {
+    const uint64_t r = uint64_t(s) + d;
+    res = uint32_t(r);
+    c = uint32_t(r >> 32);
+  } else {
+    res = s + d;  // the carry in bit SZ * 8
+    c = res >> (SZ * 8);
+  }
+  CTX.flag_c = c;
   CTX.flag_v = top<SZ>((s ^ res) & (d ^ res));
   set_nz<SZ>(res);
-  CTX.x = CTX.flag_c;
+  CTX.x = c;
   return res;
 }
 
@@ -25,7 +35,7 @@ template <int SZ, bool SET_X> inline uint32_t do_sub(uint32_t s, uint32_t d) {
   constexpr uint32_t m = size_mask<SZ>();
   s &= m;
   d &= m;
-  uint32_t res = (d - s) & m;
+  const uint32_t res = d - s;
   CTX.flag_c = s > d;
   CTX.flag_v = top<SZ>((s ^ d) & (res ^ d));
   set_nz<SZ>(res);
