@@ -17,7 +17,7 @@ M68kState m68x_state;
 int m68x_initial_cycles = 0;
 int m68x_tables_built = 0;
 M68xHandler m68x_dispatch_table[65536];
-M68xHandler m68x_thread_table[65536];
+M68xThreaded m68x_thread_table[65536];
 int32_t m68x_chain_floor = 0;
 uint8_t m68x_cycle_tables[3][65536];
 
@@ -333,8 +333,8 @@ int m68x_execute(int cycles) {
     // stays above the floor.
     m68x_chain_floor = m68x_icount > kM68xChainCycles ? m68x_icount - kM68xChainCycles : 0;
     S.prev_pc = S.pc;
-    S.ir = m68x_fetch_ext();
-    m68x_thread_table[S.ir]();
+    const uint32_t ir = m68x_fetch_ext();
+    m68x_thread_table[ir](ir, S.pc);
   } while (m68x_icount > 0);
   S.prev_pc = S.pc;
   m68x_icount -= int(S.irq_cycles);
@@ -342,7 +342,9 @@ int m68x_execute(int cycles) {
   return m68x_initial_cycles - m68x_icount;
 }
 
-void m68x_thread_generic() {
+void m68x_thread_generic(uint32_t ir, uint32_t pc) {
+  S.ir = ir;
+  S.pc = pc;
   m68x_dispatch_table[S.ir]();
   m68x_icount -= S.insn_cycles[S.ir];
   m68x_chain_next();

@@ -334,14 +334,15 @@ template <int SZ> inline void set_logic(uint32_t res) {
 // cycles, so where the call stays a call (unoptimised builds, the
 // sanitizers) the stack holds at most kM68xChainCycles / 2 frames. Each
 // step is the loop's own: prev_pc, the opcode word into ir, the handler,
-// the charge by ir.
+// the charge by ir. The opcode word, the pc and the counter travel in
+// registers too.
 inline constexpr int32_t kM68xChainCycles = 1024;
 [[gnu::always_inline]] inline void m68x_chain_next() {
   using m68x::S;
   if (m68x_icount <= m68x_chain_floor) return;
   S.prev_pc = S.pc;
-  S.ir = m68x_fetch_ext();
-  m68x_thread_table[S.ir]();
+  const uint32_t ir = m68x_fetch_ext();
+  m68x_thread_table[ir](ir, S.pc);
 }
 // (noipa: each handler keeps its own dispatch jump, none is split off and
 // shared between handlers. clang has no such attribute; noinline is the
@@ -352,7 +353,11 @@ inline constexpr int32_t kM68xChainCycles = 1024;
 #else
 #define M68X_THREADED_ATTR [[gnu::noipa, gnu::flatten]]
 #endif
-template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded() {
+template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded(uint32_t ir, uint32_t pc) {
+  // The record and the counter get the values they already hold: stored
+  // here, they reach the handler's reads in registers.
+  m68x::S.ir = ir;
+  m68x::S.pc = pc;
   H();
   m68x_icount -= m68x::S.insn_cycles[m68x::S.ir];
   m68x_chain_next();
