@@ -18,7 +18,7 @@ uintptr_t opcode_base = 0;
 uintptr_t opcode_arg_base = 0;
 uintptr_t opcode_lo = 0, opcode_hi = 0;
 uintptr_t opcode_arg_lo = 0, opcode_arg_hi = 0;
-uintptr_t opcode_pc_lo = 0, opcode_pc_span16 = 0;
+uintptr_t opcode_pc_lo = 0, opcode_pc_span16 = 0, opcode_pc_span32 = 0;
 uintptr_t opcode_arg_pc_lo = 0, opcode_arg_pc_span16 = 0;
 uint32_t opcode_address_mask = 0;
 uint32_t opcode_entry = OPCODE_ENTRY_REDERIVE;

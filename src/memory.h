@@ -156,14 +156,17 @@ inline uint8_t cpu_readop_arg(uint32_t pc) {
 }
 // The same blocks as windows of CPU addresses for word fetches: the word at
 // pc lies inside when pc - opcode_pc_lo < opcode_pc_span16, one compare (the
-// span is the block's length less one, 0 for a block shorter than a word).
+// span is the block's length less one, 0 for a block shorter than a word);
+// the dword at pc when pc - opcode_pc_lo < opcode_pc_span32 (the length
+// less three, 0 for a block shorter than a dword).
 // memory_opcode_window() derives them again after any change of a base or
 // a bound.
-extern uintptr_t opcode_pc_lo, opcode_pc_span16;
+extern uintptr_t opcode_pc_lo, opcode_pc_span16, opcode_pc_span32;
 extern uintptr_t opcode_arg_pc_lo, opcode_arg_pc_span16;
 inline void memory_opcode_window() {
   opcode_pc_lo = opcode_lo - opcode_base;
   opcode_pc_span16 = opcode_hi - opcode_lo >= 2 ? opcode_hi - opcode_lo - 1 : 0;
+  opcode_pc_span32 = opcode_hi - opcode_lo >= 4 ? opcode_hi - opcode_lo - 3 : 0;
   opcode_arg_pc_lo = opcode_arg_lo - opcode_arg_base;
   opcode_arg_pc_span16 = opcode_arg_hi - opcode_arg_lo >= 2 ? opcode_arg_hi - opcode_arg_lo - 1 : 0;
 }

@@ -342,6 +342,14 @@ int m68x_execute(int cycles) {
   return m68x_initial_cycles - m68x_icount;
 }
 
+void m68x_chain_slow() {
+  const uint32_t pc = S.pc;
+  m68x::prefetch_refill_words(pc & ~3u);
+  S.pc = pc + 2;
+  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  m68x_thread_table[ir](ir, pc + 2);
+}
+
 void m68x_thread_generic(uint32_t ir, uint32_t pc) {
   S.ir = ir;
   S.pc = pc;

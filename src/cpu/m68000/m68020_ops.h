@@ -53,20 +53,29 @@ template <int SZ> inline void set_dreg(uint32_t n, uint32_t v) {
 inline uint32_t opcode_word(uint32_t a) {
   return cpu_readop16((a ^ m68x_memory.opcode_xor) & opcode_address_mask);
 }
-inline void prefetch_refill(uint32_t aligned) {
+// The refill of a word at a time (out of line: the dword path below is the
+// one that op-code memory takes).
+[[gnu::noinline]] inline void prefetch_refill_words(uint32_t aligned) {
   S.prefetch_addr = aligned;
   uint32_t a = aligned & S.addr_mask;
-  // A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
-  // 2): the two words of an aligned dword are then the host dword at
-  // a & opcode_address_mask, read at once when both lie inside the window.
-  const uint32_t h = a & opcode_address_mask;
-  const uintptr_t d = uintptr_t{h} - opcode_pc_lo;
-  if (m68x_memory.opcode_xor == 2 && (opcode_address_mask & 2) && d < opcode_pc_span16 &&
-      d + 2 < opcode_pc_span16) [[likely]] {
-    std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
-    return;
-  }
   S.prefetch_data = opcode_word(a) << 16 | opcode_word(a + 2);
+}
+// A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
+// 2): the two words of an aligned dword are then the host dword at
+// a & opcode_address_mask (a mask that keeps the low address bits, as every
+// memory space's does where it has a window), read at once when the dword
+// lies inside the window. False, having done nothing, for any other dword.
+inline bool prefetch_refill_dword(uint32_t aligned) {
+  const uint32_t h = aligned & S.addr_mask & opcode_address_mask;
+  if (uintptr_t{h} - opcode_pc_lo >= opcode_pc_span32 || m68x_memory.opcode_xor != 2) [[unlikely]]
+    return false;
+  S.prefetch_addr = aligned;
+  std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+  return true;
+}
+inline void prefetch_refill(uint32_t aligned) {
+  if (!prefetch_refill_dword(aligned)) [[unlikely]]
+    prefetch_refill_words(aligned);
 }
 
 }  // namespace m68x
@@ -337,12 +346,19 @@ template <int SZ> inline void set_logic(uint32_t res) {
 // the charge by ir. The opcode word, the pc and the counter travel in
 // registers too.
 inline constexpr int32_t kM68xChainCycles = 1024;
+// The step whose opcode word needs the refill of a word at a time (out of
+// line, entered by a jump).
+void m68x_chain_slow();
 [[gnu::always_inline]] inline void m68x_chain_next() {
   using m68x::S;
   if (m68x_icount <= m68x_chain_floor) return;
-  S.prev_pc = S.pc;
-  const uint32_t ir = m68x_fetch_ext();
-  m68x_thread_table[ir](ir, S.pc);
+  const uint32_t pc = S.pc;
+  S.prev_pc = pc;
+  if ((pc & ~3u) != S.prefetch_addr && !m68x::prefetch_refill_dword(pc & ~3u)) [[unlikely]]
+    return m68x_chain_slow();
+  S.pc = pc + 2;
+  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  m68x_thread_table[ir](ir, pc + 2);
 }
 // (noipa: each handler keeps its own dispatch jump, none is split off and
 // shared between handlers. clang has no such attribute; noinline is the
