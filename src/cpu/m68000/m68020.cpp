@@ -395,18 +395,9 @@ void m68x_raise_exception(uint32_t vector, M68xFrame frame, M68xCharge charge) {
 
 // ---- addressing helpers --------------------------------------------------------------------
 
-uint32_t calc_indexed_ea(uint32_t base) {
+uint32_t calc_indexed_ea_full(uint32_t base, uint32_t e, uint32_t x) {
   using m68x::sext16;
-  uint32_t e = m68x_fetch_ext();
-  uint32_t x = S.regs[e >> 12];
-  if (!(e & 0x800)) x = sext16(x);
-  if (S.cpu_type & 3) return base + x + m68x::sext8(e);
-  uint32_t scale = (e >> 9) & 3;
-  if (!(e & 0x100)) {
-    if (S.cpu_type & M68X_CPU_68020) x <<= scale;
-    return base + x + m68x::sext8(e);
-  }
-  // The full format.
+  const uint32_t scale = (e >> 9) & 3;
   m68x_icount -= index_mode_cycles[e & 0x3f];
   if (e & 0x80) base = 0;
   x = (e & 0x40) ? 0 : x << scale;

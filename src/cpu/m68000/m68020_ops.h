@@ -124,8 +124,21 @@ template <int Bits> inline uint32_t m68x_read_pcrel(uint32_t address) {
 
 // The (d8,An,Xn) and (d8,PC,Xn) address from base (An, or the address of the
 // index word), not masked: brief format on every model, the full format on
-// the 020 models with its extra cycles.
-uint32_t calc_indexed_ea(uint32_t base);
+// the 020 models with its extra cycles (out of line: index word e, the index
+// value x sign-extended as the word asks).
+uint32_t calc_indexed_ea_full(uint32_t base, uint32_t e, uint32_t x);
+inline uint32_t calc_indexed_ea(uint32_t base) {
+  using m68x::S;
+  const uint32_t e = m68x_fetch_ext();
+  uint32_t x = S.regs[e >> 12];
+  if (!(e & 0x800)) x = m68x::sext16(x);
+  if (S.cpu_type & 3) return base + x + m68x::sext8(e);
+  if (!(e & 0x100)) {
+    if (S.cpu_type & M68X_CPU_68020) x <<= (e >> 9) & 3;
+    return base + x + m68x::sext8(e);
+  }
+  return calc_indexed_ea_full(base, e, x);
+}
 
 // ---- status register ---------------------------------------------------------
 inline uint32_t m68x_sr_of(const M68kState& s) {
@@ -356,7 +369,7 @@ void m68x_chain_slow();
   S.prev_pc = pc;
   if ((pc & ~3u) != S.prefetch_addr && !m68x::prefetch_refill_dword(pc & ~3u)) [[unlikely]]
     return m68x_chain_slow();
-  S.pc = pc + 2;
+  // (pc + 2 reaches the record in the threaded form.)
   const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
   m68x_thread_table[ir](ir, pc + 2);
 }
