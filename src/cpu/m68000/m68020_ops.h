@@ -226,18 +226,46 @@ inline bool supervisor_or_trap() {
 }
 
 // ---- operands -------------------------------------------------------------------------
-// Data accesses, the address ANDed with the model's mask.
+// Data accesses, the address ANDed with the model's mask. While the live
+// interface is the 68020's, its aligned accesses run here, through the
+// accessors its functions call.
 template <int SZ> inline uint32_t read(uint32_t a) {
   a &= S.addr_mask;
-  if constexpr (SZ == 1) return m68x_memory.read8(a);
-  else if constexpr (SZ == 2) return m68x_memory.read16(a);
-  else return m68x_memory.read32(a);
+  if constexpr (SZ == 1) {
+    const auto f = m68x_memory.read8;
+    if (f == memory_readbyte_d32be_a32) [[likely]]
+      return memory_readbyte_d32be_a32(a);
+    return f(a);
+  } else if constexpr (SZ == 2) {
+    const auto f = m68x_memory.read16;
+    if (f == m68020_read16 && !(a & 1)) [[likely]]
+      return memory_readword_d32be_a32(a);
+    return f(a);
+  } else {
+    const auto f = m68x_memory.read32;
+    if (f == m68020_read32 && !(a & 3)) [[likely]]
+      return memory_readdword_d32be_a32(a);
+    return f(a);
+  }
 }
 template <int SZ> inline void write(uint32_t a, uint32_t v) {
   a &= S.addr_mask;
-  if constexpr (SZ == 1) m68x_memory.write8(a, uint8_t(v));
-  else if constexpr (SZ == 2) m68x_memory.write16(a, uint16_t(v));
-  else m68x_memory.write32(a, v);
+  if constexpr (SZ == 1) {
+    const auto f = m68x_memory.write8;
+    if (f == memory_writebyte_d32be_a32) [[likely]]
+      return memory_writebyte_d32be_a32(a, uint8_t(v));
+    f(a, uint8_t(v));
+  } else if constexpr (SZ == 2) {
+    const auto f = m68x_memory.write16;
+    if (f == m68020_write16 && !(a & 1)) [[likely]]
+      return memory_writeword_d32be_a32(a, uint16_t(v));
+    f(a, uint16_t(v));
+  } else {
+    const auto f = m68x_memory.write32;
+    if (f == m68020_write32 && !(a & 3)) [[likely]]
+      return memory_writedword_d32be_a32(a, v);
+    f(a, v);
+  }
 }
 template <int SZ> inline uint32_t fetch_imm() {
   if constexpr (SZ == 1) return m68x_fetch_ext() & 0xff;
@@ -247,7 +275,10 @@ template <int SZ> inline uint32_t fetch_imm() {
 // A new PC: stored unmasked, reported to the memory system masked.
 inline void jump(uint32_t target) {
   S.pc = target;
-  m68x_memory.change_pc(target & S.addr_mask);
+  const auto f = m68x_memory.change_pc;
+  if (f == m68020_change_pc) [[likely]]
+    return memory_change_pc_d32be_a32(target & S.addr_mask);
+  f(target & S.addr_mask);
 }
 
 // Addressing forms, in the order of the handler names: dn, an, ai, pi,
