@@ -1,5 +1,6 @@
-// The 15.75 kHz drivers. The generic one works on any VGA-compatible card
-// whose VESA 640x480 mode keeps the VGA's CRT controller.
+// The 15.75 kHz drivers: the ATI Mach64 one (svga15khz_ati.cpp) first, then
+// the generic one, which works on any VGA-compatible card whose VESA
+// 640x480 mode keeps the VGA's CRT controller.
 #include "msdos/svga15khz.h"
 
 #include <cstring>
@@ -64,6 +65,7 @@ void generic_reset() {}
 }  // namespace
 
 const Svga15KhzDriver svga15khz_drivers[] = {
+    {"ATI", ati_15khz_detect, ati_15khz_mode_width, ati_15khz_set_mode, ati_15khz_reset},
     {"Generic", generic_detect, generic_mode_width, generic_set_mode, generic_reset},
     {"", nullptr, nullptr, nullptr, nullptr},
 };

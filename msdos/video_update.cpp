@@ -12,6 +12,7 @@
 #include "msdos/audio.h"
 #include "msdos/config.h"
 #include "msdos/osd_input.h"
+#include "msdos/svga15khz.h"
 #include "msdos/ticker.h"
 #include "msdos/video.h"
 #include "osdepend.h"
@@ -176,7 +177,7 @@ void drawn_frame(Bitmap* bitmap, int sound_running) {
   const int presented = pcmodel::presented_frames();
   (video.debugger_focus ? video.debug_update_screen : video.update_screen)(bitmap);
   f.blits++;
-  // (A 15.75 kHz SVGA driver would wait for its interlace field here.)
+  svga15khz_wait_interlace();
   if (dos_settings.dirty > 0) std::fill(video.dirty_grid.begin(), video.dirty_grid.end(), uint8_t{0});
   // A page flip shows the page by itself; else the screen is shown now.
   if (pcmodel::presented_frames() == presented) pcmodel::present();

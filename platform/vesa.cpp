@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dosmem.h"
+#include "platform/mach64.h"
 #include "platform/presenter.h"
 #include "platform/retrace.h"
 #include "platform/vga.h"
@@ -79,6 +80,7 @@ void text_mode() {
   c.framebuffer.clear();
   c.framebuffer.shrink_to_fit();
   c.start_x = c.start_y = 0;
+  pcmodel::mach64().vesa_mode(0, 0, 0, 0);
   pcmodel::retrace_follow_vga();
   pcmodel::presenter_mode_changed();
 }
@@ -128,6 +130,7 @@ int set_gfx_mode(int driver, int w, int h, int v_w, int v_h) {
     c.screen = Screen{320, 200, 320, 200, 8, 1, true, vga_line};
     c.start_x = c.start_y = 0;
     screen = &c.screen;
+    pcmodel::mach64().vesa_mode(0, 0, 0, 0);
     pcmodel::retrace_follow_vga();
     pcmodel::presenter_mode_changed();
     return 0;
@@ -157,6 +160,8 @@ int set_gfx_mode(int driver, int w, int h, int v_w, int v_h) {
   // A VGA-compatible card leaves its CRT controller showing the mode's
   // character clocks.
   pcmodel::vga().crtc[1] = uint8_t(w / 8 - 1);
+  // A Mach64 shows VESA modes through its own CRT controller.
+  pcmodel::mach64().vesa_mode(w, h, c.depth, c.screen.virtual_w);
   pcmodel::retrace_use_refresh(h);
   pcmodel::presenter_mode_changed();
   return 0;
@@ -214,6 +219,7 @@ int dpmi_int(int vector, RealModeRegs* regs) {
         return 0;
       }
       c.start_x = c.start_y = 0;
+      pcmodel::mach64().vesa_pitch(c.screen.virtual_w);
     } else if (bl == 3) {
       regs->ax = 0x004F;
       regs->bx = uint16_t(max_pixels * bpp);
@@ -257,6 +263,7 @@ int dpmi_int(int vector, RealModeRegs* regs) {
     }
     return 0;
   }
+  if (regs->ax == 0xA012) pcmodel::mach64().bios_call(regs);
   return 0;
 }
 
@@ -280,6 +287,7 @@ void reset_display_models() {
   card().video_memory = 8u << 20;
   dos::allegro_error[0] = 0;
   vga().reset();
+  mach64().remove();
   clear_conventional_memory();
   set_vesa_refresh(60);
   retrace_follow_vga();

@@ -69,8 +69,9 @@ struct RealModeRegs {
 // INT 10h: 0x4F06 (scan-line length: BL 0 set in pixels, 1 get, 2 set in
 // bytes, 3 get the maximum) and 0x4F07 (display start: BL 0 or 0x80 set
 // CX pixel, DX line; 1 get) answer AX 0x004F in VESA modes and 0x014F
-// otherwise; any other function (as AX 0xA012, an ATI BIOS's) leaves the
-// registers as they were: no such BIOS. Other vectors do nothing. Returns 0.
+// otherwise; AX 0xA012 (the I/O base) is the Mach64 BIOS's (mach64.h) and
+// leaves the registers as they were without one; any other function leaves
+// them so too: no such BIOS. Other vectors do nothing. Returns 0.
 int dpmi_int(int vector, RealModeRegs* regs);
 
 }  // namespace dos
@@ -96,8 +97,8 @@ int display_start_y();
 int framebuffer_pitch();
 const uint8_t* framebuffer_line(int line);
 
-// Text mode, default caps, 8-bit depth, the VGA reset, conventional memory
-// cleared, the beam back on the VGA, the VESA refresh at 60 Hz.
+// Text mode, default caps, 8-bit depth, the VGA reset, no Mach64,
+// conventional memory cleared, the beam back on the VGA, the VESA refresh at 60 Hz.
 void reset_display_models();
 
 }  // namespace pcmodel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <set>
@@ -218,6 +220,30 @@ TEST(M68000Dispatch, ALongSliceRunsInConstantStack) {
   EXPECT_LE(m.pc(), 0x404u);
 }
 
+// The chain of handlers keeps one depth of stack over a long slice: a port
+// written on every pass sees the same frame each time where the handlers
+// jump to each other, and stays within the chain's bound where they call.
+uintptr_t frame_lo, frame_hi;
+void note_frame(uint32_t, uint16_t) {
+  const auto f = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+  frame_lo = std::min(frame_lo, f);
+  frame_hi = std::max(frame_hi, f);
+}
+TEST(M68000Dispatch, ALongSliceWithPortWritesKeepsItsStackDepth) {
+  M68kMachine m;
+  Image img;
+  img.lng(0, 0x1f0000);
+  img.lng(4, 0x400);
+  img.code(0x400, {0x33c0, 0x0030, 0x0000, 0x4e71, 0x60f6});  // move.w d0,$300000; nop; bra.s 0x400
+  ASSERT_TRUE(m.load(img.bytes));
+  frame_lo = UINTPTR_MAX;
+  frame_hi = 0;
+  M68kMachine::io_write = note_frame;
+  m68000_execute(4000000);
+  EXPECT_GT(M68kMachine::io_writes, 100000);
+  EXPECT_LT(frame_hi - frame_lo, 0x10000u);
+}
+
 TEST(M68000Dispatch, The68010InstructionsAreIllegal) {
   for (std::initializer_list<uint16_t> code : {std::initializer_list<uint16_t>{0x42c0}, {0x42f9, 0, 0x100}, {0x4e74, 4},
                                                {0x4e7a, 0x0801}, {0x4e7b, 0x1000}}) {
@@ -284,7 +310,7 @@ ShiftModel shift_model(int type, bool left, int bytes, uint32_t v, uint32_t coun
   uint32_t ov = 0;
   if (count == 0) {
     if (type == 2) c = x;        // ROXL, ROXR: C = X
-    else if (!(type == 0 && left)) c = 0;  // ASL keeps C
+    else c = 0;
   }
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t out = left ? (v & top) != 0 : v & 1;

@@ -165,19 +165,30 @@ TEST(M68020BcdTable, NegationOfValidDigitsIsDecimal) {
     }
 }
 
-TEST(M68020BcdTable, InvalidDigitsGoThroughTheSameArithmetic) {
-  {
-    OneInsn nbcd(0x4800);  // nbcd d0
-    ASSERT_TRUE(nbcd.ok());
-    nbcd.run(0xa0, 0, Z);
-    EXPECT_EQ(nbcd.m().d(0), 0x00u);
-    EXPECT_EQ(ccr(nbcd.m()), X | Z | C);  // written, Z kept
+// Digits above 9 go through the chip's adder and subtracter: a digit is
+// corrected only where it carried or borrowed (or, adding, is above 9), as
+// the 68000 core does.
+TEST(M68020BcdTable, InvalidDigitsGoThroughTheChipsAdder) {
+  struct Case {
+    const char* what;
+    uint16_t op;
+    uint32_t d0, d1, ccr_in, result, ccr_out;
+  };
+  const Case cases[] = {
+      {"nbcd of 0xa0", 0x4800, 0xa0, 0, Z, 0x00, X | Z | C},             // written, Z kept
+      {"nbcd of 0xff with X", 0x4800, 0xff, 0, X | Z, 0x9a, X | N | C},  // not the nothing-written case
+      {"abcd 0x0f + 0x0f", 0xc101, 0x0f, 0x0f, 0, 0x24, 0},
+      {"abcd 0x8f + 0x04 + X", 0xc101, 0x8f, 0x04, X, 0x9a, N},           // no carry out
+      {"sbcd 0xff - 0x00", 0x8101, 0xff, 0x00, Z, 0xff, N},               // no borrow
+      {"sbcd 0x0f - 0x01", 0x8101, 0x0f, 0x01, 0, 0x0e, 0},
+  };
+  for (const Case& c : cases) {
+    OneInsn insn(c.op);
+    ASSERT_TRUE(insn.ok());
+    insn.run(c.d0, c.d1, c.ccr_in);
+    EXPECT_EQ(insn.m().d(0), c.result) << c.what;
+    EXPECT_EQ(ccr(insn.m()), c.ccr_out) << c.what;
   }
-  OneInsn abcd(0xc101);  // abcd d1,d0
-  ASSERT_TRUE(abcd.ok());
-  abcd.run(0x0f, 0x0f, 0);
-  EXPECT_EQ(abcd.m().d(0), 0x24u);
-  EXPECT_EQ(ccr(abcd.m()), 0u);
 }
 
 }  // namespace

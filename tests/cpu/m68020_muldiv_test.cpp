@@ -82,7 +82,7 @@ TEST_P(M68020MulDiv, TheWordFormsEndWithKnownRegistersFlagsAndCycles) {
   EXPECT_EQ(m.d(1), 0x55u);
   const uint32_t frame = col == 0 ? 6 : col == 1 ? 8 : 12;
   EXPECT_EQ(m.a(7), 0x10000 - frame);
-  EXPECT_EQ(m.word(m.a(7)), 0x2700u | X | N | C);  // flags as they were
+  EXPECT_EQ(m.word(m.a(7)), 0x2700u | X | N);  // C cleared, the rest as they were
   EXPECT_EQ(m.lng(m.a(7) + 2), kWordsEnd);          // past the immediate
   if (col == 1) {
     EXPECT_EQ(m.word(0xfffe), 0x0014u);

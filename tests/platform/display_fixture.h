@@ -75,6 +75,7 @@ class DisplayLayer : public PcModels {
   }
 
   const std::vector<std::string>& log_lines() const { return log_capture_->lines; }
+  void clear_log() { log_capture_->lines.clear(); }
 
   MachineDefinition md_{};
 

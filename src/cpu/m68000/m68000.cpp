@@ -54,6 +54,8 @@ const uint8_t m68000_exception_cycles[48] = {
 namespace m68k {
 uint32_t attention = 0;
 int32_t chain_floor = 0;
+const M68000Handler* dispatch = m68000_dispatch_table;
+M68000Handler return_table[65536];
 bool direct_memory = false;
 
 void update_direct_memory() {
@@ -62,7 +64,28 @@ void update_direct_memory() {
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
 }
+
+uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
+uint32_t rd16_slow(uint32_t a) { return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a); }
+uint32_t rd32_slow(uint32_t a) {
+  if (!direct_memory) return m68000_memory.read32(a);
+  uint32_t hi = memory_readword_d16be_a24(a);
+  return hi << 16 | memory_readword_d16be_a24(a + 2);
 }
+void wr8_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
+  else m68000_memory.write8(a, uint8_t(v));
+}
+void wr16_slow(uint32_t a, uint32_t v) {
+  if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
+  else m68000_memory.write16(a, uint16_t(v));
+}
+void wr32_slow(uint32_t a, uint32_t v) {
+  if (!direct_memory) return m68000_memory.write32(a, v);
+  memory_writeword_d16be_a24(a, uint16_t(v >> 16));
+  memory_writeword_d16be_a24(a + 2, uint16_t(v));
+}
+}  // namespace m68k
 
 static bool in_run = false;    // inside m68000_run (an instruction may be executing)
 static uint32_t spare_word = 0;  // MSP, CACR, CAAR, PREF_ADDR, PREF_DATA
@@ -70,13 +93,13 @@ static int stopped_saved = 0;
 
 // ---- flags in the packed form of the context -------------------------------
 static void pack_flags(M68000Context& c) {
-  c.flags = c.flag_c | (c.notz == 0) << 6 | c.flag_n << 7 | c.flag_v << 11;
+  c.flags = c.flag_c | (c.notz == 0) << 6 | (c.flag_n >> 31) << 7 | (c.flag_v >> 31) << 11;
 }
 static void unpack_flags(M68000Context& c) {
   c.flag_c = c.flags & 1;
   c.notz = !((c.flags >> 6) & 1);
-  c.flag_n = (c.flags >> 7) & 1;
-  c.flag_v = (c.flags >> 11) & 1;
+  c.flag_n = (c.flags & 0x80) << 24;
+  c.flag_v = (c.flags & 0x800) << 20;
 }
 
 // ---- status register and interrupts --------------------------------------
@@ -113,6 +136,15 @@ void address_error(uint32_t target) {
   PC = target - 2;
   m68000_exception(3);
 }
+
+void dispatch_outside_window(uint32_t pc) {
+  PC = pc + 2;
+  dispatch[0xffff](0xffff);
+}
+
+// Every entry of the return table: the opcode just fetched stays unrun, and
+// the chain goes back to the run loop.
+static void return_to_run_loop(uint32_t) { PC -= 2; }
 
 void illegal(uint32_t) {
   PC -= 2;
@@ -177,7 +209,8 @@ void m68000_run() {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
       PC = pc + 2;
-      chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
+      dispatch = m68000_dispatch_table;
+      if constexpr (!M68K_CHAIN_JUMPS) chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
       m68000_dispatch_table[op](op);
     }
   }
@@ -190,6 +223,7 @@ void m68000_run_exit() {
   else CTX.usp = AREG(7);
   pack_flags(CTX);
   attention = 0;
+  dispatch = m68000_dispatch_table;
   in_run = false;
 }
 
@@ -211,6 +245,7 @@ static const DecodeList& decode_table() {
 
 void m68000_build_dispatch_table() {
   for (auto& h : m68000_dispatch_table) h = TH(illegal);
+  for (auto& h : return_table) h = return_to_run_loop;
   for (const DecodeEntry& e : decode_table()) {
     uint32_t free_bits = ~uint32_t(e.mask) & 0xffff;
     uint32_t s = 0;

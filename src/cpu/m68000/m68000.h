@@ -29,8 +29,9 @@ struct M68000Context {
   uint32_t cpu_version;
   uint32_t last_jump;    // unmasked target of the last taken branch, jump, return or exception
   M68kMemoryInterface memory;
-  // Condition codes while running: C, V and N are 0 or 1; Z is set when
-  // notz is 0. Packed into `flags` at every slice end and context copy.
+  // Condition codes while running: C is 0 or 1, V and N are bit 31 of
+  // their words, Z is set when notz is 0. Packed into `flags` at every
+  // slice end and context copy.
   uint32_t flag_c, flag_v, flag_n, notz;
   // Set when the CPU fetched an odd address-error vector while processing
   // an address error: it stays halted until the next reset.

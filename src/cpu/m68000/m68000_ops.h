@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -74,52 +75,85 @@ template <int SZ> inline int32_t sext(uint32_t v) {
 extern bool direct_memory;
 void update_direct_memory();
 
-[[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
-  return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a);
+// The host bytes of a byte or word in a page that RAM or a bank serves
+// whole, from the page pointers (DIR: MEMDIR_READ or MEMDIR_WRITE); none
+// otherwise. A word at an odd address takes the aligned word.
+template <int DIR> [[gnu::always_inline]] inline uint8_t* page_of(uint32_t m) {
+  return (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
 }
-[[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
-  return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a);
-}
+constexpr uint32_t kPageMask = (1u << PAGE16_A24_SHIFT) - 1;
+
 // A long whose two words lie in one page that RAM or a bank serves whole:
 // its host bytes, from the page pointers; none otherwise. As for a word, an
 // odd address takes the aligned words.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
-  constexpr uint32_t page_mask = (1u << PAGE16_A24_SHIFT) - 1;
   const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-  if ((m & page_mask) > page_mask - 3) return nullptr;
-  uint8_t* p = (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
-  return p ? p + (m & (page_mask - 1)) : nullptr;
+  if ((m & kPageMask) > kPageMask - 3) return nullptr;
+  uint8_t* p = page_of<DIR>(m);
+  return p ? p + (m & (kPageMask - 1)) : nullptr;
 }
 
-[[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
-  if (direct_memory) {
-    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a))
-      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
-    uint32_t hi = memory_readword_d16be_a24(a);
-    return hi << 16 | memory_readword_d16be_a24(a + 2);
+// The accesses that the page pointers do not serve, out of the handlers'
+// path: the 24-bit bus's own accessors, or the slots of m68000_memory.
+[[gnu::noinline]] uint32_t rd8_slow(uint32_t a);
+[[gnu::noinline]] uint32_t rd16_slow(uint32_t a);
+[[gnu::noinline]] uint32_t rd32_slow(uint32_t a);
+[[gnu::noinline]] void wr8_slow(uint32_t a, uint32_t v);
+[[gnu::noinline]] void wr16_slow(uint32_t a, uint32_t v);
+[[gnu::noinline]] void wr32_slow(uint32_t a, uint32_t v);
+
+[[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
+  if (__builtin_expect(direct_memory, 1)) {
+    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
+      return p[(m & kPageMask) ^ 1];
   }
-  return m68000_memory.read32(a);
+  return rd8_slow(a);
+}
+[[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
+  if (__builtin_expect(direct_memory, 1)) {
+    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
+      return memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
+  }
+  return rd16_slow(a);
+}
+[[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
+  if (__builtin_expect(direct_memory, 1)) {
+    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a)) [[likely]]
+      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
+  }
+  return rd32_slow(a);
 }
 [[gnu::always_inline]] inline void wr8(uint32_t a, uint32_t v) {
-  if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
-  else m68000_memory.write8(a, uint8_t(v));
+  if (__builtin_expect(direct_memory, 1)) {
+    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+      p[(m & kPageMask) ^ 1] = uint8_t(v);
+      return;
+    }
+  }
+  wr8_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr16(uint32_t a, uint32_t v) {
-  if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
-  else m68000_memory.write16(a, uint16_t(v));
+  if (__builtin_expect(direct_memory, 1)) {
+    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+      memory_detail::store<uint16_t>(p + (m & (kPageMask - 1)), uint16_t(v));
+      return;
+    }
+  }
+  wr16_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
-  if (direct_memory) {
-    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) {
+  if (__builtin_expect(direct_memory, 1)) {
+    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
       memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
       memory_detail::store<uint16_t>(p + 2, uint16_t(v));
       return;
     }
-    memory_writeword_d16be_a24(a, uint16_t(v >> 16));
-    memory_writeword_d16be_a24(a + 2, uint16_t(v));
-  } else {
-    m68000_memory.write32(a, v);
   }
+  wr32_slow(a, v);
 }
 
 template <int SZ> [[gnu::always_inline]] inline uint32_t rd(uint32_t a) {
@@ -160,24 +194,34 @@ template <int SZ> inline uint32_t fetch_imm() {
 }
 
 // ---- flags ---------------------------------------------------------------
+// While running, N and V are bit 31 of flag_n and flag_v (their other bits
+// mean nothing), Z is set when notz is 0, C and X are 0 or 1: a result's
+// sign bit is moved to bit 31 by a shift (none for a long), and the words
+// are read back into the chip's CCR bits wherever the CCR or SR is seen.
+template <int SZ> inline uint32_t top(uint32_t v) { return v << (32 - SZ * 8); }
 template <int SZ> inline void set_nz(uint32_t res) {
-  CTX.flag_n = msb<SZ>(res);
-  CTX.notz = res & size_mask<SZ>();
+  const uint32_t t = top<SZ>(res);  // zero exactly when the sized result is
+  CTX.flag_n = t;
+  CTX.notz = t;
 }
 template <int SZ> inline void set_logic(uint32_t res) {
   set_nz<SZ>(res);
   CTX.flag_v = 0;
   CTX.flag_c = 0;
 }
+inline bool flag_n_set(const M68000Context& c = CTX) { return int32_t(c.flag_n) < 0; }
+inline bool flag_v_set(const M68000Context& c = CTX) { return int32_t(c.flag_v) < 0; }
+// N == V, as GE tests it.
+inline bool n_equals_v() { return int32_t(CTX.flag_n ^ CTX.flag_v) >= 0; }
 inline uint32_t compose_ccr(const M68000Context& c = CTX) {
-  return (c.x & 1) << 4 | c.flag_n << 3 | (c.notz == 0) << 2 | c.flag_v << 1 | c.flag_c;
+  return (c.x & 1) << 4 | (c.flag_n >> 31) << 3 | (c.notz == 0) << 2 | (c.flag_v >> 31) << 1 | c.flag_c;
 }
 inline uint32_t compose_sr(const M68000Context& c = CTX) { return c.sr_high << 8 | compose_ccr(c); }
 inline void set_ccr(uint32_t v) {
   CTX.x = (v >> 4) & 1;
-  CTX.flag_n = (v >> 3) & 1;
+  CTX.flag_n = (v & 8) << 28;
   CTX.notz = !((v >> 2) & 1);
-  CTX.flag_v = (v >> 1) & 1;
+  CTX.flag_v = (v & 2) << 30;
   CTX.flag_c = v & 1;
 }
 inline bool supervisor() { return CTX.sr_high & 0x20; }
@@ -198,14 +242,14 @@ inline bool cond(uint32_t cc) {
     case 5: return CTX.flag_c;                          // CS
     case 6: return CTX.notz;                            // NE
     case 7: return !CTX.notz;                           // EQ
-    case 8: return !CTX.flag_v;                         // VC
-    case 9: return CTX.flag_v;                          // VS
-    case 10: return !CTX.flag_n;                        // PL
-    case 11: return CTX.flag_n;                         // MI
-    case 12: return CTX.flag_n == CTX.flag_v;           // GE
-    case 13: return CTX.flag_n != CTX.flag_v;           // LT
-    case 14: return CTX.notz && CTX.flag_n == CTX.flag_v;  // GT
-    default: return !CTX.notz || CTX.flag_n != CTX.flag_v;  // LE
+    case 8: return !flag_v_set();                       // VC
+    case 9: return flag_v_set();                        // VS
+    case 10: return !flag_n_set();                      // PL
+    case 11: return flag_n_set();                       // MI
+    case 12: return n_equals_v();                       // GE
+    case 13: return !n_equals_v();                      // LT
+    case 14: return CTX.notz && n_equals_v();           // GT
+    default: return !CTX.notz || !n_equals_v();         // LE
   }
 }
 
@@ -262,13 +306,23 @@ template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
 }
 
 // ---- program flow --------------------------------------------------------
+// The table through which the handlers dispatch the next instruction: the
+// decode table, or while a request waits the table whose every entry goes
+// back to the run loop (see threaded below).
+extern const M68000Handler* dispatch;
+extern M68000Handler return_table[65536];
+
 // Requests for the run loop: bit 0 ends the slice, bit 1 tests interrupts.
-// A request also sets bit 31, so that the one test per instruction sees it
-// together with the end of the cycles (see threaded below); the counter
-// itself stays exact for everyone who reads it.
+// A request also sets bit 31, which the run loop tests together with the
+// counter, and turns the handlers' dispatch to the return table, so that
+// the chain ends after the current instruction with no test of its own;
+// the counter stays exact for everyone who reads it.
 extern uint32_t attention;
 enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
-inline void request(uint32_t what) { attention |= what | ATTN_PENDING; }
+inline void request(uint32_t what) {
+  attention |= what | ATTN_PENDING;
+  dispatch = return_table;
+}
 
 // Ends the slice when the counter has reached zero (the instructions that
 // stop on zero as well as on a negative count).
@@ -346,16 +400,24 @@ void decode_misc(DecodeList& out);
 
 // Threaded dispatch: every handler, once its instruction is done, fetches
 // the next opcode and calls its handler itself, so that each handler has an
-// indirect branch of its own; an optimising compiler turns the call into a
-// jump. The chain goes back to the run loop of m68000_run when the slice
-// ends, something needs attention, or the counter falls below chain_floor,
-// which the loop sets kChainCycles below the counter: as every instruction
-// costs at least 4 cycles, where the call stays a call (unoptimised builds,
-// the sanitizers) the stack holds at most kChainCycles / 4 frames. The one
-// test folds all three: chain_floor is never negative, and a request sets
-// bit 31 of `attention`.
+// indirect branch of its own. An optimising compiler turns the call into a
+// jump in the -O2 builds (CMake says so with ZOLT_M68K_CHAIN_JUMPS), so
+// the chain runs on one frame until the counter falls below 0 or a request
+// turns the dispatch to the return table. Where the call may stay a call
+// (other optimisation levels, the sanitizers) the chain also ends when the
+// counter falls below chain_floor, which the run loop sets kChainCycles
+// below the counter (never below 0): as every instruction costs at least 4
+// cycles, the stack then holds at most kChainCycles / 4 frames. An opcode
+// outside the op-code window (all ones) takes a path of its own, out of the
+// handlers' way.
+#if defined(ZOLT_M68K_CHAIN_JUMPS) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
+#define M68K_CHAIN_JUMPS 1
+#else
+#define M68K_CHAIN_JUMPS 0
+#endif
 inline constexpr int32_t kChainCycles = 1024;
 extern int32_t chain_floor;
+[[gnu::cold, gnu::noinline]] void dispatch_outside_window(uint32_t pc);
 // (noipa: each handler keeps its own dispatch jump, none is split off and
 // shared between handlers. clang has no such attribute; noinline is the
 // nearest it offers.)
@@ -366,11 +428,13 @@ extern int32_t chain_floor;
 #endif
 template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   H(op);
-  if (__builtin_expect(((m68x_icount - chain_floor) | int32_t(attention)) < 0, 0)) return;
+  if (__builtin_expect(m68x_icount < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
   uint32_t pc = PC;
-  uint32_t next = cpu_readop16(pc);
+  if (__builtin_expect(uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(pc);
+  uint16_t next;
+  std::memcpy(&next, reinterpret_cast<const void*>(opcode_base + pc), 2);
   PC = pc + 2;
-  m68000_dispatch_table[next](next);
+  dispatch[next](next);
 }
 #define TH(...) (&::m68k::threaded<__VA_ARGS__>)
 

@@ -14,7 +14,7 @@ template <int SZ> inline uint32_t do_add(uint32_t s, uint32_t d) {
   uint64_t r = uint64_t(s) + d;
   uint32_t res = uint32_t(r) & m;
   CTX.flag_c = uint32_t(r >> (SZ * 8)) & 1;
-  CTX.flag_v = msb<SZ>((s ^ res) & (d ^ res));
+  CTX.flag_v = top<SZ>((s ^ res) & (d ^ res));
   set_nz<SZ>(res);
   CTX.x = CTX.flag_c;
   return res;
@@ -27,7 +27,7 @@ template <int SZ, bool SET_X> inline uint32_t do_sub(uint32_t s, uint32_t d) {
   d &= m;
   uint32_t res = (d - s) & m;
   CTX.flag_c = s > d;
-  CTX.flag_v = msb<SZ>((s ^ d) & (res ^ d));
+  CTX.flag_v = top<SZ>((s ^ d) & (res ^ d));
   set_nz<SZ>(res);
   if constexpr (SET_X) CTX.x = CTX.flag_c;
   return res;
@@ -131,14 +131,14 @@ template <int OP, int SZ> inline uint32_t arith_x(uint32_t s, uint32_t d) {
     uint64_t r = uint64_t(s) + d + x;
     res = uint32_t(r) & m;
     CTX.flag_c = uint32_t(r >> (SZ * 8)) & 1;
-    CTX.flag_v = msb<SZ>((s ^ res) & (d ^ res));
+    CTX.flag_v = top<SZ>((s ^ res) & (d ^ res));
   } else {
     res = (d - s - x) & m;
     CTX.flag_c = uint64_t(s) + x > d;
-    CTX.flag_v = msb<SZ>((s ^ d) & (res ^ d));
+    CTX.flag_v = top<SZ>((s ^ d) & (res ^ d));
   }
   CTX.x = CTX.flag_c;
-  CTX.flag_n = msb<SZ>(res);
+  CTX.flag_n = top<SZ>(res);
   CTX.notz |= res;
   return res;
 }
@@ -223,7 +223,7 @@ template <int SIGNED, int EA> struct ArithDiv {
       int64_t q = dividend / divisor;
       int64_t r = dividend % divisor;
       if (q < -32768 || q > 32767) {
-        CTX.flag_v = 1;
+        CTX.flag_v = 0x80000000u;
       } else {
         d = (uint32_t(r) & 0xffff) << 16 | (uint32_t(q) & 0xffff);
         set_logic<2>(uint32_t(q));
@@ -232,7 +232,7 @@ template <int SIGNED, int EA> struct ArithDiv {
       uint32_t q = d / (s & 0xffff);
       uint32_t r = d % (s & 0xffff);
       if (q > 0xffff) {
-        CTX.flag_v = 1;
+        CTX.flag_v = 0x80000000u;
       } else {
         d = r << 16 | q;
         set_logic<2>(q);
@@ -252,7 +252,7 @@ inline uint32_t bcd_add(uint32_t s, uint32_t d) {
   const bool high = bin > 0xff || (bin & 0xff) + 0x66 > 0xff;
   const uint32_t res = (bin + (low ? 0x06 : 0) + (high ? 0x60 : 0)) & 0xff;
   CTX.flag_c = CTX.x = high;
-  CTX.flag_n = high;
+  CTX.flag_n = uint32_t(high) << 31;
   CTX.notz |= res;
   return res;
 }
@@ -268,10 +268,10 @@ template <bool NBCD> inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   const uint32_t c = high || (~bin & res & 0x80);
   CTX.flag_c = CTX.x = c;
   if constexpr (NBCD) {
-    CTX.flag_n = res >> 7;
-    CTX.flag_v = (~bin & res) >> 7;
+    CTX.flag_n = res << 24;
+    CTX.flag_v = (~bin & res) << 24;
   } else {
-    CTX.flag_n = c;
+    CTX.flag_n = c << 31;
   }
   CTX.notz |= res;
   return res;

@@ -59,7 +59,7 @@ template <int EA> struct Chk {
     int32_t v = int16_t(DREG((op >> 9) & 7));
     m68x_icount -= 10 + ea_time(EA, 2);
     if (v < 0) {
-      CTX.flag_n = 1;
+      CTX.flag_n = 0x80000000u;
       m68000_exception(6);
     } else if (v > bound) {
       CTX.flag_n = 0;
@@ -76,7 +76,7 @@ void trap(uint32_t op) {
 
 void trapv(uint32_t) {
   m68x_icount -= 4;
-  if (CTX.flag_v) {
+  if (flag_v_set()) {
     mark();
     m68000_exception(7);
   }

@@ -196,8 +196,9 @@ void unlk(uint32_t op) {
   mark();
   uint32_t reg = op & 7;
   uint32_t old = AREG(reg);
-  AREG(reg) = rd32(old);
+  // UNLK A7: the loaded value replaces the popped A7.
   AREG(7) = old + 4;
+  AREG(reg) = rd32(old);
   m68x_icount -= 12;
 }
 

@@ -17,7 +17,7 @@ template <int TYPE, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_
     set_nz<SZ>(v);
     CTX.flag_v = 0;
     if constexpr (TYPE == ROX) CTX.flag_c = CTX.x & 1;
-    else if constexpr (!(TYPE == AS && LEFT)) CTX.flag_c = 0;
+    else CTX.flag_c = 0;
     return v;
   }
   uint32_t c = 0, ov = 0;
@@ -63,7 +63,7 @@ template <int TYPE, bool LEFT, int SZ> inline uint32_t shift(uint32_t v, uint32_
     CTX.x = c;
   }
   CTX.flag_c = c;
-  CTX.flag_v = ov;
+  CTX.flag_v = ov << 31;
   set_nz<SZ>(uint32_t(res));
   return uint32_t(res);
 }

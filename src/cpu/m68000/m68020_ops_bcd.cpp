@@ -17,32 +17,33 @@ namespace {
 
 inline uint32_t x_bit() { return (S.flag_x >> 8) & 1; }
 
+// s + d + X: a digit is corrected by 6 where it carried in the binary sum
+// or is above 9, and the carry out is the high digit's correction (as the
+// chip's adder does, also for digits above 9). N from bit 7 of the result,
+// Z only cleared.
 inline uint32_t abcd(uint32_t s, uint32_t d) {
-  uint32_t low = (s & 0x0f) + (d & 0x0f) + x_bit();
-  if (low >= 10) low += 6;
-  uint32_t res = low + (s & 0xf0) + (d & 0xf0);
-  if (res > 0x99) {
-    S.flag_c = S.flag_x = 0x100;
-    res -= 0xa0;
-  } else {
-    S.flag_c = S.flag_x = 0;
-  }
-  S.flag_n = res;
-  S.flag_notz |= res & 0xff;
-  return res & 0xff;
+  const uint32_t x = x_bit();
+  const uint32_t bin = s + d + x;
+  const bool low = (s & 0x0f) + (d & 0x0f) + x > 0x0f || (bin & 0x0f) > 0x09;
+  const bool high = bin > 0xff || (bin & 0xff) + 0x66 > 0xff;
+  const uint32_t r = (bin + (low ? 0x06 : 0) + (high ? 0x60 : 0)) & 0xff;
+  S.flag_c = S.flag_x = high ? 0x100 : 0;
+  S.flag_n = r;
+  S.flag_notz |= r;
+  return r;
 }
 
-inline uint32_t sbcd(uint32_t s, uint32_t d) {
-  uint32_t t = (d & 0x0f) - (s & 0x0f) - x_bit();
-  if (t >= 10) t -= 6;
-  t += (d & 0xf0) - (s & 0xf0);
-  if (t >= 0x9a) {
-    S.flag_c = S.flag_x = 0x100;
-    t += 0xa0;
-  } else {
-    S.flag_c = S.flag_x = 0;
-  }
-  const uint32_t r = t & 0xff;
+// d - s - X: a digit is corrected by 6 only where it borrowed in the binary
+// difference, and the borrow out is the byte's own or the one that the low
+// correction takes through bit 7 (as the chip's subtracter does, also for
+// digits above 9). N from bit 7 of the result, Z only cleared.
+inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
+  const uint32_t x = x_bit();
+  const uint32_t bin = (d - s - x) & 0xff;
+  const bool low = (d & 0x0f) < (s & 0x0f) + x;
+  const bool high = d < s + x;
+  const uint32_t r = (bin - (low ? 0x06 : 0) - (high ? 0x60 : 0)) & 0xff;
+  S.flag_c = S.flag_x = (high || (~bin & r & 0x80)) ? 0x100 : 0;
   S.flag_n = r;
   S.flag_notz |= r;
   return r;
@@ -55,7 +56,7 @@ template <bool A7> inline uint32_t predec(uint32_t r) { return S.regs[8 + r] -= 
 
 template <bool SUB> void op_bcd_rr() {
   const uint32_t s = S.regs[reg_y()] & 0xff, d = S.regs[reg_x()] & 0xff;
-  set_dreg<1>(reg_x(), SUB ? sbcd(s, d) : abcd(s, d));
+  set_dreg<1>(reg_x(), SUB ? bcd_sub(s, d) : abcd(s, d));
 }
 // Source first (Ay decremented, read), then the destination (Ax
 // decremented, read, written).
@@ -63,25 +64,20 @@ template <bool SUB, bool Y7, bool X7> void op_bcd_mm() {
   const uint32_t s = read<1>(predec<Y7>(reg_y()));
   const uint32_t ea = predec<X7>(reg_x());
   const uint32_t d = read<1>(ea);
-  write<1>(ea, SUB ? sbcd(s, d) : abcd(s, d));
+  write<1>(ea, SUB ? bcd_sub(s, d) : abcd(s, d));
 }
 
 // ---- NBCD --------------------------------------------------------------------------------
 
-// The byte negated with X; 0 with X clear gives nothing to write (false).
+// The byte negated with X; 0 with X clear gives nothing to write (false)
+// and leaves N's word 0x9a.
 inline bool nbcd(uint32_t d, uint32_t& out) {
-  const uint32_t t = 0x9a - x_bit() - d;
-  uint32_t r = t & 0xff;
-  if (r == 0x9a) {
+  if (d == 0 && x_bit() == 0) {
     S.flag_c = S.flag_x = 0;
     S.flag_n = 0x9a;
     return false;
   }
-  if ((t & 0x0f) == 0x0a) r = ((t & 0xf0) + 0x10) & 0xff;
-  S.flag_notz |= r;
-  S.flag_c = S.flag_x = 0x100;
-  S.flag_n = r;
-  out = r;
+  out = bcd_sub(d, 0);
   return true;
 }
 

@@ -56,7 +56,11 @@ template <int EA> void op_muls_w() {
   set_logic<4>(p);
 }
 
-inline void zero_divide() { m68x_raise_exception(5, M68X_FRAME_ADDRESS, M68X_CHARGE_ADD); }
+// A zero divisor clears C (the division always does) and keeps the rest.
+inline void zero_divide() {
+  S.flag_c = 0;
+  m68x_raise_exception(5, M68X_FRAME_ADDRESS, M68X_CHARGE_ADD);
+}
 // An overflow sets V and keeps N, Z, C and the registers.
 inline void div_overflow() { S.flag_v = 0x80; }
 
