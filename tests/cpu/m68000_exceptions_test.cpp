@@ -116,6 +116,14 @@ TEST(M68000Exceptions, OddTargetsTakeTheAddressError) {
     EXPECT_EQ(m.step(), c.cycles) << c.name;
     EXPECT_EQ(m.pc(), 0x700u) << c.name;
     EXPECT_EQ(m.lng(m.a(7) + 2), c.pushed) << c.name;
+    // The same inside a longer slice: the slice goes on at the vector.
+    M68kMachine again;
+    ASSERT_TRUE(again.load(p.bytes));
+    const int used = m68000_execute(200);
+    EXPECT_GE(used, 200) << c.name;
+    EXPECT_LE(used, 210) << c.name;  // the last BRA.S of the halt loop
+    EXPECT_EQ(again.pc(), 0x700u) << c.name;
+    EXPECT_EQ(again.lng(again.a(7) + 2), c.pushed) << c.name;
   }
 }
 

@@ -57,12 +57,26 @@ int32_t chain_floor = 0;
 const M68000Handler* dispatch = m68000_dispatch_table;
 M68000Handler return_table[65536];
 bool direct_memory = false;
+uint32_t amask = 0;
+bool own_change_pc = false;
+uint32_t odd_target = 0;
+static uint8_t* const no_pages[PAGE16_A24_COUNT] = {};
+uint8_t* const* pages_read = no_pages;
+uint8_t* const* pages_write = no_pages;
+
+void take_memory_view() {
+  amask = opcode_address_mask & 0xffffff;
+  pages_read = direct_memory ? page_read16_a24 : no_pages;
+  pages_write = direct_memory ? page_write16_a24 : no_pages;
+}
 
 void update_direct_memory() {
   const M68kMemoryInterface& m = m68000_memory;
   direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
+  own_change_pc = m.change_pc == m68000_change_pc;
+  take_memory_view();
 }
 
 uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
@@ -79,6 +93,13 @@ void wr8_slow(uint32_t a, uint32_t v) {
 void wr16_slow(uint32_t a, uint32_t v) {
   if (direct_memory) memory_writeword_d16be_a24(a, uint16_t(v));
   else m68000_memory.write16(a, uint16_t(v));
+}
+uint64_t rd8_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd8_slow(a); }
+uint64_t rd16_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd16_slow(a); }
+uint64_t rd32_slow_keep(uint32_t a, uint32_t keep) { return uint64_t(keep) << 32 | rd32_slow(a); }
+uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep) {
+  wr32_slow(a, v);
+  return keep;
 }
 void wr32_slow(uint32_t a, uint32_t v) {
   if (!direct_memory) return m68000_memory.write32(a, v);
@@ -137,6 +158,13 @@ void address_error(uint32_t target) {
   m68000_exception(3);
 }
 
+void finish_jump() {
+  const uint32_t what = attention;
+  attention &= ~(ATTN_NEW_PC | ATTN_ODD_PC);
+  if (what & ATTN_ODD_PC) address_error(odd_target);
+  else change_pc(PC);
+}
+
 void dispatch_outside_window(uint32_t pc) {
   PC = pc + 2;
   dispatch[0xffff](0xffff);
@@ -190,9 +218,11 @@ void m68000_exception(uint32_t vector) {
 // requested interrupt test and tells whether the slice goes on.
 static bool go_on_after_request() {
   for (;;) {
+    if (attention & (ATTN_NEW_PC | ATTN_ODD_PC)) finish_jump();
     if (m68x_icount < 0 || (attention & ATTN_END)) return false;
-    attention = 0;  // only an interrupt test was asked for
-    check_irq();    // (an acknowledge callback may ask again)
+    const bool irq = attention & ATTN_IRQ;
+    attention = 0;
+    if (irq) check_irq();  // (an acknowledge callback may ask again)
     if ((m68x_icount | int32_t(attention)) >= 0) return true;
   }
 }
@@ -200,6 +230,7 @@ static bool go_on_after_request() {
 void m68000_run() {
   in_run = true;
   attention = 0;
+  take_memory_view();
   if (!CTX.halted) {
     if (CTX.level & 7) check_irq();
     // Each pass starts one chain of handlers (see threaded in m68000_ops.h),
@@ -243,7 +274,11 @@ static const DecodeList& decode_table() {
   return list;
 }
 
+// The table is the same every time: built once, by the first init or reset.
+static bool dispatch_built = false;
+
 void m68000_build_dispatch_table() {
+  dispatch_built = true;
   for (auto& h : m68000_dispatch_table) h = TH(illegal);
   for (auto& h : return_table) h = return_to_run_loop;
   for (const DecodeEntry& e : decode_table()) {
@@ -268,7 +303,10 @@ void m68000_write_long(uint32_t address, uint32_t data) {
 void m68000_change_pc(uint32_t pc) { memory_change_pc_d16be_a24(pc); }
 
 // ---- CPU-interface functions -----------------------------------------------
-void m68000_init() { m68000_state_register("m68000"); }
+void m68000_init() {
+  m68000_state_register("m68000");
+  if (!dispatch_built) m68000_build_dispatch_table();
+}
 
 void m68000_reset(void* param) {
   if (m68000_memory.read8 != memory_readbyte_d16be_a24) m68000_memory = m68000_default_memory;
@@ -289,7 +327,7 @@ void m68000_reset(void* param) {
   auto word = [&](uint32_t a) -> uint32_t { return cpu_readop16((a ^ x) & mask); };
   AREG(7) = CTX.ssp = word(0) << 16 | word(2);
   PC = (word(4) << 16 | word(6)) & 0xffffff;
-  m68000_build_dispatch_table();
+  if (!dispatch_built) m68000_build_dispatch_table();
   pack_flags(CTX);
   CTX.memory = m68000_memory;
   update_direct_memory();

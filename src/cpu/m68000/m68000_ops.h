@@ -70,16 +70,23 @@ template <int SZ> inline int32_t sext(uint32_t v) {
 
 // ---- memory --------------------------------------------------------------
 // Set while the data slots of m68000_memory hold the 24-bit bus's own
-// accessors: the handlers then call them directly (and inline them where
-// the memory system defines them inline).
+// accessors.
 extern bool direct_memory;
 void update_direct_memory();
 
-// The host bytes of a byte or word in a page that RAM or a bank serves
-// whole, from the page pointers (DIR: MEMDIR_READ or MEMDIR_WRITE); none
-// otherwise. A word at an odd address takes the aligned word.
+// What the handlers' accesses read, taken again whenever a run starts (the
+// memory system keeps both fixed while this CPU's context is active): the
+// address mask inside the 24 bits, and the page pointers of reads and
+// writes, all null when the data slots are not the bus's own accessors.
+extern uint32_t amask;
+extern uint8_t* const* pages_read;
+extern uint8_t* const* pages_write;
+void take_memory_view();
+
+// The host bytes of page m >> 11 that RAM or a bank serves whole (DIR:
+// MEMDIR_READ or MEMDIR_WRITE); none otherwise.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* page_of(uint32_t m) {
-  return (DIR == MEMDIR_READ ? page_read16_a24 : page_write16_a24)[m >> PAGE16_A24_SHIFT];
+  return (DIR == MEMDIR_READ ? pages_read : pages_write)[m >> PAGE16_A24_SHIFT];
 }
 constexpr uint32_t kPageMask = (1u << PAGE16_A24_SHIFT) - 1;
 
@@ -87,7 +94,7 @@ constexpr uint32_t kPageMask = (1u << PAGE16_A24_SHIFT) - 1;
 // its host bytes, from the page pointers; none otherwise. As for a word, an
 // odd address takes the aligned words.
 template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint32_t a) {
-  const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
+  const uint32_t m = a & amask;
   if ((m & kPageMask) > kPageMask - 3) return nullptr;
   uint8_t* p = page_of<DIR>(m);
   return p ? p + (m & (kPageMask - 1)) : nullptr;
@@ -102,58 +109,85 @@ template <int DIR> [[gnu::always_inline]] inline uint8_t* long_in_one_page(uint3
 [[gnu::noinline]] void wr16_slow(uint32_t a, uint32_t v);
 [[gnu::noinline]] void wr32_slow(uint32_t a, uint32_t v);
 
-[[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-      return p[(m & kPageMask) ^ 1];
+// A read that the page pointers serve: its value in v; false otherwise.
+template <int SZ> [[gnu::always_inline]] inline bool rd_fast(uint32_t a, uint32_t& v) {
+  if constexpr (SZ == 4) {
+    const uint8_t* p = long_in_one_page<MEMDIR_READ>(a);
+    if (!p) return false;
+    v = uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
+  } else {
+    const uint32_t m = a & amask;
+    const uint8_t* p = page_of<MEMDIR_READ>(m);
+    if (!p) return false;
+    if constexpr (SZ == 1) v = p[(m & kPageMask) ^ 1];
+    else v = memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
   }
+  return true;
+}
+[[gnu::always_inline]] inline uint32_t rd8(uint32_t a) {
+  uint32_t v;
+  if (rd_fast<1>(a, v)) [[likely]] return v;
   return rd8_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd16(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (const uint8_t* p = page_of<MEMDIR_READ>(m)) [[likely]]
-      return memory_detail::load<uint16_t>(p + (m & (kPageMask - 1)));
-  }
+  uint32_t v;
+  if (rd_fast<2>(a, v)) [[likely]] return v;
   return rd16_slow(a);
 }
 [[gnu::always_inline]] inline uint32_t rd32(uint32_t a) {
-  if (__builtin_expect(direct_memory, 1)) {
-    if (const uint8_t* p = long_in_one_page<MEMDIR_READ>(a)) [[likely]]
-      return uint32_t(memory_detail::load<uint16_t>(p)) << 16 | memory_detail::load<uint16_t>(p + 2);
-  }
+  uint32_t v;
+  if (rd_fast<4>(a, v)) [[likely]] return v;
   return rd32_slow(a);
 }
 [[gnu::always_inline]] inline void wr8(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
-      p[(m & kPageMask) ^ 1] = uint8_t(v);
-      return;
-    }
+  const uint32_t m = a & amask;
+  if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+    p[(m & kPageMask) ^ 1] = uint8_t(v);
+    return;
   }
   wr8_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr16(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    const uint32_t m = memory_detail::masked<MEMSPACE_MEM, 24>(a);
-    if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
-      memory_detail::store<uint16_t>(p + (m & (kPageMask - 1)), uint16_t(v));
-      return;
-    }
+  const uint32_t m = a & amask;
+  if (uint8_t* p = page_of<MEMDIR_WRITE>(m)) [[likely]] {
+    memory_detail::store<uint16_t>(p + (m & (kPageMask - 1)), uint16_t(v));
+    return;
   }
   wr16_slow(a, v);
 }
 [[gnu::always_inline]] inline void wr32(uint32_t a, uint32_t v) {
-  if (__builtin_expect(direct_memory, 1)) {
-    if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
-      memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
-      memory_detail::store<uint16_t>(p + 2, uint16_t(v));
-      return;
-    }
+  if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
+    memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+    memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+    return;
   }
   wr32_slow(a, v);
+}
+
+// The same accesses for a handler that needs a value of its own after them
+// (its opcode, a jump target): the slow paths hand it back, so that nothing
+// stays live across their call and the handlers' path saves no registers.
+[[gnu::noinline]] uint64_t rd8_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint64_t rd16_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint64_t rd32_slow_keep(uint32_t a, uint32_t keep);
+[[gnu::noinline]] uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep);
+template <int SZ> [[gnu::always_inline]] inline uint32_t rd_keep(uint32_t a, uint32_t& keep) {
+  uint32_t v;
+  if (rd_fast<SZ>(a, v)) [[likely]] return v;
+  uint64_t r;
+  if constexpr (SZ == 1) r = rd8_slow_keep(a, keep);
+  else if constexpr (SZ == 2) r = rd16_slow_keep(a, keep);
+  else r = rd32_slow_keep(a, keep);
+  keep = uint32_t(r >> 32);
+  return uint32_t(r);
+}
+[[gnu::always_inline]] inline uint32_t wr32_keep(uint32_t a, uint32_t v, uint32_t keep) {
+  if (uint8_t* p = long_in_one_page<MEMDIR_WRITE>(a)) [[likely]] {
+    memory_detail::store<uint16_t>(p, uint16_t(v >> 16));
+    memory_detail::store<uint16_t>(p + 2, uint16_t(v));
+    return keep;
+  }
+  return wr32_slow_keep(a, v, keep);
 }
 
 template <int SZ> [[gnu::always_inline]] inline uint32_t rd(uint32_t a) {
@@ -299,6 +333,12 @@ template <int EA, int SZ> inline uint32_t read_ea(uint32_t reg) {
   else return rd<SZ>(ea_addr<EA, SZ>(reg));
 }
 
+// read_ea for a handler that needs `keep` (its opcode) afterwards.
+template <int EA, int SZ> inline uint32_t read_ea_keep(uint32_t reg, uint32_t& keep) {
+  if constexpr (is_mem(EA) && EA != PCDI && EA != PCIX) return rd_keep<SZ>(ea_addr<EA, SZ>(reg), keep);
+  else return read_ea<EA, SZ>(reg);
+}
+
 // Stores into the low SZ bytes of a data register.
 template <int SZ> inline void write_dreg(uint32_t reg, uint32_t v) {
   if constexpr (SZ == 4) DREG(reg) = v;
@@ -318,7 +358,8 @@ extern M68000Handler return_table[65536];
 // the chain ends after the current instruction with no test of its own;
 // the counter stays exact for everyone who reads it.
 extern uint32_t attention;
-enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_PENDING = 0x80000000u };
+// Bits 2 and 3 finish the last instruction's jump at its end (see jump).
+enum : uint32_t { ATTN_END = 1, ATTN_IRQ = 2, ATTN_NEW_PC = 4, ATTN_ODD_PC = 8, ATTN_PENDING = 0x80000000u };
 inline void request(uint32_t what) {
   attention |= what | ATTN_PENDING;
   dispatch = return_table;
@@ -343,8 +384,28 @@ inline void end_on_zero() {
 // An odd branch, jump or return target: vector 3 with target - 2 pushed.
 [[gnu::cold, gnu::noinline]] void address_error(uint32_t target);
 
-// A taken branch, jump or return: odd targets take the address error.
+// A taken branch, jump or return that ends its instruction: the same page
+// of the 24-bit bus's own change-PC keeps its op-code base, tested inline;
+// a new page (or a driver's change-PC slot) and an odd target, which takes
+// the address error, are finished by the run loop as the instruction ends
+// (finish_jump), before anything else happens, so that the handlers'
+// path makes no call of its own.
+extern bool own_change_pc;  // the change-PC slot is the 24-bit bus's own
+extern uint32_t odd_target;
 [[gnu::always_inline]] inline void jump(uint32_t target) {
+  if (__builtin_expect(target & 1, 0)) {
+    odd_target = target;
+    request(ATTN_ODD_PC);
+    return;
+  }
+  CTX.last_jump = target;
+  PC = target & amask;  // (the 24-bit bus's mask is never wider than its 24 bits)
+  if (__builtin_expect(!own_change_pc || cur_memory_read_table[PC >> PAGE16_A24_SHIFT] != opcode_entry, 0))
+    request(ATTN_NEW_PC);
+}
+void finish_jump();
+// The same at once, for an instruction that goes on after its jump.
+inline void jump_now(uint32_t target) {
   if (__builtin_expect(target & 1, 0)) {
     address_error(target);
     return;
@@ -364,6 +425,11 @@ inline void privilege_violation() {
 [[gnu::always_inline]] inline void push32(uint32_t v) {
   AREG(7) -= 4;
   wr32(AREG(7), v);
+}
+// push32 for a handler that needs `keep` (a jump target) afterwards: keep.
+[[gnu::always_inline]] inline uint32_t push32_keep(uint32_t v, uint32_t keep) {
+  AREG(7) -= 4;
+  return wr32_keep(AREG(7), v, keep);
 }
 [[gnu::always_inline]] inline void push16(uint32_t v) {
   AREG(7) -= 2;
@@ -431,9 +497,8 @@ template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
   if (__builtin_expect(m68x_icount < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
   uint32_t pc = PC;
   if (__builtin_expect(uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(pc);
-  uint16_t next;
-  std::memcpy(&next, reinterpret_cast<const void*>(opcode_base + pc), 2);
   PC = pc + 2;
+  const uint32_t next = memory_detail::load<uint16_t>(reinterpret_cast<const uint8_t*>(opcode_base + pc));
   dispatch[next](next);
 }
 #define TH(...) (&::m68k::threaded<__VA_ARGS__>)

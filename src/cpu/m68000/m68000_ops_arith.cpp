@@ -7,30 +7,36 @@ namespace {
 
 enum Op { ADD, SUB, CMP };
 
+// The operands moved to the top of a 32-bit word (as the flags keep N and
+// V), so that the host's own carry and overflow of the 32-bit sum are the
+// chip's C and V at every size; the result is moved back down.
 template <int SZ> inline uint32_t do_add(uint32_t s, uint32_t d) {
-  constexpr uint32_t m = size_mask<SZ>();
-  s &= m;
-  d &= m;
-  uint64_t r = uint64_t(s) + d;
-  uint32_t res = uint32_t(r) & m;
-  CTX.flag_c = uint32_t(r >> (SZ * 8)) & 1;
-  CTX.flag_v = top<SZ>((s ^ res) & (d ^ res));
-  set_nz<SZ>(res);
-  CTX.x = CTX.flag_c;
-  return res;
+  const uint32_t a = top<SZ>(s), b = top<SZ>(d);
+  uint32_t r;
+  int32_t rs;
+  const bool c = __builtin_add_overflow(a, b, &r);
+  const bool v = __builtin_add_overflow(int32_t(a), int32_t(b), &rs);
+  CTX.flag_c = c;
+  CTX.flag_v = uint32_t(v) << 31;
+  CTX.flag_n = r;
+  CTX.notz = r;
+  CTX.x = c;
+  return r >> (32 - SZ * 8);
 }
 
 // d - s; compares leave X alone.
 template <int SZ, bool SET_X> inline uint32_t do_sub(uint32_t s, uint32_t d) {
-  constexpr uint32_t m = size_mask<SZ>();
-  s &= m;
-  d &= m;
-  uint32_t res = (d - s) & m;
-  CTX.flag_c = s > d;
-  CTX.flag_v = top<SZ>((s ^ d) & (res ^ d));
-  set_nz<SZ>(res);
-  if constexpr (SET_X) CTX.x = CTX.flag_c;
-  return res;
+  const uint32_t a = top<SZ>(s), b = top<SZ>(d);
+  uint32_t r;
+  int32_t rs;
+  const bool c = __builtin_sub_overflow(b, a, &r);
+  const bool v = __builtin_sub_overflow(int32_t(b), int32_t(a), &rs);
+  CTX.flag_c = c;
+  CTX.flag_v = uint32_t(v) << 31;
+  CTX.flag_n = r;
+  CTX.notz = r;
+  if constexpr (SET_X) CTX.x = c;
+  return r >> (32 - SZ * 8);
 }
 
 template <int OP, int SZ> inline uint32_t arith(uint32_t s, uint32_t d) {
@@ -43,7 +49,7 @@ template <int OP, int SZ> inline uint32_t arith(uint32_t s, uint32_t d) {
 template <int OP, int SZ, int EA> struct ArithToReg {
   static void run(uint32_t op) {
     if constexpr (is_mem(EA)) mark();
-    uint32_t s = read_ea<EA, SZ>(op & 7);
+    uint32_t s = read_ea_keep<EA, SZ>(op & 7, op);
     uint32_t reg = (op >> 9) & 7;
     uint32_t res = arith<OP, SZ>(s, DREG(reg));
     if constexpr (OP != CMP) write_dreg<SZ>(reg, res);
@@ -67,7 +73,7 @@ template <int OP, int SZ, int EA> struct ArithToMem {
 template <int OP, int SZ, int EA> struct ArithToAddr {
   static void run(uint32_t op) {
     if constexpr (is_mem(EA)) mark();
-    uint32_t s = uint32_t(sext<SZ>(read_ea<EA, SZ>(op & 7)));
+    uint32_t s = uint32_t(sext<SZ>(read_ea_keep<EA, SZ>(op & 7, op)));
     uint32_t& a = AREG((op >> 9) & 7);
     if constexpr (OP == ADD) a += s;
     else if constexpr (OP == SUB) a -= s;

@@ -14,9 +14,9 @@ template <int CC> struct Bcc {
     uint32_t disp = uint32_t(int32_t(int8_t(op)));
     if (disp == 0) disp = uint32_t(int32_t(int16_t(fetch16())));
     if constexpr (CC == 1) {  // BSR
-      push32(return_address());
+      const uint32_t target = push32_keep(return_address(), base + disp);
       m68x_icount -= 18;
-      jump(base + disp);
+      jump(target);
     } else if (cond(CC)) {
       m68x_icount -= 10;
       jump(base + disp);
@@ -38,7 +38,7 @@ template <int CC> struct Dbcc {
     r = (r & 0xffff0000u) | ((old - 1) & 0xffff);
     if (old != 0) {
       uint32_t base = PC;
-      PC = (base + uint32_t(int32_t(int16_t(fetch16())))) & opcode_address_mask;
+      PC = (base + uint32_t(int32_t(int16_t(fetch16())))) & amask;
       m68x_icount -= 10;
     } else {
       PC += 2;
@@ -75,8 +75,7 @@ template <int EA> struct Jsr {
   static void run(uint32_t op) {
     static constexpr int cycles[7] = {24, 30, 36, 30, 34, 30, 32};
     mark();
-    uint32_t a = ea_addr<EA, 4>(op & 7);
-    push32(return_address());
+    const uint32_t a = push32_keep(return_address(), ea_addr<EA, 4>(op & 7));
     m68x_icount -= cycles[ctrl_index(EA)];
     jump(a);
   }
@@ -111,7 +110,7 @@ void rte(uint32_t) {
   AREG(7) += 6;
   set_sr(sr);
   m68x_icount -= 20;
-  jump(target);
+  jump_now(target);
   if (CTX.level & 7) check_irq();
 }
 

@@ -17,7 +17,7 @@ template <int OP> inline uint32_t logic(uint32_t s, uint32_t d) {
 template <int OP, int SZ, int EA> struct LogicToReg {
   static void run(uint32_t op) {
     if constexpr (is_mem(EA)) mark();
-    uint32_t s = read_ea<EA, SZ>(op & 7);
+    uint32_t s = read_ea_keep<EA, SZ>(op & 7, op);
     uint32_t reg = (op >> 9) & 7;
     uint32_t res = logic<OP>(s, DREG(reg)) & size_mask<SZ>();
     write_dreg<SZ>(reg, res);

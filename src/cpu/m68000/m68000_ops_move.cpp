@@ -8,7 +8,7 @@ namespace {
 template <int SZ, int S, int D> struct Move {
   static void run(uint32_t op) {
     if constexpr (is_mem(S) || is_mem(D)) mark();
-    uint32_t v = read_ea<S, SZ>(op & 7);
+    uint32_t v = read_ea_keep<S, SZ>(op & 7, op);
     uint32_t reg = (op >> 9) & 7;
     set_logic<SZ>(v);
     if constexpr (D == DN) write_dreg<SZ>(reg, v);
@@ -20,7 +20,7 @@ template <int SZ, int S, int D> struct Move {
 template <int SZ, int S> struct MoveA {
   static void run(uint32_t op) {
     if constexpr (is_mem(S)) mark();
-    uint32_t v = uint32_t(sext<SZ>(read_ea<S, SZ>(op & 7)));
+    uint32_t v = uint32_t(sext<SZ>(read_ea_keep<S, SZ>(op & 7, op)));
     AREG((op >> 9) & 7) = v;
     m68x_icount -= 4 + ea_time(S, SZ);
   }
