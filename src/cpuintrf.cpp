@@ -155,7 +155,7 @@ int check_cputype(const char* name, int type) {
 
 // The common step of push and pop: the core of n's family is given to n,
 // saving the state of the CPU that held it.
-void switch_to(int n) {
+[[gnu::always_inline]] inline void switch_to(int n) {
   if (n == active_cpu || n < 0) return;
   CpuRecord& rec = cpu[n];
   int owner = family_owner[rec.family];
@@ -168,12 +168,14 @@ void switch_to(int n) {
   }
 }
 
+[[gnu::noinline, gnu::cold]] uint32_t shifted_pc(uint32_t pc, int shift) {
+  return shift < 0 ? pc << -shift : pc >> shift;
+}
+
 uint32_t pc_byte(const CpuRecord& rec) {
   uint32_t pc = rec.intf.get_reg(REG_PC);
-  if (rec.intf.address_shift < 0)
-    pc <<= -rec.intf.address_shift;
-  else
-    pc >>= rec.intf.address_shift;
+  if (int shift = rec.intf.address_shift) [[unlikely]]
+    pc = shifted_pc(pc, shift);
   return static_cast<uint32_t>(rec.intf.pc_offset) + pc;
 }
 
@@ -275,8 +277,10 @@ void cpuintrf_exit_cpu(int cpunum) {
 // ---------------------------------------------------------------------------
 // Context switching.
 
-void cpuintrf_push_context(int cpunum) {
-  if (context_depth >= CONTEXT_STACK_SIZE) {
+namespace {
+
+[[gnu::always_inline]] inline void push_context(int cpunum) {
+  if (context_depth >= CONTEXT_STACK_SIZE) [[unlikely]] {
     log_printf("cpuintrf_push_context(%d) refused: context stack full!\n", cpunum);
     refused_pushes++;
     return;
@@ -286,12 +290,12 @@ void cpuintrf_push_context(int cpunum) {
   active_cpu = cpunum;
 }
 
-void cpuintrf_pop_context() {
-  if (refused_pushes > 0) {
+[[gnu::always_inline]] inline void pop_context() {
+  if (refused_pushes > 0) [[unlikely]] {
     refused_pushes--;
     return;
   }
-  if (context_depth == 0) {
+  if (context_depth == 0) [[unlikely]] {
     log_printf("cpuintrf_pop_context() called with an empty context stack!\n");
     return;
   }
@@ -304,6 +308,11 @@ void cpuintrf_pop_context() {
   if (switched && cpu[n].executing) cpu[n].intf.set_op_base(pc_byte(cpu[n]));
 }
 
+}  // namespace
+
+void cpuintrf_push_context(int cpunum) { push_context(cpunum); }
+void cpuintrf_pop_context() { pop_context(); }
+
 int cpu_gettotalcpu() { return cpu_count; }
 int cpu_getactivecpu() { return active_cpu; }
 
@@ -312,12 +321,21 @@ int cpu_getactivecpu() { return active_cpu; }
 
 int cpunum_execute(int cpunum, int cycles) {
   if (!check_cpunum(__func__, cpunum)) return 0;
-  PushGuard guard(cpunum);
   CpuRecord& rec = cpu[cpunum];
-  rec.intf.set_op_base(pc_byte(rec));
+  if (context_depth < CONTEXT_STACK_SIZE && cpunum != active_cpu && family_owner[rec.family] == cpunum) [[likely]] {
+    // The core holds this CPU's state already: the push is the stack entry
+    // and the memory switch, which takes the op-code base with it.
+    context_stack[context_depth++] = active_cpu;
+    active_cpu = cpunum;
+    memory_switch_context_at(cpunum, rec.intf.set_op_base, pc_byte(rec));
+  } else {
+    push_context(cpunum);
+    rec.intf.set_op_base(pc_byte(rec));
+  }
   rec.executing++;
   int ran = rec.intf.execute(cycles);
   rec.executing--;
+  pop_context();
   return ran;
 }
 

@@ -14,27 +14,13 @@
 #include "memory_internal.h"
 
 // The active context.
-uintptr_t opcode_base = 0;
-uintptr_t opcode_arg_base = 0;
-uintptr_t opcode_lo = 0, opcode_hi = 0;
-uintptr_t opcode_arg_lo = 0, opcode_arg_hi = 0;
-uintptr_t opcode_pc_lo = 0, opcode_pc_span16 = 0;
-uintptr_t opcode_arg_pc_lo = 0, opcode_arg_pc_span16 = 0;
-uint32_t opcode_address_mask = 0;
-uint32_t opcode_entry = OPCODE_ENTRY_REDERIVE;
-uint8_t* bank_base[STATIC_COUNT] = {};
-
 namespace {
 uint8_t* no_pages[PAGE16_A24_COUNT];  // every page through the tables
 }  // namespace
-uint8_t* const* page_read16_a24 = no_pages;
-uint8_t* const* page_write16_a24 = no_pages;
-const uint8_t* cur_memory_read_table = nullptr;
-const uint8_t* cur_memory_write_table = nullptr;
-const uint8_t* cur_port_read_table = nullptr;
-const uint8_t* cur_port_write_table = nullptr;
-uint32_t port_address_mask = 0;
-opbase_handler cur_opbase_override = nullptr;
+MemoryActiveContext memory_active = {
+    {-1, 0, nullptr, 0, OPCODE_ENTRY_REDERIVE, nullptr, nullptr, nullptr, nullptr, no_pages, no_pages, nullptr, 0, 0},
+    {}};
+uint8_t* bank_base[STATIC_COUNT] = {};
 HandlerTable memory_handler_tables[2][2][3];
 
 namespace memory_internal {
@@ -43,10 +29,7 @@ MemoryCpuRecord cpudata[MAX_CPU];
 BankInfo bankdata[MAX_BANKS + 1];
 ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 int total_cpus = 0;
-int active_cpu = -1;
-uint8_t* active_ram = nullptr;
-uint32_t active_ram_length = 0;
-int active_address_bits = 0;
+uint64_t map_generation = 1;
 
 const CpuSlot* cpu_slot(int cpu) {
   if (!Machine->machine || cpu < 0 || cpu >= MAX_CPU) return nullptr;
@@ -234,6 +217,11 @@ bool init_cpu_tables() {
       return false;
     }
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
+    // The type's op-code base function, when it is the family's member for
+    // these tables.
+    int l1 = 0, l2 = 0;
+    void (*member)(uint32_t) = opbase_member(width, r.mem.address_bits, l1, l2);
+    if (member && member == cpuintrf[type].set_op_base && l1 == r.mem.l1 && l2 == r.mem.l2) r.run_opbase = member;
     if (cpuintrf[type].memory_read == memory_readbyte_d16be_a24 && r.mem.address_bits == 24 &&
         r.mem.l2 + r.mem.s == PAGE16_A24_SHIFT) {
       r.page_read = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));
@@ -642,6 +630,7 @@ uint8_t* install_mem(const char* name, int width, int dir, int cpu, uint32_t sta
     std::exit(1);
   }
   build_pages();  // (range starts of shared indices may have moved for every CPU)
+  map_changed();
   repoint_active_context(cpu);
   return memory_find_base(cpu, start);
 }
@@ -653,6 +642,7 @@ void install_port(const char* name, int width, int dir, int cpu, uint32_t start,
     std::fflush(stderr);
     std::exit(1);
   }
+  map_changed();
   repoint_active_context(cpu);
 }
 
@@ -660,6 +650,7 @@ void install_port(const char* name, int width, int dir, int cpu, uint32_t start,
 
 int memory_init() {
   memory_teardown();
+  map_changed();
   init_static_handlers();
   bool ok = init_cpu_tables() && verify_maps() && verify_port_maps();
   if (ok && Machine->game && Machine->game->rom_table) ok = allocate_extra_blocks();
@@ -688,6 +679,7 @@ void memory_teardown() {
   }
   total_cpus = 0;
   active_cpu = -1;
+  map_changed();
   active_ram = nullptr;
   active_ram_length = 0;
   active_address_bits = 0;
@@ -701,26 +693,77 @@ void memory_teardown() {
   for (auto& b : bank_base) b = nullptr;
 }
 
+namespace {
+
+// The active context a switch to the CPU sets, made again after a change.
+[[gnu::noinline]] void build_switch_context(int cpu) {
+  MemoryCpuRecord& r = cpudata[cpu];
+  MemoryOpcodeWords& w = r.switch_context.opcode;
+  MemoryContextWords& c = r.switch_context.words;
+  w.arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
+  w.base = reinterpret_cast<uintptr_t>(r.region_base);
+  w.arg_lo = w.arg_base;
+  w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
+  w.lo = w.base;
+  w.hi = r.region_base ? w.base + r.opcode_length : w.base;
+  w.pc_lo = w.lo - w.base;
+  w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
+  w.pc_span32 = w.hi - w.lo >= 4 ? w.hi - w.lo - 3 : 0;
+  w.arg_pc_lo = w.arg_lo - w.arg_base;
+  w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
+  c.memory_read_table = r.mem.read.table;
+  c.memory_write_table = r.mem.write.table;
+  c.port_read_table = r.port.read.table;
+  c.port_write_table = r.port.write.table;
+  c.page_read16 = r.page_read ? r.page_read : no_pages;
+  c.page_write16 = r.page_write ? r.page_write : no_pages;
+  c.opbase_override = r.opbase;
+  c.address_mask = r.mem.address_mask;
+  c.port_address_mask = r.port.address_mask;
+  c.entry = OPCODE_ENTRY_REDERIVE;
+  c.ram = r.ram_base;
+  c.ram_length = r.region_length;
+  c.address_bits = r.mem.address_bits;
+  c.cpu = cpu;
+  r.switch_generation = map_generation;
+}
+
+}  // namespace
+
 void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
   MemoryCpuRecord& r = cpudata[cpu];
-  active_cpu = cpu;
-  opcode_entry = OPCODE_ENTRY_REDERIVE;
+  if (r.switch_generation != map_generation) [[unlikely]]
+    build_switch_context(cpu);
+  memory_active = r.switch_context;
   bank_base[STATIC_RAM] = r.ram_base;
-  opcode_arg_base = reinterpret_cast<uintptr_t>(r.ram_base);
-  opcode_base = reinterpret_cast<uintptr_t>(r.region_base);
-  opcode_arg_lo = opcode_arg_base;
-  opcode_arg_hi = r.ram_base ? opcode_arg_base + r.region_length : opcode_arg_base;
-  opcode_lo = opcode_base;
-  opcode_hi = r.region_base ? opcode_base + r.opcode_length : opcode_base;
-  memory_opcode_window();
-  repoint_active_context(cpu);
-  opcode_address_mask = r.mem.address_mask;
-  port_address_mask = r.port.address_mask;
-  cur_opbase_override = r.opbase;
-  active_ram = r.ram_base;
-  active_ram_length = r.region_length;
-  active_address_bits = r.mem.address_bits;
+}
+
+void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
+  if (valid_cpu(cpu)) [[likely]] {
+    MemoryCpuRecord& r = cpudata[cpu];
+    if (set_op_base == r.run_opbase && r.switch_generation == map_generation && !r.opbase) [[likely]] {
+      // What set_op_base would look up and then take back from the saved
+      // words, on the tables and bases the switch gives.
+      const MemoryTableSet& set = r.mem;
+      uint32_t a = pc & set.address_mask;
+      uint32_t e = set.read.table[a >> (set.l2 + set.s)];
+      if (e >= SUBTABLE_FIRST) [[unlikely]]
+        e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
+      const SavedOpcodeState& saved = r.saved_opcode;
+      const MemoryOpcodeWords& region = r.switch_context.opcode;
+      if (saved.generation == map_generation && saved.entry == e &&
+          region.base - region.arg_base == saved.words.base - saved.words.arg_base) [[likely]] {
+        memory_active.words = r.switch_context.words;
+        memory_active.words.entry = e;
+        memory_active.opcode = saved.words;
+        bank_base[STATIC_RAM] = r.ram_base;
+        return;
+      }
+    }
+  }
+  memory_switch_context(cpu);
+  set_op_base(pc);
 }
 
 uint8_t* install_mem_read_handler(int cpu, uint32_t start, uint32_t end, MemHandler h) {
@@ -771,6 +814,7 @@ void memory_set_cpu_base(int cpu, uint8_t* base, uint32_t length) {
   if (cpu < 0 || cpu >= MAX_CPU) return;
   cpudata[cpu].region_base = base;
   cpudata[cpu].opcode_length = base ? length : 0;
+  map_changed();
 }
 
 void memory_set_cpu_base(int cpu, uint8_t* base) {
@@ -791,6 +835,7 @@ uint32_t memory_set_opcode_data_range(int cpu, uint32_t start, uint32_t end) {
   if (cpu >= 0 && cpu < MAX_CPU) {
     cpudata[cpu].opcode_data_start = start;
     cpudata[cpu].opcode_data_end = end;
+    map_changed();
   }
   return start;
 }

@@ -110,23 +110,7 @@ inline constexpr MemHandler MWA_ROM{STATIC_ROM};
 inline constexpr MemHandler MWA_RAMROM{STATIC_RAMROM};
 inline constexpr MemHandler MWA_NOP{STATIC_NOP};
 
-// Active context of the running CPU. The op-code bases are host addresses
-// (integers, not pointers) as if the page were mapped from CPU address 0:
-// the op-code word of pc lies at opcode_base + pc. The block each base was
-// derived from is [opcode_lo, opcode_hi) and [opcode_arg_lo, opcode_arg_hi);
-// fetches outside it read all ones.
-extern uintptr_t opcode_base;
-extern uintptr_t opcode_arg_base;
-extern uintptr_t opcode_lo, opcode_hi;
-extern uintptr_t opcode_arg_lo, opcode_arg_hi;
-extern uint32_t opcode_address_mask;
-extern uint32_t opcode_entry;
-extern uint8_t* bank_base[STATIC_COUNT];
-extern const uint8_t* cur_memory_read_table;  // level-1 read table of the active CPU
-extern const uint8_t* cur_memory_write_table;
-extern const uint8_t* cur_port_read_table;
-extern const uint8_t* cur_port_write_table;
-extern uint32_t port_address_mask;
+using opbase_handler = int32_t (*)(int32_t pc);  // -1: the override set the bases
 
 // Host pointers per page of the active CPU's memory space when it is a
 // 16-bit big-endian bus of 24 address bits (the 68000's): entry n is where
@@ -137,8 +121,72 @@ extern uint32_t port_address_mask;
 // every table fill, bank switch, handler install and context switch.
 inline constexpr int PAGE16_A24_SHIFT = 11;
 inline constexpr uint32_t PAGE16_A24_COUNT = 1u << (24 - PAGE16_A24_SHIFT);
-extern uint8_t* const* page_read16_a24;
-extern uint8_t* const* page_write16_a24;
+
+// Active context of the running CPU, held in one record so that a context
+// switch copies it as a block; the names below are its fields. The op-code
+// bases are host addresses (integers, not pointers) as if the page were
+// mapped from CPU address 0: the op-code word of pc lies at opcode_base + pc.
+// The block each base was derived from is [opcode_lo, opcode_hi) and
+// [opcode_arg_lo, opcode_arg_hi); fetches outside it read all ones. The same
+// blocks as windows of CPU addresses for word fetches: the word at pc lies
+// inside when pc - opcode_pc_lo < opcode_pc_span16, one compare (the span is
+// the block's length less one, 0 for a block shorter than a word), and the
+// dword at pc when pc - opcode_pc_lo < opcode_pc_span32 (the length less
+// three, 0 for a block shorter than a dword); memory_opcode_window() derives
+// them again after any change of a base or a bound.
+struct MemoryOpcodeWords {
+  uintptr_t base, arg_base;
+  uintptr_t lo, hi, arg_lo, arg_hi;
+  uintptr_t pc_lo, pc_span16, arg_pc_lo, arg_pc_span16;
+  uintptr_t pc_span32;
+};
+struct MemoryContextWords {
+  // The memory system's own words of the context (memory_internal.h); cold,
+  // first, so that no word of the accessors sits at the record's start
+  // (GCC reaches a global's first word through a separate address load).
+  int cpu;
+  int address_bits;
+  uint8_t* ram;
+  uint32_t ram_length;
+  uint32_t entry;  // read-table index the op-code base was derived from
+  const uint8_t* memory_read_table;  // level-1 read table of the active CPU
+  const uint8_t* memory_write_table;
+  const uint8_t* port_read_table;
+  const uint8_t* port_write_table;
+  uint8_t* const* page_read16;
+  uint8_t* const* page_write16;
+  opbase_handler opbase_override;  // null: none
+  uint32_t address_mask;
+  uint32_t port_address_mask;
+};
+struct MemoryActiveContext {
+  MemoryContextWords words;
+  MemoryOpcodeWords opcode;
+};
+extern MemoryActiveContext memory_active;
+
+inline uintptr_t& opcode_base = memory_active.opcode.base;
+inline uintptr_t& opcode_arg_base = memory_active.opcode.arg_base;
+inline uintptr_t& opcode_lo = memory_active.opcode.lo;
+inline uintptr_t& opcode_hi = memory_active.opcode.hi;
+inline uintptr_t& opcode_arg_lo = memory_active.opcode.arg_lo;
+inline uintptr_t& opcode_arg_hi = memory_active.opcode.arg_hi;
+inline uintptr_t& opcode_pc_lo = memory_active.opcode.pc_lo;
+inline uintptr_t& opcode_pc_span16 = memory_active.opcode.pc_span16;
+inline uintptr_t& opcode_pc_span32 = memory_active.opcode.pc_span32;
+inline uintptr_t& opcode_arg_pc_lo = memory_active.opcode.arg_pc_lo;
+inline uintptr_t& opcode_arg_pc_span16 = memory_active.opcode.arg_pc_span16;
+inline uint32_t& opcode_address_mask = memory_active.words.address_mask;
+inline uint32_t& opcode_entry = memory_active.words.entry;
+inline const uint8_t*& cur_memory_read_table = memory_active.words.memory_read_table;
+inline const uint8_t*& cur_memory_write_table = memory_active.words.memory_write_table;
+inline const uint8_t*& cur_port_read_table = memory_active.words.port_read_table;
+inline const uint8_t*& cur_port_write_table = memory_active.words.port_write_table;
+inline uint32_t& port_address_mask = memory_active.words.port_address_mask;
+inline uint8_t* const*& page_read16_a24 = memory_active.words.page_read16;
+inline uint8_t* const*& page_write16_a24 = memory_active.words.page_write16;
+inline opbase_handler& cur_opbase_override = memory_active.words.opbase_override;
+extern uint8_t* bank_base[STATIC_COUNT];
 
 // opcode_entry holds this when the next change-pc check must re-derive the
 // base; no table entry (a byte) can hold it.
@@ -154,16 +202,10 @@ inline uint8_t cpu_readop_arg(uint32_t pc) {
   if (p < opcode_arg_lo || p >= opcode_arg_hi) return 0xff;
   return *reinterpret_cast<const uint8_t*>(p);
 }
-// The same blocks as windows of CPU addresses for word fetches: the word at
-// pc lies inside when pc - opcode_pc_lo < opcode_pc_span16, one compare (the
-// span is the block's length less one, 0 for a block shorter than a word).
-// memory_opcode_window() derives them again after any change of a base or
-// a bound.
-extern uintptr_t opcode_pc_lo, opcode_pc_span16;
-extern uintptr_t opcode_arg_pc_lo, opcode_arg_pc_span16;
 inline void memory_opcode_window() {
   opcode_pc_lo = opcode_lo - opcode_base;
   opcode_pc_span16 = opcode_hi - opcode_lo >= 2 ? opcode_hi - opcode_lo - 1 : 0;
+  opcode_pc_span32 = opcode_hi - opcode_lo >= 4 ? opcode_hi - opcode_lo - 3 : 0;
   opcode_arg_pc_lo = opcode_arg_lo - opcode_arg_base;
   opcode_arg_pc_span16 = opcode_arg_hi - opcode_arg_lo >= 2 ? opcode_arg_hi - opcode_arg_lo - 1 : 0;
 }
@@ -184,6 +226,10 @@ inline uint16_t cpu_readop_arg16(uint32_t pc) {
 int memory_init();  // 1 on success, 0 on failure
 void memory_teardown();
 void memory_switch_context(int cpunum);
+// The switch of a CPU about to run from pc: the same as memory_switch_context
+// followed by set_op_base(pc), the CPU's op-code base function; short when the
+// CPU comes back to the page of its last derivation with nothing changed.
+void memory_switch_context_at(int cpunum, void (*set_op_base)(uint32_t pc), uint32_t pc);
 
 uint8_t* install_mem_read_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
 uint8_t* install_mem_read16_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
@@ -208,7 +254,6 @@ int memory_address_bits_of_type(int cputype);
 int memory_port_address_bits();
 
 // Banks and the opbase override.
-using opbase_handler = int32_t (*)(int32_t pc);  // -1: the override set the bases
 void memory_set_bank_base(int bank, void* base);
 opbase_handler memory_set_opbase_override(int cpunum, opbase_handler function);
 void memory_set_bank_read_handler(int bank, uint32_t offset, MemHandler handler);
@@ -283,8 +328,6 @@ struct HandlerTable {
 };
 extern HandlerTable memory_handler_tables[2][2][3];  // [space][direction][width]
 
-// The current opbase override of the active CPU (null: none).
-extern opbase_handler cur_opbase_override;
 
 // Pairs of memory address bits and the byte-read accessor of that width.
 struct ReadmemToBits {

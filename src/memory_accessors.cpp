@@ -7,18 +7,22 @@
 
 namespace memory_detail {
 
+namespace {
+
+// The saved words are what a derivation for index e would give now when
+// they were derived under this map generation for the same index and the
+// same distance between op-code and argument memory.
+inline bool saved_opcode_fits(const SavedOpcodeState& s, uint32_t e) {
+  return s.generation == memory_internal::map_generation && s.entry == e &&
+         opcode_base - opcode_arg_base == s.words.base - s.words.arg_base;
+}
+
+}  // namespace
+
+// The full derivation for index e of the new PC.
 template <int Bus, int Bits>
-void set_opbase(uint32_t pc) {
+[[gnu::noinline]] void derive_opbase(uint32_t e) {
   using G = Geometry<Bus, Bits>;
-  if (cur_opbase_override) {
-    int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
-    if (result == -1) {  // the override set the bases itself
-      memory_opcode_window();
-      return;
-    }
-    pc = static_cast<uint32_t>(result);
-  }
-  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
   opcode_entry = e;
   const HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][G::width_index];
   uintptr_t base;
@@ -34,6 +38,33 @@ void set_opbase(uint32_t pc) {
   opcode_base = opcode_base - opcode_arg_base + base;
   opcode_arg_base = base;
   memory_internal::update_opcode_bounds(static_cast<int>(e));
+  int cpu = memory_internal::active_cpu;
+  if (cpu >= 0) memory_internal::cpudata[cpu].saved_opcode = {memory_internal::map_generation, e, memory_active.opcode};
+}
+
+// An override first; then the saved words when they fit, else the full
+// derivation.
+template <int Bus, int Bits>
+void set_opbase(uint32_t pc) {
+  if (cur_opbase_override) [[unlikely]] {
+    int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
+    if (result == -1) {  // the override set the bases itself
+      memory_opcode_window();
+      return;
+    }
+    pc = static_cast<uint32_t>(result);
+  }
+  uint32_t e = lookup<Bus, Bits>(cur_memory_read_table, masked<MEMSPACE_MEM, Bits>(pc));
+  int cpu = memory_internal::active_cpu;
+  if (cpu >= 0) [[likely]] {
+    const SavedOpcodeState& saved = memory_internal::cpudata[cpu].saved_opcode;
+    if (saved_opcode_fits(saved, e)) [[likely]] {
+      opcode_entry = e;
+      memory_active.opcode = saved.words;
+      return;
+    }
+  }
+  derive_opbase<Bus, Bits>(e);
 }
 
 }  // namespace memory_detail
@@ -59,6 +90,29 @@ ZOLT_OPBASE(32le, 32, 26)
 ZOLT_OPBASE(32le, 32, 29)
 ZOLT_OPBASE(32le, 32, 32)
 ZOLT_OPBASE(32be, 32, 18)
+
+void (*memory_internal::opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc) {
+  struct Member {
+    int bus, bits, l1, l2;
+    void (*fn)(uint32_t pc);
+  };
+#define ZOLT_MEMBER(tag, b, n) \
+  {b, n, memory_detail::Geometry<b, n>::l1, memory_detail::Geometry<b, n>::l2, memory_set_opbase_d##tag##_a##n}
+  static const Member members[] = {
+      ZOLT_MEMBER(8, 8, 16),       ZOLT_MEMBER(8, 8, 20),       ZOLT_MEMBER(8, 8, 21),       ZOLT_MEMBER(8, 8, 24),
+      ZOLT_MEMBER(16be, 16, 16),   ZOLT_MEMBER(16be, 16, 24),   ZOLT_MEMBER(16be, 16, 32),   ZOLT_MEMBER(16le, 16, 17),
+      ZOLT_MEMBER(16le, 16, 29),   ZOLT_MEMBER(32be, 32, 24),   ZOLT_MEMBER(32be, 32, 29),   ZOLT_MEMBER(32be, 32, 32),
+      ZOLT_MEMBER(32le, 32, 26),   ZOLT_MEMBER(32be, 32, 18),
+  };
+#undef ZOLT_MEMBER
+  for (const Member& m : members)
+    if (m.bus == bus && m.bits == bits) {
+      l1 = m.l1;
+      l2 = m.l2;
+      return m.fn;
+    }
+  return nullptr;
+}
 
 const ReadmemToBits readmem_to_bits[19] = {
     {16, memory_readbyte_d8_a16},     {20, memory_readbyte_d8_a20},     {21, memory_readbyte_d8_a21},

@@ -252,6 +252,7 @@ void memory_set_bank_base(int bank, void* base) {
   if (bank < 1 || bank > MAX_BANKS) return;
   bank_base[bank] = static_cast<uint8_t*>(base);
   memory_internal::update_bank_pages(bank);
+  map_changed();
   if (opcode_entry == static_cast<uint32_t>(bank) && cpu_getactivecpu() >= 0) {
     opcode_entry = OPCODE_ENTRY_REDERIVE;
     activecpu_set_op_base(activecpu_get_pc_byte());
@@ -263,11 +264,13 @@ opbase_handler memory_set_opbase_override(int cpu, opbase_handler function) {
   opbase_handler old = cpudata[cpu].opbase;
   cpudata[cpu].opbase = function;
   if (cpu == active_cpu) cur_opbase_override = function;
+  map_changed();
   return old;
 }
 
 void memory_set_bank_read_handler(int bank, uint32_t offset, MemHandler handler) {
   if (bank < 1 || bank > MAX_BANKS) return;
+  map_changed();
   HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_READ][MEMWIDTH_8];
   if (!handler.is_static()) {
     h.func[bank] = handler.any;
@@ -291,6 +294,7 @@ void memory_set_bank_read_handler(int bank, uint32_t offset, MemHandler handler)
 
 void memory_set_bank_write_handler(int bank, uint32_t offset, MemHandler handler) {
   if (bank < 1 || bank > MAX_BANKS) return;
+  map_changed();
   HandlerTable& h = memory_handler_tables[MEMSPACE_MEM][MEMDIR_WRITE][MEMWIDTH_8];
   if (!handler.is_static()) {
     h.func[bank] = handler.any;

@@ -26,6 +26,16 @@ struct MemoryTableSet {
   MemoryTablePart read, write;
 };
 
+// The op-code words that a full op-code base derivation left: the result of
+// the next derivation for the same read index, op-code distance and map
+// generation, so that a CPU coming back to its page takes them back without
+// the derivation's search for the host block.
+struct SavedOpcodeState {
+  uint64_t generation = 0;  // 0: nothing saved
+  uint32_t entry = 0;
+  MemoryOpcodeWords words{};
+};
+
 struct MemoryCpuRecord {
   uint8_t* region_base = nullptr;  // op-code source
   uint8_t* ram_base = nullptr;     // data and argument source
@@ -37,6 +47,16 @@ struct MemoryCpuRecord {
   uint8_t** page_read = nullptr;
   uint8_t** page_write = nullptr;
   uint32_t opcode_data_start = 0, opcode_data_end = 0;
+  SavedOpcodeState saved_opcode;
+  // The active context that a switch to the CPU sets (its tables, masks and
+  // override, the region bases and their blocks), made again when the map
+  // generation has moved on.
+  MemoryActiveContext switch_context{};
+  uint64_t switch_generation = 0;
+  // The op-code base function whose derivation memory_switch_context_at
+  // may take the short way for (one of the family with this CPU's table
+  // geometry), else null.
+  void (*run_opbase)(uint32_t pc) = nullptr;
 };
 
 struct BankInfo {
@@ -61,12 +81,19 @@ extern MemoryCpuRecord cpudata[MAX_CPU];
 extern BankInfo bankdata[MAX_BANKS + 1];
 extern ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 extern int total_cpus;
-extern int active_cpu;  // CPU whose context the active words hold, -1 none
+// CPU whose context the active words hold, -1 none.
+inline int& active_cpu = memory_active.words.cpu;
+
+// Counts the changes to anything an op-code base derivation reads besides
+// the read table's index (bank bases, handler offsets, block bounds, op-code
+// regions, overrides); a saved op-code state of another count is stale.
+extern uint64_t map_generation;
+inline void map_changed() { map_generation++; }
 
 // The active CPU's RAM block, for the built-in handlers.
-extern uint8_t* active_ram;
-extern uint32_t active_ram_length;
-extern int active_address_bits;
+inline uint8_t*& active_ram = memory_active.words.ram;
+inline uint32_t& active_ram_length = memory_active.words.ram_length;
+inline int& active_address_bits = memory_active.words.address_bits;
 
 // The CPU's type number without flags, and its slot.
 int cpu_type_of(int cpu);
@@ -81,6 +108,11 @@ void update_bank_pages(int bank);
 // Recomputes the op-code fetch bounds after opcode_base or opcode_arg_base
 // changed; index is the read-table index the bases came from.
 void update_opcode_bounds(int index);
+
+// The op-code base function of the family for a bus width and address
+// bits (of either byte order: both derive alike), and the level-1 and
+// subtable bits of its lookup; null when the family has no such member.
+void (*opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc);
 
 // The built-in handler tables' static entries.
 void init_static_handlers();

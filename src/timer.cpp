@@ -17,8 +17,15 @@ Timer* timer_free_head;  // free list (next only)
 
 CpuTiming cpudata[MAX_CPU];
 int totalcpu;
+CpuTiming* last_cpu = cpudata;  // the record of the last CPU (the first when none)
 CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
+uint32_t suspended_cpus;  // bit n: CPU n has a reason to be suspended
+
+inline void note_suspend(const CpuTiming* cpu) {
+  uint32_t bit = 1u << cpu->cpu;
+  suspended_cpus = cpu->suspend ? suspended_cpus | bit : suspended_cpus & ~bit;
+}
 
 double base_time;
 double seconds_offset;
@@ -80,6 +87,33 @@ void timer_list_remove(Timer* timer) {
   timer->next = timer->prev = nullptr;
 }
 
+// Whether a timer lives on the never list (what timer_list_insert decides).
+inline bool never_fires(const Timer* timer) { return !timer->enabled || timer->expire >= TIME_NEVER; }
+
+// Puts a periodic timer that has just fired back in order after its expiry
+// moved on: the same place as timer_list_remove and timer_list_insert give,
+// found from where it stands when it is the first of the sorted list (as a
+// timer that has fired is).
+void timer_list_requeue(Timer* timer) {
+  if (timer != timer_head || never_fires(timer)) {
+    timer_list_remove(timer);
+    timer_list_insert(timer);
+    return;
+  }
+  double expire = timer->expire;
+  Timer* t = timer->next;
+  if (!t || t->expire - expire > TIME_IN_NSEC(1)) return;  // still the first
+  timer_head = t;
+  t->prev = nullptr;
+  Timer* lt = t;
+  for (t = t->next; t; lt = t, t = t->next)
+    if (t->expire - expire > TIME_IN_NSEC(1)) break;
+  timer->prev = lt;
+  timer->next = t;
+  lt->next = timer;
+  if (t) t->prev = timer;
+}
+
 // When the first timer of the sorted list fires; never when it is empty.
 inline double next_expire() { return timer_head ? timer_head->expire : TIME_NEVER; }
 
@@ -92,7 +126,7 @@ void timer_free(Timer* timer) {
 }
 
 // A timer that falls inside the running slice ends the slice at its time.
-void cut_running_slice(const Timer* timer, double duration, double now) {
+inline void cut_running_slice(const Timer* timer, double duration, double now) {
   if (!activecpu || !(timer->expire < base_time)) return;
   int cycles = duration == 0.0 ? 0 : static_cast<int>((timer->expire - now) * activecpu->cycles_per_second) + 1;
   int diff = *activecpu->icount - cycles;
@@ -125,12 +159,11 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   return timer;
 }
 
-int pick_cpu(int* cpunum, int* cycles, double end) {
-  if (totalcpu > 0) {
-    CpuTiming* last = &cpudata[totalcpu - 1];
+[[gnu::always_inline]] inline int pick_cpu(int* cpunum, int* cycles, double end) {
+  {
     CpuTiming* cpu = lastcpu;
     for (int visited = 0; visited < totalcpu; visited++) {
-      cpu = cpu >= last ? cpudata : cpu + 1;
+      cpu = cpu >= last_cpu ? cpudata : cpu + 1;
       if (cpu->suspend || !(cpu->local_time < end)) continue;
       lastcpu = activecpu = cpu;
       *cycles = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
@@ -143,9 +176,9 @@ int pick_cpu(int* cpunum, int* cycles, double end) {
     }
   }
   // Nobody can run: the suspended CPUs move up to the timer.
-  for (int i = 0; i < totalcpu; i++) {
-    CpuTiming* cpu = &cpudata[i];
-    if (cpu->suspend && !cpu->keep_time) {
+  for (uint32_t m = suspended_cpus; m; m &= m - 1) {
+    CpuTiming* cpu = &cpudata[__builtin_ctz(m)];
+    if (!cpu->keep_time) {
       cpu->local_time = end;
       cpu->lost = 0;
     }
@@ -171,11 +204,13 @@ void timer_system_init() {
   never_head = nullptr;
 
   std::memset(cpudata, 0, sizeof(cpudata));
+  suspended_cpus = 0;
   totalcpu = cpu_gettotalcpu();
   if (totalcpu > MAX_CPU) totalcpu = MAX_CPU;
   if (totalcpu < 0) totalcpu = 0;
   activecpu = nullptr;
-  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  last_cpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  lastcpu = last_cpu;
 
   for (int i = 0; i < totalcpu; i++) {
     const CpuSlot& slot = Machine->machine->cpu[i];
@@ -183,6 +218,7 @@ void timer_system_init() {
     CpuTiming* cpu = &cpudata[i];
     cpu->suspend = SUSPEND_REASON_RESET;
     cpu->cpu = i;
+    note_suspend(cpu);
     cpu->overclock = intf.overclock;
     cpu->icount = intf.icount;
     cpu->burn = intf.burn;
@@ -210,10 +246,15 @@ static bool timer_gone(const Timer* timer, const char* caller) {
 void timer_restart(Timer* timer, double delay) {
   if (!timer || timer_gone(timer, "timer_restart")) return;
   double now = get_relative_time();
+  bool was_never = never_fires(timer);
   timer->start = now;
   timer->expire = now + delay;
-  timer_list_remove(timer);
-  timer_list_insert(timer);
+  // (A marker that never fired and never will stays where it is: the order
+  // of the never list means nothing.)
+  if (!was_never || !never_fires(timer)) {
+    timer_list_remove(timer);
+    timer_list_insert(timer);
+  }
   cut_running_slice(timer, delay, now);
   if (timer == callback_timer) callback_timer_modified = 1;
 }
@@ -257,8 +298,7 @@ int timer_next_slice(int* cpu, int* cycles) {
         if (timer->period != 0.0) {
           timer->start = timer->expire;
           timer->expire += timer->period;
-          timer_list_remove(timer);
-          timer_list_insert(timer);
+          timer_list_requeue(timer);
         } else {
           timer_list_remove(timer);
           timer_free(timer);
@@ -267,7 +307,7 @@ int timer_next_slice(int* cpu, int* cycles) {
     }
   }
 
-  lastcpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  lastcpu = last_cpu;
   return pick_cpu(cpu, cycles, next_expire());
 }
 
@@ -299,6 +339,7 @@ void timer_suspend_cpu(int cpunum, int suspend, int reasons) {
     cpu->suspend = old | reasons;
   else
     cpu->suspend = old & ~reasons;
+  note_suspend(cpu);
   cpu->keep_time = 0;
 
   if (cpu == activecpu && !old && cpu->suspend) {
@@ -360,9 +401,11 @@ void timer_fire_trigger(int trigger) {
         *activecpu->icount = 0;
     }
   }
-  for (int i = 0; i < totalcpu; i++) {
+  // (Each wake changes only its own CPU's bit.)
+  for (uint32_t m = suspended_cpus; m; m &= m - 1) {
+    int i = __builtin_ctz(m);
     CpuTiming* cpu = &cpudata[i];
-    if (cpu->suspend && cpu->trigger == trigger) {
+    if (cpu->trigger == trigger) {
       timer_suspend_cpu(i, 0, SUSPEND_REASON_TRIGGER);
       cpu->trigger = 0;
     }

@@ -270,7 +270,11 @@ static const DecodeList& decode_table() {
   return list;
 }
 
+// The table is the same every time: built once, by the first init or reset.
+static bool dispatch_built = false;
+
 void m68000_build_dispatch_table() {
+  dispatch_built = true;
   for (auto& h : m68000_dispatch_table) h = TH(illegal);
   for (auto& h : return_table) h = return_to_run_loop;
   for (const DecodeEntry& e : decode_table()) {
@@ -295,7 +299,10 @@ void m68000_write_long(uint32_t address, uint32_t data) {
 void m68000_change_pc(uint32_t pc) { memory_change_pc_d16be_a24(pc); }
 
 // ---- CPU-interface functions -----------------------------------------------
-void m68000_init() { m68000_state_register("m68000"); }
+void m68000_init() {
+  m68000_state_register("m68000");
+  if (!dispatch_built) m68000_build_dispatch_table();
+}
 
 void m68000_reset(void* param) {
   if (m68000_memory.read8 != memory_readbyte_d16be_a24) m68000_memory = m68000_default_memory;
@@ -316,7 +323,7 @@ void m68000_reset(void* param) {
   auto word = [&](uint32_t a) -> uint32_t { return cpu_readop16((a ^ x) & mask); };
   AREG(7) = CTX.ssp = word(0) << 16 | word(2);
   PC = (word(4) << 16 | word(6)) & 0xffffff;
-  m68000_build_dispatch_table();
+  if (!dispatch_built) m68000_build_dispatch_table();
   pack_flags(CTX);
   CTX.memory = m68000_memory;
   update_direct_memory();

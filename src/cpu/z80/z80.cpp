@@ -946,7 +946,7 @@ const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make
 
 // Flattened: the unprefixed cases and the fetch, memory and flag helpers they
 // use all fold into the one loop.
-__attribute__((flatten)) int z80_execute(int cycles) {
+__attribute__((flatten)) static int run(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
   while (z80_icount > 0) {
@@ -975,12 +975,31 @@ __attribute__((flatten)) int z80_execute(int cycles) {
   return ran;
 }
 
-void z80_burn(int cycles) {
+Z80_INLINE void burn(int cycles) {
   if (cycles > 0) {
     int n = (cycles + 3) / 4;
     Z80.R = static_cast<uint8_t>(Z80.R + n);
     z80_icount -= 4 * n;
   }
+}
+void z80_burn(int cycles) { burn(cycles); }
+
+// A halted CPU fetches its HALT again and burns the rest of the slice: the
+// loop's own steps for that instruction, without the loop's set-up.
+int z80_execute(int cycles) {
+  if (Z80.HALT && !after_ei && cycles - Z80.extra_cycles > 0) {
+    uintptr_t p = opcode_base + (rPC & opcode_address_mask);
+    if (p >= opcode_lo && p < opcode_hi && *reinterpret_cast<const uint8_t*>(p) == 0x76) {
+      z80_icount = cycles - Z80.extra_cycles;
+      Z80.extra_cycles = 0;
+      Z80.prev_pc = rPC;
+      Z80.R++;
+      z80_icount -= CYC(op, 0x76);
+      burn(z80_icount);
+      return cycles - z80_icount;
+    }
+  }
+  return run(cycles);
 }
 
 // ---------------------------------------------------------------------------
