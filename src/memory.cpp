@@ -708,6 +708,7 @@ namespace {
   w.hi = r.region_base ? w.base + r.opcode_length : w.base;
   w.pc_lo = w.lo - w.base;
   w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
+  w.pc_span32 = w.hi - w.lo >= 4 ? w.hi - w.lo - 3 : 0;
   w.arg_pc_lo = w.arg_lo - w.arg_base;
   w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
   c.memory_read_table = r.mem.read.table;

@@ -130,13 +130,15 @@ inline constexpr uint32_t PAGE16_A24_COUNT = 1u << (24 - PAGE16_A24_SHIFT);
 // [opcode_arg_lo, opcode_arg_hi); fetches outside it read all ones. The same
 // blocks as windows of CPU addresses for word fetches: the word at pc lies
 // inside when pc - opcode_pc_lo < opcode_pc_span16, one compare (the span is
-// the block's length less one, 0 for a block shorter than a word);
-// memory_opcode_window() derives them again after any change of a base or a
-// bound.
+// the block's length less one, 0 for a block shorter than a word), and the
+// dword at pc when pc - opcode_pc_lo < opcode_pc_span32 (the length less
+// three, 0 for a block shorter than a dword); memory_opcode_window() derives
+// them again after any change of a base or a bound.
 struct MemoryOpcodeWords {
   uintptr_t base, arg_base;
   uintptr_t lo, hi, arg_lo, arg_hi;
   uintptr_t pc_lo, pc_span16, arg_pc_lo, arg_pc_span16;
+  uintptr_t pc_span32;
 };
 struct MemoryContextWords {
   // The memory system's own words of the context (memory_internal.h); cold,
@@ -171,6 +173,7 @@ inline uintptr_t& opcode_arg_lo = memory_active.opcode.arg_lo;
 inline uintptr_t& opcode_arg_hi = memory_active.opcode.arg_hi;
 inline uintptr_t& opcode_pc_lo = memory_active.opcode.pc_lo;
 inline uintptr_t& opcode_pc_span16 = memory_active.opcode.pc_span16;
+inline uintptr_t& opcode_pc_span32 = memory_active.opcode.pc_span32;
 inline uintptr_t& opcode_arg_pc_lo = memory_active.opcode.arg_pc_lo;
 inline uintptr_t& opcode_arg_pc_span16 = memory_active.opcode.arg_pc_span16;
 inline uint32_t& opcode_address_mask = memory_active.words.address_mask;
@@ -202,6 +205,7 @@ inline uint8_t cpu_readop_arg(uint32_t pc) {
 inline void memory_opcode_window() {
   opcode_pc_lo = opcode_lo - opcode_base;
   opcode_pc_span16 = opcode_hi - opcode_lo >= 2 ? opcode_hi - opcode_lo - 1 : 0;
+  opcode_pc_span32 = opcode_hi - opcode_lo >= 4 ? opcode_hi - opcode_lo - 3 : 0;
   opcode_arg_pc_lo = opcode_arg_lo - opcode_arg_base;
   opcode_arg_pc_span16 = opcode_arg_hi - opcode_arg_lo >= 2 ? opcode_arg_hi - opcode_arg_lo - 1 : 0;
 }

@@ -94,7 +94,7 @@ class PatchedOpcode {
  private:
   uint16_t op_;
   M68xHandler saved_;
-  M68xHandler saved_threaded_;
+  M68xThreaded saved_threaded_;
   uint8_t saved_cycles_[3];
 };
 

@@ -165,14 +165,11 @@ void finish_jump() {
   else change_pc(PC);
 }
 
-void dispatch_outside_window(uint32_t pc) {
-  PC = pc + 2;
-  dispatch[0xffff](0xffff);
-}
+void dispatch_outside_window(uint32_t pc) { dispatch[0xffff](0xffff, pc + 2, m68x_icount); }
 
-// Every entry of the return table: the opcode just fetched stays unrun, and
-// the chain goes back to the run loop.
-static void return_to_run_loop(uint32_t) { PC -= 2; }
+// Every entry of the return table: the opcode just fetched stays unrun (the
+// live PC still points at it), and the chain goes back to the run loop.
+static void return_to_run_loop(uint32_t, uint32_t, int32_t) {}
 
 void illegal(uint32_t) {
   PC -= 2;
@@ -239,10 +236,9 @@ void m68000_run() {
     while ((m68x_icount | int32_t(attention)) >= 0 || go_on_after_request()) {
       uint32_t pc = PC;
       uint32_t op = cpu_readop16(pc);
-      PC = pc + 2;
       dispatch = m68000_dispatch_table;
       if constexpr (!M68K_CHAIN_JUMPS) chain_floor = m68x_icount > kChainCycles ? m68x_icount - kChainCycles : 0;
-      m68000_dispatch_table[op](op);
+      m68000_dispatch_table[op](op, pc + 2, m68x_icount);
     }
   }
   m68000_run_exit();

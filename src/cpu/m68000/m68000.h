@@ -44,7 +44,10 @@ extern const M68kMemoryInterface m68000_default_memory;
 extern const uint16_t m68000_ccr_to_flags[32];
 extern const uint8_t m68000_exception_cycles[48];
 
-using M68000Handler = void (*)(uint32_t opcode);
+// An entry of the dispatch table: the opcode, the PC past it and the cycle
+// counter, which the handler stores as the live PC and counter (see
+// threaded in m68000_ops.h).
+using M68000Handler = void (*)(uint32_t opcode, uint32_t pc, int32_t cycles);
 extern M68000Handler m68000_dispatch_table[65536];
 
 // Execution model.

@@ -451,6 +451,9 @@ struct DecodeEntry {
   uint16_t pattern, mask;
   M68000Handler handler;
 };
+// An instruction's own handler, which the dispatch table reaches through
+// threaded below.
+using Op = void (*)(uint32_t opcode);
 using DecodeList = std::vector<DecodeEntry>;
 
 void illegal(uint32_t op);
@@ -476,6 +479,12 @@ void decode_misc(DecodeList& out);
 // cycles, the stack then holds at most kChainCycles / 4 frames. An opcode
 // outside the op-code window (all ones) takes a path of its own, out of the
 // handlers' way.
+// The PC past the opcode and the counter travel from handler to handler in
+// registers as well: each handler stores them as the live PC and counter
+// first (the memory copies stay exact for everyone who reads them), and the
+// compiler then keeps working on the registers wherever nothing between
+// can change the memory copies, instead of waiting on each handler's stores
+// to come back through memory.
 #if defined(ZOLT_M68K_CHAIN_JUMPS) && defined(__OPTIMIZE__) && !defined(__SANITIZE_ADDRESS__)
 #define M68K_CHAIN_JUMPS 1
 #else
@@ -492,14 +501,16 @@ extern int32_t chain_floor;
 #else
 #define M68K_THREADED_ATTR [[gnu::noipa]]
 #endif
-template <M68000Handler H> M68K_THREADED_ATTR void threaded(uint32_t op) {
+template <Op H> M68K_THREADED_ATTR void threaded(uint32_t op, uint32_t pc, int32_t cycles) {
+  PC = pc;
+  m68x_icount = cycles;
   H(op);
-  if (__builtin_expect(m68x_icount < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
-  uint32_t pc = PC;
-  if (__builtin_expect(uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(pc);
-  PC = pc + 2;
-  const uint32_t next = memory_detail::load<uint16_t>(reinterpret_cast<const uint8_t*>(opcode_base + pc));
-  dispatch[next](next);
+  const int32_t left = m68x_icount;
+  if (__builtin_expect(left < (M68K_CHAIN_JUMPS ? 0 : chain_floor), 0)) return;
+  const uint32_t next_pc = PC;
+  if (__builtin_expect(uintptr_t{next_pc} - opcode_pc_lo >= opcode_pc_span16, 0)) return dispatch_outside_window(next_pc);
+  const uint32_t next = memory_detail::load<uint16_t>(reinterpret_cast<const uint8_t*>(opcode_base + next_pc));
+  dispatch[next](next, next_pc + 2, left);
 }
 #define TH(...) (&::m68k::threaded<__VA_ARGS__>)
 

@@ -7,36 +7,40 @@ namespace {
 
 enum Op { ADD, SUB, CMP };
 
-// The operands moved to the top of a 32-bit word (as the flags keep N and
-// V), so that the host's own carry and overflow of the 32-bit sum are the
-// chip's C and V at every size; the result is moved back down.
+// The result comes back with bits above the operand size undefined (every
+// caller stores only the low SZ bytes); the flags see only the sized result,
+// as top<SZ> drops the bits above it.
 template <int SZ> inline uint32_t do_add(uint32_t s, uint32_t d) {
-  const uint32_t a = top<SZ>(s), b = top<SZ>(d);
-  uint32_t r;
-  int32_t rs;
-  const bool c = __builtin_add_overflow(a, b, &r);
-  const bool v = __builtin_add_overflow(int32_t(a), int32_t(b), &rs);
+  constexpr uint32_t m = size_mask<SZ>();
+  s &= m;
+  d &= m;
+  uint32_t res, c;
+  if constexpr (SZ == 4) {
+    const uint64_t r = uint64_t(s) + d;
+    res = uint32_t(r);
+    c = uint32_t(r >> 32);
+  } else {
+    res = s + d;  // the carry in bit SZ * 8
+    c = res >> (SZ * 8);
+  }
   CTX.flag_c = c;
-  CTX.flag_v = uint32_t(v) << 31;
-  CTX.flag_n = r;
-  CTX.notz = r;
+  CTX.flag_v = top<SZ>((s ^ res) & (d ^ res));
+  set_nz<SZ>(res);
   CTX.x = c;
-  return r >> (32 - SZ * 8);
+  return res;
 }
 
 // d - s; compares leave X alone.
 template <int SZ, bool SET_X> inline uint32_t do_sub(uint32_t s, uint32_t d) {
-  const uint32_t a = top<SZ>(s), b = top<SZ>(d);
-  uint32_t r;
-  int32_t rs;
-  const bool c = __builtin_sub_overflow(b, a, &r);
-  const bool v = __builtin_sub_overflow(int32_t(b), int32_t(a), &rs);
-  CTX.flag_c = c;
-  CTX.flag_v = uint32_t(v) << 31;
-  CTX.flag_n = r;
-  CTX.notz = r;
-  if constexpr (SET_X) CTX.x = c;
-  return r >> (32 - SZ * 8);
+  constexpr uint32_t m = size_mask<SZ>();
+  s &= m;
+  d &= m;
+  const uint32_t res = d - s;
+  CTX.flag_c = s > d;
+  CTX.flag_v = top<SZ>((s ^ d) & (res ^ d));
+  set_nz<SZ>(res);
+  if constexpr (SET_X) CTX.x = CTX.flag_c;
+  return res;
 }
 
 template <int OP, int SZ> inline uint32_t arith(uint32_t s, uint32_t d) {

@@ -17,7 +17,7 @@ M68kState m68x_state;
 int m68x_initial_cycles = 0;
 int m68x_tables_built = 0;
 M68xHandler m68x_dispatch_table[65536];
-M68xHandler m68x_thread_table[65536];
+M68xThreaded m68x_thread_table[65536];
 int32_t m68x_chain_floor = 0;
 uint8_t m68x_cycle_tables[3][65536];
 
@@ -333,8 +333,8 @@ int m68x_execute(int cycles) {
     // stays above the floor.
     m68x_chain_floor = m68x_icount > kM68xChainCycles ? m68x_icount - kM68xChainCycles : 0;
     S.prev_pc = S.pc;
-    S.ir = m68x_fetch_ext();
-    m68x_thread_table[S.ir]();
+    const uint32_t ir = m68x_fetch_ext();
+    m68x_thread_table[ir](ir, S.pc);
   } while (m68x_icount > 0);
   S.prev_pc = S.pc;
   m68x_icount -= int(S.irq_cycles);
@@ -342,7 +342,17 @@ int m68x_execute(int cycles) {
   return m68x_initial_cycles - m68x_icount;
 }
 
-void m68x_thread_generic() {
+void m68x_chain_slow() {
+  const uint32_t pc = S.pc;
+  m68x::prefetch_refill_words(pc & ~3u);
+  S.pc = pc + 2;
+  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  m68x_thread_table[ir](ir, pc + 2);
+}
+
+void m68x_thread_generic(uint32_t ir, uint32_t pc) {
+  S.ir = ir;
+  S.pc = pc;
   m68x_dispatch_table[S.ir]();
   m68x_icount -= S.insn_cycles[S.ir];
   m68x_chain_next();
@@ -385,18 +395,9 @@ void m68x_raise_exception(uint32_t vector, M68xFrame frame, M68xCharge charge) {
 
 // ---- addressing helpers --------------------------------------------------------------------
 
-uint32_t calc_indexed_ea(uint32_t base) {
+uint32_t calc_indexed_ea_full(uint32_t base, uint32_t e, uint32_t x) {
   using m68x::sext16;
-  uint32_t e = m68x_fetch_ext();
-  uint32_t x = S.regs[e >> 12];
-  if (!(e & 0x800)) x = sext16(x);
-  if (S.cpu_type & 3) return base + x + m68x::sext8(e);
-  uint32_t scale = (e >> 9) & 3;
-  if (!(e & 0x100)) {
-    if (S.cpu_type & M68X_CPU_68020) x <<= scale;
-    return base + x + m68x::sext8(e);
-  }
-  // The full format.
+  const uint32_t scale = (e >> 9) & 3;
   m68x_icount -= index_mode_cycles[e & 0x3f];
   if (e & 0x80) base = 0;
   x = (e & 0x40) ? 0 : x << scale;

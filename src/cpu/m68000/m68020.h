@@ -51,6 +51,9 @@ enum M68xCoreRegister : int {
 };
 
 using M68xHandler = void (*)();
+// A threaded form (see m68020_ops.h): the opcode word, the pc past it and
+// the cycle counter, which it stores before its handler runs.
+using M68xThreaded = void (*)(uint32_t ir, uint32_t pc);
 
 // The whole processor state. Flags are kept as the raw values of the last
 // computation: N and V in bit 7, C and X in bit 8, Z set when flag_notz is 0
@@ -112,9 +115,9 @@ extern M68xHandler m68x_dispatch_table[65536];
 // runs whatever the dispatch table holds. Built with the dispatch table;
 // whoever puts another handler into the dispatch table puts
 // m68x_thread_generic here.
-extern M68xHandler m68x_thread_table[65536];
+extern M68xThreaded m68x_thread_table[65536];
 extern int32_t m68x_chain_floor;
-void m68x_thread_generic();
+void m68x_thread_generic(uint32_t ir, uint32_t pc);
 extern uint8_t m68x_cycle_tables[3][65536];          // 68000, 68010, 68EC020/68020
 extern const uint8_t (&m68x_exception_cycles)[3][256];  // by vector, same order
 extern const uint8_t index_mode_cycles[64];
@@ -152,7 +155,7 @@ struct HandlerPattern {
   uint32_t match;
   uint8_t cycles[3];  // 68000, 68010, 68EC020/68020
   uint8_t pad;
-  M68xHandler threaded;  // the execute loop's form of handler; null: m68x_thread_generic
+  M68xThreaded threaded;  // the execute loop's form of handler; null: m68x_thread_generic
 };
 
 // The rows that one family of handlers contributes.
@@ -173,7 +176,7 @@ size_t m68x_assemble_patterns(const M68xRowList* const* lists, size_t list_count
 // group order: every word ILLEGAL at 0 cycles first, later rows overwriting;
 // and, when given, the threaded table beside them.
 void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536],
-                       M68xHandler* threaded = nullptr);
+                       M68xThreaded* threaded = nullptr);
 // The tables of the core from the whole pattern table.
 void build_dispatch_tables();
 

@@ -59,7 +59,7 @@ bool comes_before(const HandlerPattern& a, const HandlerPattern& b) {
 }
 
 void write_entry(const HandlerPattern& row, uint32_t op, M68xHandler* dispatch, uint8_t (*cycles)[65536],
-                 M68xHandler* threaded) {
+                 M68xThreaded* threaded) {
   dispatch[op] = row.handler;
   if (threaded) threaded[op] = row.threaded ? row.threaded : m68x_thread_generic;
   for (int m = 0; m < 3; ++m) cycles[m][op] = row.cycles[m];
@@ -90,7 +90,7 @@ const HandlerPattern* m68x_handler_pattern_table() {
 }
 
 void m68x_build_tables(const HandlerPattern* table, M68xHandler* dispatch, uint8_t (*cycles)[65536],
-                       M68xHandler* threaded) {
+                       M68xThreaded* threaded) {
   for (uint32_t op = 0; op < 0x10000; ++op) {
     dispatch[op] = m68x_op_illegal;
     if (threaded) threaded[op] = &m68x_threaded<m68x_op_illegal>;

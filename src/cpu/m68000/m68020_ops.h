@@ -53,20 +53,29 @@ template <int SZ> inline void set_dreg(uint32_t n, uint32_t v) {
 inline uint32_t opcode_word(uint32_t a) {
   return cpu_readop16((a ^ m68x_memory.opcode_xor) & opcode_address_mask);
 }
-inline void prefetch_refill(uint32_t aligned) {
+// The refill of a word at a time (out of line: the dword path below is the
+// one that op-code memory takes).
+[[gnu::noinline]] inline void prefetch_refill_words(uint32_t aligned) {
   S.prefetch_addr = aligned;
   uint32_t a = aligned & S.addr_mask;
-  // A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
-  // 2): the two words of an aligned dword are then the host dword at
-  // a & opcode_address_mask, read at once when both lie inside the window.
-  const uint32_t h = a & opcode_address_mask;
-  const uintptr_t d = uintptr_t{h} - opcode_pc_lo;
-  if (m68x_memory.opcode_xor == 2 && (opcode_address_mask & 2) && d < opcode_pc_span16 &&
-      d + 2 < opcode_pc_span16) [[likely]] {
-    std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
-    return;
-  }
   S.prefetch_data = opcode_word(a) << 16 | opcode_word(a + 2);
+}
+// A 32-bit big-endian bus keeps op-code memory as host dwords (opcode_xor
+// 2): the two words of an aligned dword are then the host dword at
+// a & opcode_address_mask (a mask that keeps the low address bits, as every
+// memory space's does where it has a window), read at once when the dword
+// lies inside the window. False, having done nothing, for any other dword.
+inline bool prefetch_refill_dword(uint32_t aligned) {
+  const uint32_t h = aligned & S.addr_mask & opcode_address_mask;
+  if (uintptr_t{h} - opcode_pc_lo >= opcode_pc_span32 || m68x_memory.opcode_xor != 2) [[unlikely]]
+    return false;
+  S.prefetch_addr = aligned;
+  std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+  return true;
+}
+inline void prefetch_refill(uint32_t aligned) {
+  if (!prefetch_refill_dword(aligned)) [[unlikely]]
+    prefetch_refill_words(aligned);
 }
 
 }  // namespace m68x
@@ -115,8 +124,21 @@ template <int Bits> inline uint32_t m68x_read_pcrel(uint32_t address) {
 
 // The (d8,An,Xn) and (d8,PC,Xn) address from base (An, or the address of the
 // index word), not masked: brief format on every model, the full format on
-// the 020 models with its extra cycles.
-uint32_t calc_indexed_ea(uint32_t base);
+// the 020 models with its extra cycles (out of line: index word e, the index
+// value x sign-extended as the word asks).
+uint32_t calc_indexed_ea_full(uint32_t base, uint32_t e, uint32_t x);
+inline uint32_t calc_indexed_ea(uint32_t base) {
+  using m68x::S;
+  const uint32_t e = m68x_fetch_ext();
+  uint32_t x = S.regs[e >> 12];
+  if (!(e & 0x800)) x = m68x::sext16(x);
+  if (S.cpu_type & 3) return base + x + m68x::sext8(e);
+  if (!(e & 0x100)) {
+    if (S.cpu_type & M68X_CPU_68020) x <<= (e >> 9) & 3;
+    return base + x + m68x::sext8(e);
+  }
+  return calc_indexed_ea_full(base, e, x);
+}
 
 // ---- status register ---------------------------------------------------------
 inline uint32_t m68x_sr_of(const M68kState& s) {
@@ -204,18 +226,46 @@ inline bool supervisor_or_trap() {
 }
 
 // ---- operands -------------------------------------------------------------------------
-// Data accesses, the address ANDed with the model's mask.
+// Data accesses, the address ANDed with the model's mask. While the live
+// interface is the 68020's, its aligned accesses run here, through the
+// accessors its functions call.
 template <int SZ> inline uint32_t read(uint32_t a) {
   a &= S.addr_mask;
-  if constexpr (SZ == 1) return m68x_memory.read8(a);
-  else if constexpr (SZ == 2) return m68x_memory.read16(a);
-  else return m68x_memory.read32(a);
+  if constexpr (SZ == 1) {
+    const auto f = m68x_memory.read8;
+    if (f == memory_readbyte_d32be_a32) [[likely]]
+      return memory_readbyte_d32be_a32(a);
+    return f(a);
+  } else if constexpr (SZ == 2) {
+    const auto f = m68x_memory.read16;
+    if (f == m68020_read16 && !(a & 1)) [[likely]]
+      return memory_readword_d32be_a32(a);
+    return f(a);
+  } else {
+    const auto f = m68x_memory.read32;
+    if (f == m68020_read32 && !(a & 3)) [[likely]]
+      return memory_readdword_d32be_a32(a);
+    return f(a);
+  }
 }
 template <int SZ> inline void write(uint32_t a, uint32_t v) {
   a &= S.addr_mask;
-  if constexpr (SZ == 1) m68x_memory.write8(a, uint8_t(v));
-  else if constexpr (SZ == 2) m68x_memory.write16(a, uint16_t(v));
-  else m68x_memory.write32(a, v);
+  if constexpr (SZ == 1) {
+    const auto f = m68x_memory.write8;
+    if (f == memory_writebyte_d32be_a32) [[likely]]
+      return memory_writebyte_d32be_a32(a, uint8_t(v));
+    f(a, uint8_t(v));
+  } else if constexpr (SZ == 2) {
+    const auto f = m68x_memory.write16;
+    if (f == m68020_write16 && !(a & 1)) [[likely]]
+      return memory_writeword_d32be_a32(a, uint16_t(v));
+    f(a, uint16_t(v));
+  } else {
+    const auto f = m68x_memory.write32;
+    if (f == m68020_write32 && !(a & 3)) [[likely]]
+      return memory_writedword_d32be_a32(a, v);
+    f(a, v);
+  }
 }
 template <int SZ> inline uint32_t fetch_imm() {
   if constexpr (SZ == 1) return m68x_fetch_ext() & 0xff;
@@ -225,7 +275,10 @@ template <int SZ> inline uint32_t fetch_imm() {
 // A new PC: stored unmasked, reported to the memory system masked.
 inline void jump(uint32_t target) {
   S.pc = target;
-  m68x_memory.change_pc(target & S.addr_mask);
+  const auto f = m68x_memory.change_pc;
+  if (f == m68020_change_pc) [[likely]]
+    return memory_change_pc_d32be_a32(target & S.addr_mask);
+  f(target & S.addr_mask);
 }
 
 // Addressing forms, in the order of the handler names: dn, an, ai, pi,
@@ -334,14 +387,22 @@ template <int SZ> inline void set_logic(uint32_t res) {
 // cycles, so where the call stays a call (unoptimised builds, the
 // sanitizers) the stack holds at most kM68xChainCycles / 2 frames. Each
 // step is the loop's own: prev_pc, the opcode word into ir, the handler,
-// the charge by ir.
+// the charge by ir. The opcode word, the pc and the counter travel in
+// registers too.
 inline constexpr int32_t kM68xChainCycles = 1024;
+// The step whose opcode word needs the refill of a word at a time (out of
+// line, entered by a jump).
+void m68x_chain_slow();
 [[gnu::always_inline]] inline void m68x_chain_next() {
   using m68x::S;
   if (m68x_icount <= m68x_chain_floor) return;
-  S.prev_pc = S.pc;
-  S.ir = m68x_fetch_ext();
-  m68x_thread_table[S.ir]();
+  const uint32_t pc = S.pc;
+  S.prev_pc = pc;
+  if ((pc & ~3u) != S.prefetch_addr && !m68x::prefetch_refill_dword(pc & ~3u)) [[unlikely]]
+    return m68x_chain_slow();
+  // (pc + 2 reaches the record in the threaded form.)
+  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  m68x_thread_table[ir](ir, pc + 2);
 }
 // (noipa: each handler keeps its own dispatch jump, none is split off and
 // shared between handlers. clang has no such attribute; noinline is the
@@ -352,7 +413,11 @@ inline constexpr int32_t kM68xChainCycles = 1024;
 #else
 #define M68X_THREADED_ATTR [[gnu::noipa, gnu::flatten]]
 #endif
-template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded() {
+template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded(uint32_t ir, uint32_t pc) {
+  // The record and the counter get the values they already hold: stored
+  // here, they reach the handler's reads in registers.
+  m68x::S.ir = ir;
+  m68x::S.pc = pc;
   H();
   m68x_icount -= m68x::S.insn_cycles[m68x::S.ir];
   m68x_chain_next();
