@@ -11,6 +11,7 @@
 #include "cpu/m68000/m68020.h"
 #include "log.h"
 #include "memory.h"
+#include "memory_internal.h"
 
 // ---------------------------------------------------------------------------
 // The dummy CPU type 0 ("no CPU").

@@ -739,33 +739,6 @@ void memory_switch_context(int cpu) {
   bank_base[STATIC_RAM] = r.ram_base;
 }
 
-void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
-  if (valid_cpu(cpu)) [[likely]] {
-    MemoryCpuRecord& r = cpudata[cpu];
-    if (set_op_base == r.run_opbase && r.switch_generation == map_generation && !r.opbase) [[likely]] {
-      // What set_op_base would look up and then take back from the saved
-      // words, on the tables and bases the switch gives.
-      const MemoryTableSet& set = r.mem;
-      uint32_t a = pc & set.address_mask;
-      uint32_t e = set.read.table[a >> (set.l2 + set.s)];
-      if (e >= SUBTABLE_FIRST) [[unlikely]]
-        e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
-      const SavedOpcodeState& saved = r.saved_opcode;
-      const MemoryOpcodeWords& region = r.switch_context.opcode;
-      if (saved.generation == map_generation && saved.entry == e &&
-          region.base - region.arg_base == saved.words.base - saved.words.arg_base) [[likely]] {
-        memory_active.words = r.switch_context.words;
-        memory_active.words.entry = e;
-        memory_active.opcode = saved.words;
-        bank_base[STATIC_RAM] = r.ram_base;
-        return;
-      }
-    }
-  }
-  memory_switch_context(cpu);
-  set_op_base(pc);
-}
-
 uint8_t* install_mem_read_handler(int cpu, uint32_t start, uint32_t end, MemHandler h) {
   return install_mem("install_mem_read_handler", 8, MEMDIR_READ, cpu, start, end, h);
 }

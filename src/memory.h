@@ -226,10 +226,6 @@ inline uint16_t cpu_readop_arg16(uint32_t pc) {
 int memory_init();  // 1 on success, 0 on failure
 void memory_teardown();
 void memory_switch_context(int cpunum);
-// The switch of a CPU about to run from pc: the same as memory_switch_context
-// followed by set_op_base(pc), the CPU's op-code base function; short when the
-// CPU comes back to the page of its last derivation with nothing changed.
-void memory_switch_context_at(int cpunum, void (*set_op_base)(uint32_t pc), uint32_t pc);
 
 uint8_t* install_mem_read_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);
 uint8_t* install_mem_read16_handler(int cpunum, uint32_t start, uint32_t end, MemHandler handler);

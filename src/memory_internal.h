@@ -138,6 +138,38 @@ int map_length(const Entry* map) {
 
 }  // namespace memory_internal
 
+// The switch of a CPU about to run from pc (for the CPU interface): the same
+// as memory_switch_context followed by set_op_base(pc), the CPU's op-code
+// base function; short when the CPU comes back to the page of its last
+// derivation with nothing changed.
+[[gnu::always_inline]] inline void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
+  using namespace memory_internal;
+  if (cpu >= 0 && cpu < total_cpus) [[likely]] {
+    const MemoryCpuRecord& r = cpudata[cpu];
+    if (set_op_base == r.run_opbase && r.switch_generation == map_generation && !r.opbase) [[likely]] {
+      // What set_op_base would look up and then take back from the saved
+      // words, on the tables and bases the switch gives.
+      const MemoryTableSet& set = r.mem;
+      uint32_t a = pc & set.address_mask;
+      uint32_t e = set.read.table[a >> (set.l2 + set.s)];
+      if (e >= SUBTABLE_FIRST) [[unlikely]]
+        e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
+      const SavedOpcodeState& saved = r.saved_opcode;
+      const MemoryOpcodeWords& region = r.switch_context.opcode;
+      if (saved.generation == map_generation && saved.entry == e &&
+          region.base - region.arg_base == saved.words.base - saved.words.arg_base) [[likely]] {
+        memory_active.words = r.switch_context.words;
+        memory_active.words.entry = e;
+        memory_active.opcode = saved.words;
+        bank_base[STATIC_RAM] = r.ram_base;
+        return;
+      }
+    }
+  }
+  memory_switch_context(cpu);
+  set_op_base(pc);
+}
+
 // The state registry's entry points that the registration calls; tests may
 // point them elsewhere to see what is registered.
 struct MemoryStateRegistrar {

@@ -245,6 +245,16 @@ static bool timer_gone(const Timer* timer, const char* caller) {
 
 void timer_restart(Timer* timer, double delay) {
   if (!timer || timer_gone(timer, "timer_restart")) return;
+  if (!activecpu && timer != callback_timer && never_fires(timer)) {
+    // Between slices, a marker that stays on the never list: only its
+    // times change (what the full path below does for it).
+    double expire = base_time + delay;
+    if (!timer->enabled || expire >= TIME_NEVER) {
+      timer->start = base_time;
+      timer->expire = expire;
+      return;
+    }
+  }
   double now = get_relative_time();
   bool was_never = never_fires(timer);
   timer->start = now;
