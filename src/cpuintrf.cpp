@@ -314,6 +314,17 @@ namespace {
 void cpuintrf_push_context(int cpunum) { push_context(cpunum); }
 void cpuintrf_pop_context() { pop_context(); }
 
+namespace {
+
+// The entry of a slice of a CPU whose state the core does not hold (or
+// with the stack full): the push, then the op-code base of its PC.
+[[gnu::noinline]] void enter_slice(CpuRecord& rec, int cpunum) {
+  push_context(cpunum);
+  rec.intf.set_op_base(pc_byte(rec));
+}
+
+}  // namespace
+
 int cpu_gettotalcpu() { return cpu_count; }
 int cpu_getactivecpu() { return active_cpu; }
 
@@ -321,22 +332,34 @@ int cpu_getactivecpu() { return active_cpu; }
 // Running by number.
 
 int cpunum_execute(int cpunum, int cycles) {
-  if (!check_cpunum(__func__, cpunum)) return 0;
+  if (static_cast<unsigned>(cpunum) >= static_cast<unsigned>(cpu_count)) [[unlikely]] {
+    check_cpunum(__func__, cpunum);
+    return 0;
+  }
   CpuRecord& rec = cpu[cpunum];
-  if (context_depth < CONTEXT_STACK_SIZE && cpunum != active_cpu && family_owner[rec.family] == cpunum) [[likely]] {
+  int depth = context_depth;
+  int previous = active_cpu;
+  if (depth < CONTEXT_STACK_SIZE && cpunum != previous && family_owner[rec.family] == cpunum) [[likely]] {
     // The core holds this CPU's state already: the push is the stack entry
     // and the memory switch, which takes the op-code base with it.
-    context_stack[context_depth++] = active_cpu;
+    context_stack[depth] = previous;
+    context_depth = depth + 1;
     active_cpu = cpunum;
     memory_switch_context_at(cpunum, rec.intf.set_op_base, pc_byte(rec));
   } else {
-    push_context(cpunum);
-    rec.intf.set_op_base(pc_byte(rec));
+    enter_slice(rec, cpunum);
   }
   rec.executing++;
   int ran = rec.intf.execute(cycles);
   rec.executing--;
-  pop_context();
+  // The pop back to no CPU (the scheduler's case) only sets the number.
+  depth = context_depth;
+  if (refused_pushes == 0 && depth > 0 && context_stack[depth - 1] < 0) [[likely]] {
+    context_depth = depth - 1;
+    active_cpu = context_stack[depth - 1];
+  } else {
+    cpuintrf_pop_context();
+  }
   return ran;
 }
 

@@ -63,6 +63,7 @@ struct MemoryCpuRecord {
   // generation stays run_generation; 0: none.
   MemoryActiveContext run_context{};
   uint64_t run_generation = 0;
+  int run_shift = 0;  // the shift of a CPU address to its level-1 read-table slot
 };
 
 struct BankInfo {
@@ -148,19 +149,17 @@ int map_length(const Entry* map) {
 // as memory_switch_context followed by set_op_base(pc), the CPU's op-code
 // base function. When the CPU comes back to a PC of the read index of its
 // last such switch with nothing changed, the result is that switch's again
-// (the region and table words, and the saved op-code words of the index).
+// (the region and table words, and the saved op-code words of the index),
+// kept for a PC in a page that the level-1 read table names whole.
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc);
 [[gnu::always_inline]] inline void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
   using namespace memory_internal;
-  if (cpu >= 0 && cpu < total_cpus) [[likely]] {
+  if (static_cast<unsigned>(cpu) < static_cast<unsigned>(total_cpus)) [[likely]] {
     const MemoryCpuRecord& r = cpudata[cpu];
     if (r.run_generation == map_generation && set_op_base == r.run_opbase) [[likely]] {
-      // The index set_op_base would look up (the tables are the map's).
-      const MemoryTableSet& set = r.mem;
-      uint32_t a = pc & set.address_mask;
-      uint32_t e = set.read.table[a >> (set.l2 + set.s)];
-      if (e >= SUBTABLE_FIRST) [[unlikely]]
-        e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
+      // The index set_op_base would look up (the tables are the map's; a
+      // PC in a page of a subtable takes the full way).
+      uint32_t e = r.mem.read.table[(pc & r.mem.address_mask) >> r.run_shift];
       if (e == r.run_context.words.entry) [[likely]] {
         memory_active = r.run_context;
         bank_base[STATIC_RAM] = r.ram_base;

@@ -243,18 +243,10 @@ static bool timer_gone(const Timer* timer, const char* caller) {
   return true;
 }
 
-void timer_restart(Timer* timer, double delay) {
+namespace {
+
+[[gnu::noinline]] void restart(Timer* timer, double delay) {
   if (!timer || timer_gone(timer, "timer_restart")) return;
-  if (!activecpu && timer != callback_timer && never_fires(timer)) {
-    // Between slices, a marker that stays on the never list: only its
-    // times change (what the full path below does for it).
-    double expire = base_time + delay;
-    if (!timer->enabled || expire >= TIME_NEVER) {
-      timer->start = base_time;
-      timer->expire = expire;
-      return;
-    }
-  }
   double now = get_relative_time();
   bool was_never = never_fires(timer);
   timer->start = now;
@@ -267,6 +259,22 @@ void timer_restart(Timer* timer, double delay) {
   }
   cut_running_slice(timer, delay, now);
   if (timer == callback_timer) callback_timer_modified = 1;
+}
+
+}  // namespace
+
+void timer_restart(Timer* timer, double delay) {
+  if (timer && timer->in_use && !activecpu && timer != callback_timer) [[likely]] {
+    // Between slices, a marker that stays on the never list: only its
+    // times change (what the full path does for it).
+    double expire = base_time + delay;
+    if (!timer->enabled || (timer->expire >= TIME_NEVER && expire >= TIME_NEVER)) {
+      timer->start = base_time;
+      timer->expire = expire;
+      return;
+    }
+  }
+  restart(timer, delay);
 }
 
 void timer_release(Timer* timer) {
@@ -292,9 +300,11 @@ double timer_current_time() { return seconds_offset + get_relative_time(); }
 double timer_start_time(const Timer* timer) { return seconds_offset + timer->start; }
 double timer_expire_time(const Timer* timer) { return seconds_offset + timer->expire; }
 
-int timer_next_slice(int* cpu, int* cycles) {
-  if (pick_cpu(cpu, cycles, next_expire())) return 1;
+namespace {
 
+// Nobody could run up to the first timer: the timers due fire, and the
+// CPUs are picked again from the first.
+[[gnu::noinline]] int fire_and_pick(int* cpu, int* cycles) {
   double t = next_expire();
   if (!std::isnan(t) && t < TIME_NEVER) {
     while (timer_head && timer_head->expire <= t) {
@@ -321,22 +331,42 @@ int timer_next_slice(int* cpu, int* cycles) {
   return pick_cpu(cpu, cycles, next_expire());
 }
 
+}  // namespace
+
+int timer_next_slice(int* cpu, int* cycles) {
+  if (pick_cpu(cpu, cycles, next_expire())) return 1;
+  return fire_and_pick(cpu, cycles);
+}
+
+namespace {
+
+// Every time moves back by a second, so that the doubles keep their
+// precision; the offset counts the seconds taken out.
+[[gnu::noinline]] void wrap_second() {
+  for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
+  for (Timer* list : {timer_head, never_head})
+    for (Timer* t = list; t; t = t->next) {
+      t->start -= 1.0;
+      t->expire -= 1.0;
+    }
+  seconds_offset += 1.0;
+}
+
+}  // namespace
+
 void timer_advance_cpu(int cpunum, int cycles) {
   CpuTiming* cpu = &cpudata[cpunum];
+  double local = cpu->local_time;
   if (!cpu->suspend) {
-    cpu->local_time += (cycles - cpu->lost) * cpu->seconds_per_cycle;
+    local += (cycles - cpu->lost) * cpu->seconds_per_cycle;
+    cpu->local_time = local;
     cpu->lost = 0;
   }
-  if (cpu->local_time >= 1.0) {
-    for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
-    for (Timer* list : {timer_head, never_head})
-      for (Timer* t = list; t; t = t->next) {
-        t->start -= 1.0;
-        t->expire -= 1.0;
-      }
-    seconds_offset += 1.0;
+  if (local >= 1.0) [[unlikely]] {
+    wrap_second();
+    local = cpu->local_time;
   }
-  base_time = cpu->local_time;
+  base_time = local;
   activecpu = nullptr;
 }
 
@@ -400,17 +430,22 @@ void timer_yield_cpu_until_trigger(int cpunum, int trigger) {
   cpudata[cpunum].keep_time = 1;
 }
 
-void timer_fire_trigger(int trigger) {
-  if (activecpu) {
-    int left = *activecpu->icount;
-    if (left > 0) {
-      activecpu->lost += left;
-      if (activecpu->burn)
-        activecpu->burn(left);
-      else
-        *activecpu->icount = 0;
-    }
+namespace {
+
+// The running slice ends at once.
+[[gnu::noinline]] void end_slice_for_trigger() {
+  int left = *activecpu->icount;
+  if (left > 0) {
+    activecpu->lost += left;
+    if (activecpu->burn)
+      activecpu->burn(left);
+    else
+      *activecpu->icount = 0;
   }
+}
+
+// The suspended CPUs waiting for the trigger wake.
+[[gnu::noinline]] void wake_for_trigger(int trigger) {
   // (Each wake changes only its own CPU's bit.)
   for (uint32_t m = suspended_cpus; m; m &= m - 1) {
     int i = __builtin_ctz(m);
@@ -420,6 +455,13 @@ void timer_fire_trigger(int trigger) {
       cpu->trigger = 0;
     }
   }
+}
+
+}  // namespace
+
+void timer_fire_trigger(int trigger) {
+  if (activecpu) end_slice_for_trigger();
+  if (suspended_cpus) wake_for_trigger(trigger);
 }
 
 double cpu_overclock_get(int cpunum) { return valid_cpu(cpunum) ? cpudata[cpunum].overclock : 0.0; }

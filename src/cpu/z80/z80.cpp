@@ -1122,6 +1122,8 @@ void z80_set_irq_line(int irqline, int state) {
 // Registers by number
 
 uint32_t z80_get_reg(int regnum) {
+  // (Asked at the start of every slice.)
+  if (regnum == REG_PC) [[likely]] return Z80.PC.d;
   switch (regnum) {
     case Z80_PC: return rPC;
     case Z80_SP: return rSP;
