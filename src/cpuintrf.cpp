@@ -331,12 +331,12 @@ int cpu_getactivecpu() { return active_cpu; }
 // ---------------------------------------------------------------------------
 // Running by number.
 
-int cpunum_execute(int cpunum, int cycles) {
-  if (static_cast<unsigned>(cpunum) >= static_cast<unsigned>(cpu_count)) [[unlikely]] {
-    check_cpunum(__func__, cpunum);
-    return 0;
-  }
-  CpuRecord& rec = cpu[cpunum];
+namespace {
+
+// A slice of cpunum, whose record is rec (apart, so that the record's
+// address stays in one register instead of being made again from the
+// number after every call).
+[[gnu::noinline]] int run_slice(CpuRecord& rec, int cpunum, int cycles) {
   int depth = context_depth;
   int previous = active_cpu;
   if (depth < CONTEXT_STACK_SIZE && cpunum != previous && family_owner[rec.family] == cpunum) [[likely]] {
@@ -361,6 +361,16 @@ int cpunum_execute(int cpunum, int cycles) {
     cpuintrf_pop_context();
   }
   return ran;
+}
+
+}  // namespace
+
+int cpunum_execute(int cpunum, int cycles) {
+  if (static_cast<unsigned>(cpunum) >= static_cast<unsigned>(cpu_count)) [[unlikely]] {
+    check_cpunum(__func__, cpunum);
+    return 0;
+  }
+  return run_slice(cpu[cpunum], cpunum, cycles);
 }
 
 void cpunum_reset(int cpunum, void* param, IrqCallback callback) {

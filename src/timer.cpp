@@ -165,10 +165,12 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
     for (int visited = 0; visited < totalcpu; visited++) {
       cpu = cpu >= last_cpu ? cpudata : cpu + 1;
       if (cpu->suspend || !(cpu->local_time < end)) continue;
-      lastcpu = activecpu = cpu;
-      *cycles = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
-      if (*cycles > 0) {
-        base_time = cpu->local_time + *cycles * cpu->seconds_per_cycle;
+      lastcpu = cpu;
+      int n = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
+      *cycles = n;
+      if (n > 0) {
+        activecpu = cpu;
+        base_time = cpu->local_time + n * cpu->seconds_per_cycle;
         *cpunum = cpu->cpu;
         return 1;
       }
@@ -341,8 +343,9 @@ int timer_next_slice(int* cpu, int* cycles) {
 namespace {
 
 // Every time moves back by a second, so that the doubles keep their
-// precision; the offset counts the seconds taken out.
-[[gnu::noinline]] void wrap_second() {
+// precision (the offset counts the seconds taken out); the present is the
+// CPU's time.
+[[gnu::noinline]] void wrap_second(const CpuTiming* cpu) {
   for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
   for (Timer* list : {timer_head, never_head})
     for (Timer* t = list; t; t = t->next) {
@@ -350,6 +353,8 @@ namespace {
       t->expire -= 1.0;
     }
   seconds_offset += 1.0;
+  base_time = cpu->local_time;
+  activecpu = nullptr;
 }
 
 }  // namespace
@@ -363,8 +368,8 @@ void timer_advance_cpu(int cpunum, int cycles) {
     cpu->lost = 0;
   }
   if (local >= 1.0) [[unlikely]] {
-    wrap_second();
-    local = cpu->local_time;
+    wrap_second(cpu);
+    return;
   }
   base_time = local;
   activecpu = nullptr;

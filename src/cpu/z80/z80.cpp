@@ -990,13 +990,19 @@ int z80_execute(int cycles) {
   if (Z80.HALT && !after_ei && cycles - Z80.extra_cycles > 0) {
     uintptr_t p = opcode_base + (rPC & opcode_address_mask);
     if (p >= opcode_lo && p < opcode_hi && *reinterpret_cast<const uint8_t*>(p) == 0x76) {
-      z80_icount = cycles - Z80.extra_cycles;
+      // (burn's steps on the count and R before they are stored.)
+      int left = cycles - Z80.extra_cycles - CYC(op, 0x76);
+      uint8_t r = static_cast<uint8_t>(Z80.R + 1);
+      if (left > 0) {
+        int n = (left + 3) / 4;
+        r = static_cast<uint8_t>(r + n);
+        left -= 4 * n;
+      }
       Z80.extra_cycles = 0;
       Z80.prev_pc = rPC;
-      Z80.R++;
-      z80_icount -= CYC(op, 0x76);
-      burn(z80_icount);
-      return cycles - z80_icount;
+      Z80.R = r;
+      z80_icount = left;
+      return cycles - left;
     }
   }
   return run(cycles);
