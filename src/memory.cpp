@@ -739,6 +739,25 @@ void memory_switch_context(int cpu) {
   bank_base[STATIC_RAM] = r.ram_base;
 }
 
+void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
+  memory_switch_context(cpu);
+  set_op_base(pc);
+  if (!valid_cpu(cpu)) return;
+  // Kept for the next switch when the words came from the family's own
+  // derivation, without an override, as the saved words of the index:
+  // then a PC of the same index under the same generation gives them again.
+  MemoryCpuRecord& r = cpudata[cpu];
+  const SavedOpcodeState& saved = r.saved_opcode;
+  const MemoryOpcodeWords& region = r.switch_context.opcode;
+  if (set_op_base == r.run_opbase && !r.opbase && r.switch_generation == map_generation &&
+      saved.generation == map_generation && saved.entry == opcode_entry &&
+      region.base - region.arg_base == saved.words.base - saved.words.arg_base &&
+      std::memcmp(&memory_active.opcode, &saved.words, sizeof saved.words) == 0) {
+    r.run_context = memory_active;
+    r.run_generation = map_generation;
+  }
+}
+
 uint8_t* install_mem_read_handler(int cpu, uint32_t start, uint32_t end, MemHandler h) {
   return install_mem("install_mem_read_handler", 8, MEMDIR_READ, cpu, start, end, h);
 }

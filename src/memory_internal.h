@@ -57,6 +57,12 @@ struct MemoryCpuRecord {
   // may take the short way for (one of the family with this CPU's table
   // geometry), else null.
   void (*run_opbase)(uint32_t pc) = nullptr;
+  // The whole active context that memory_switch_context_at last gave the
+  // CPU for a PC of read index run_context.words.entry (the switch image
+  // with the saved op-code words of that index), good while the map
+  // generation stays run_generation; 0: none.
+  MemoryActiveContext run_context{};
+  uint64_t run_generation = 0;
 };
 
 struct BankInfo {
@@ -140,34 +146,29 @@ int map_length(const Entry* map) {
 
 // The switch of a CPU about to run from pc (for the CPU interface): the same
 // as memory_switch_context followed by set_op_base(pc), the CPU's op-code
-// base function; short when the CPU comes back to the page of its last
-// derivation with nothing changed.
+// base function. When the CPU comes back to a PC of the read index of its
+// last such switch with nothing changed, the result is that switch's again
+// (the region and table words, and the saved op-code words of the index).
+void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc);
 [[gnu::always_inline]] inline void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
   using namespace memory_internal;
   if (cpu >= 0 && cpu < total_cpus) [[likely]] {
     const MemoryCpuRecord& r = cpudata[cpu];
-    if (set_op_base == r.run_opbase && r.switch_generation == map_generation && !r.opbase) [[likely]] {
-      // What set_op_base would look up and then take back from the saved
-      // words, on the tables and bases the switch gives.
+    if (r.run_generation == map_generation && set_op_base == r.run_opbase) [[likely]] {
+      // The index set_op_base would look up (the tables are the map's).
       const MemoryTableSet& set = r.mem;
       uint32_t a = pc & set.address_mask;
       uint32_t e = set.read.table[a >> (set.l2 + set.s)];
       if (e >= SUBTABLE_FIRST) [[unlikely]]
         e = set.read.table[(1u << set.l1) + ((e - SUBTABLE_FIRST) << set.l2) + ((a >> set.s) & ((1u << set.l2) - 1))];
-      const SavedOpcodeState& saved = r.saved_opcode;
-      const MemoryOpcodeWords& region = r.switch_context.opcode;
-      if (saved.generation == map_generation && saved.entry == e &&
-          region.base - region.arg_base == saved.words.base - saved.words.arg_base) [[likely]] {
-        memory_active.words = r.switch_context.words;
-        memory_active.words.entry = e;
-        memory_active.opcode = saved.words;
+      if (e == r.run_context.words.entry) [[likely]] {
+        memory_active = r.run_context;
         bank_base[STATIC_RAM] = r.ram_base;
         return;
       }
     }
   }
-  memory_switch_context(cpu);
-  set_op_base(pc);
+  memory_switch_context_run(cpu, set_op_base, pc);
 }
 
 // The state registry's entry points that the registration calls; tests may

@@ -490,4 +490,37 @@ TEST(M68000Glue, MemoryInterfaceSlotsAndTheResetCallback) {
   m68000_memory = m68000_default_memory;
 }
 
+// A driver's own change-PC slot sees every taken jump, the same page's too,
+// with the new PC, inside a slice as well as at its end.
+int pc_changes = 0;
+uint32_t last_changed_pc = 0;
+void counting_change_pc(uint32_t pc) {
+  ++pc_changes;
+  last_changed_pc = pc;
+  m68000_change_pc(pc);
+}
+TEST(M68000Glue, AChangePcSlotOfItsOwnSeesEveryJump) {
+  Program p;
+  p.code(0x400, {0x6102, HALT, RTS});  // bsr.s 0x404; 0x402: bra.s *; 0x404: rts
+  M68kMachine m;
+  ASSERT_TRUE(m.load(p.bytes));
+  m68000_memory.change_pc = counting_change_pc;
+  M68000Context c;
+  m68000_get_context(&c);
+  c.memory.change_pc = counting_change_pc;
+  m68000_set_context(&c);
+  pc_changes = 0;
+  m.step();  // BSR
+  EXPECT_EQ(pc_changes, 1);
+  EXPECT_EQ(last_changed_pc, 0x404u);
+  m.step();  // RTS
+  EXPECT_EQ(pc_changes, 2);
+  EXPECT_EQ(last_changed_pc, 0x402u);
+  const int used = m68000_execute(100);  // BRA.S * for 10 cycles each
+  EXPECT_EQ(pc_changes, 2 + used / 10);
+  EXPECT_EQ(last_changed_pc, 0x402u);
+  EXPECT_EQ(m.pc(), 0x402u);
+  m68000_memory = m68000_default_memory;
+}
+
 }  // namespace

@@ -203,4 +203,47 @@ TEST(SavedOpcodeState, TheCpuRunsFromTheBankAnotherCpuMovedWhileItWasSwitchedOut
   state_save_clear_all();
 }
 
+// Slices of changing lengths end with the PC now in RAM, now in the bank:
+// each switch in must give the words of the block the PC is in, not those
+// of the block of the last switch.
+TEST(SavedOpcodeState, EachSliceStartsFromTheBlockItsPcIsIn) {
+  std::vector<uint8_t> bin = read_file(fixture_path("m68k_hop.bin"));
+  ASSERT_GE(bin.size(), 0x2000u);
+  std::vector<uint8_t> ram = host_words(std::vector<uint8_t>(bin.begin(), bin.begin() + 0x1000), 0x10000);
+  std::vector<uint8_t> bank = host_words(std::vector<uint8_t>(bin.begin() + 0x1000, bin.begin() + 0x2000), 0x1000);
+
+  MachineDefinition machine{};
+  machine.cpu[0] = {CPU_M68000, 12000000, banked_read, banked_write, nullptr, nullptr, nullptr, 0, nullptr, 0, 0};
+  machine.fps = 60;
+  machine.cpu_slices_per_frame = 1;
+  MachineInPlace in_place(&machine, "tests/memory", "hop");
+  in_place.region(0, {ram.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
+
+  state_save_clear_all();
+  ASSERT_EQ(cpuintrf_init(), 0);
+  state_save_use_tag(1);
+  ASSERT_EQ(cpuintrf_init_cpu(0, CPU_M68000), 0);
+  state_save_use_tag(0);
+  ASSERT_EQ(memory_init(), 1);
+  memory_set_bank_base(1, bank.data());
+  cpunum_reset(0, nullptr, nullptr);
+
+  int in_bank = 0;
+  for (int slice = 0; slice < 200; slice++) {
+    cpunum_execute(0, 5 + (slice % 13) * 3);
+    uint32_t pc = cpunum_get_reg(0, M68K_PC);
+    ASSERT_TRUE(pc - 0x400 < 0x10 || pc - 0x200000 < 0x10) << "slice " << slice << " PC " << pc;
+    if (pc >= 0x200000) in_bank++;
+  }
+  EXPECT_GT(in_bank, 20);
+  EXPECT_LT(in_bank, 180);
+  int ram_count = host_word(ram, 0x4000), bank_count = host_word(ram, 0x4002);
+  EXPECT_GT(bank_count, 50);
+  EXPECT_TRUE(ram_count == bank_count || ram_count == bank_count + 1) << ram_count << " " << bank_count;
+
+  memory_teardown();
+  cpuintrf_exit_cpu(0);
+  state_save_clear_all();
+}
+
 }  // namespace

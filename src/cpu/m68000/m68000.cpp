@@ -58,7 +58,7 @@ const M68000Handler* dispatch = m68000_dispatch_table;
 M68000Handler return_table[65536];
 bool direct_memory = false;
 uint32_t amask = 0;
-bool own_change_pc = false;
+uint32_t entry_flip = 0;
 uint32_t odd_target = 0;
 static uint8_t* const no_pages[PAGE16_A24_COUNT] = {};
 uint8_t* const* pages_read = no_pages;
@@ -75,7 +75,8 @@ void update_direct_memory() {
   direct_memory = m.read8 == memory_readbyte_d16be_a24 && m.read16 == memory_readword_d16be_a24 &&
                   m.read32 == m68000_read_long && m.write8 == memory_writebyte_d16be_a24 &&
                   m.write16 == memory_writeword_d16be_a24 && m.write32 == m68000_write_long;
-  own_change_pc = m.change_pc == m68000_change_pc;
+  entry_flip = m.change_pc == m68000_change_pc ? 0 : 0x200;
+  static_assert(OPCODE_ENTRY_REDERIVE < 0x200);
   take_memory_view();
 }
 

@@ -390,7 +390,9 @@ inline void end_on_zero() {
 // the address error, are finished by the run loop as the instruction ends
 // (finish_jump), before anything else happens, so that the handlers'
 // path makes no call of its own.
-extern bool own_change_pc;  // the change-PC slot is the 24-bit bus's own
+// 0 while the change-PC slot is the 24-bit bus's own, else a bit that no
+// table entry and no opcode_entry holds, so that every jump is finished.
+extern uint32_t entry_flip;
 extern uint32_t odd_target;
 [[gnu::always_inline]] inline void jump(uint32_t target) {
   if (__builtin_expect(target & 1, 0)) {
@@ -400,7 +402,7 @@ extern uint32_t odd_target;
   }
   CTX.last_jump = target;
   PC = target & amask;  // (the 24-bit bus's mask is never wider than its 24 bits)
-  if (__builtin_expect(!own_change_pc || cur_memory_read_table[PC >> PAGE16_A24_SHIFT] != opcode_entry, 0))
+  if (__builtin_expect((cur_memory_read_table[PC >> PAGE16_A24_SHIFT] ^ entry_flip) != opcode_entry, 0))
     request(ATTN_NEW_PC);
 }
 void finish_jump();
