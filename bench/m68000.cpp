@@ -9,7 +9,6 @@
 // multiple of the Neo-Geo's 12 MHz main CPU.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "bench.h"
@@ -98,26 +97,7 @@ int run(const Workload& w) {
     }
     return done;
   };
-  if (zolt_bench::counting()) {
-    int64_t done = 0;
-    frames(2 * kSlice);  // warm-up
-    zolt_bench::measured([&] { done = frames(10 * kSlice); });
-    zolt_bench::count(w.name, double(done), "cycle");
-  } else {
-    constexpr int64_t kCycles = 1200000000;
-    // Best of five runs, timed by the process's CPU time so that other load
-    // on the machine does not count against the core.
-    double best = 1e30;
-    for (int r = 0; r < 5; ++r) {
-      std::clock_t t0 = std::clock();
-      int64_t done = frames(kCycles);
-      double s = double(std::clock() - t0) / CLOCKS_PER_SEC;
-      if (s > 0 && double(kCycles) / done * s < best) best = s * double(kCycles) / done;
-    }
-    double mhz = double(kCycles) / best / 1e6;
-    std::printf("%s_mhz: %.1f MHz\n", w.name, mhz);
-    std::printf("%s: %.1f x-realtime\n", w.name, mhz / 12.0);
-  }
+  zolt_bench::cpu_figure(w.name, kSlice, 12.0, frames);
   // The loop never leaves its path: the interrupt routine has counted frames
   // in D4 and the port has seen its writes.
   if (w.rom && (m68000_context.dar[4] == 0 || port_writes == 0)) {

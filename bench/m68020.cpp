@@ -4,7 +4,6 @@
 // Prints m68020_mhz (emulated cycles per second, in MHz) and m68020 as a
 // multiple of the Neo-Geo's 12 MHz main CPU.
 #include <cstdio>
-#include <ctime>
 #include <iterator>
 #include <vector>
 
@@ -66,26 +65,7 @@ int run(const char* name) {
     while (done < cycles) done += m68020_execute(kSlice);
     return done;
   };
-  if (zolt_bench::counting()) {
-    int64_t done = 0;
-    frames(2 * kSlice);  // warm-up
-    zolt_bench::measured([&] { done = frames(10 * kSlice); });
-    zolt_bench::count(name, double(done), "cycle");
-  } else {
-    constexpr int64_t kCycles = 1200000000;
-    // Best of five runs, timed by the process's CPU time so that other load
-    // on the machine does not count against the core.
-    double best = 1e30;
-    for (int r = 0; r < 5; ++r) {
-      std::clock_t t0 = std::clock();
-      int64_t done = frames(kCycles);
-      double s = double(std::clock() - t0) / CLOCKS_PER_SEC;
-      if (s > 0 && double(kCycles) / done * s < best) best = s * double(kCycles) / done;
-    }
-    double mhz = double(kCycles) / best / 1e6;
-    std::printf("%s_mhz: %.1f MHz\n", name, mhz);
-    std::printf("%s: %.1f x-realtime\n", name, mhz / 12.0);
-  }
+  zolt_bench::cpu_figure(name, kSlice, 12.0, frames);
   // The loop never leaves its path: the PC is inside the program and the
   // model is still the 68000.
   const uint32_t pc = m68020_get_reg(M68K_PC);
