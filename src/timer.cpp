@@ -1,6 +1,5 @@
 #include "timer.h"
 
-#include <cmath>
 #include <cstring>
 #include <initializer_list>
 
@@ -308,7 +307,7 @@ namespace {
 // CPUs are picked again from the first.
 [[gnu::noinline]] int fire_and_pick(int* cpu, int* cycles) {
   double t = next_expire();
-  if (!std::isnan(t) && t < TIME_NEVER) {
+  if (t < TIME_NEVER) {  // (never for a NaN)
     while (timer_head && timer_head->expire <= t) {
       Timer* timer = timer_head;
       base_time = timer->expire;
