@@ -165,15 +165,7 @@ TEST(SavedOpcodeState, TheCpuRunsFromTheBankAnotherCpuMovedWhileItWasSwitchedOut
   in_place.region(0, {ram0.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
   in_place.region(1, {ram1.data(), 0x10000, REGION_CPU2, ROMREGION_16BIT | ROMREGION_BE});
 
-  state_save_clear_all();
-  ASSERT_EQ(cpuintrf_init(), 0);
-  // Each CPU registers its state under its own tag, as the scheduler does.
-  state_save_use_tag(1);
-  ASSERT_EQ(cpuintrf_init_cpu(0, CPU_M68000), 0);
-  state_save_use_tag(2);
-  ASSERT_EQ(cpuintrf_init_cpu(1, CPU_M68000), 0);
-  state_save_use_tag(0);
-  ASSERT_EQ(memory_init(), 1);
+  ASSERT_TRUE(start_cpus_and_memory());
   memory_set_bank_base(1, bank_a.data());
   port_writes = 0;
   banked_override_calls = 0;
@@ -219,12 +211,7 @@ TEST(SavedOpcodeState, EachSliceStartsFromTheBlockItsPcIsIn) {
   MachineInPlace in_place(&machine, "tests/memory", "hop");
   in_place.region(0, {ram.data(), 0x10000, REGION_CPU1, ROMREGION_16BIT | ROMREGION_BE});
 
-  state_save_clear_all();
-  ASSERT_EQ(cpuintrf_init(), 0);
-  state_save_use_tag(1);
-  ASSERT_EQ(cpuintrf_init_cpu(0, CPU_M68000), 0);
-  state_save_use_tag(0);
-  ASSERT_EQ(memory_init(), 1);
+  ASSERT_TRUE(start_cpus_and_memory());
   memory_set_bank_base(1, bank.data());
   cpunum_reset(0, nullptr, nullptr);
 

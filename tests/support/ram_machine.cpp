@@ -1,6 +1,8 @@
 #include "support/ram_machine.h"
 
 #include "cpuexec.h"
+#include "cpuintrf.h"
+#include "state.h"
 
 namespace zolt_test {
 
@@ -61,6 +63,20 @@ void use_frame_counting_calls(int quit_after) {
   cpuexec_calls = {count_frame, nothing, nothing_named, nothing, nothing, nothing, nothing, nothing};
   frames_seen = 0;
   quit_at = quit_after;
+}
+
+bool start_cpus_and_memory() {
+  state_save_clear_all();
+  if (cpuintrf_init() != 0) return false;
+  for (int cpu = 0; cpu < MAX_CPU; cpu++) {
+    const int type = Machine->machine->cpu[cpu].cpu_type & ~CPU_FLAGS_MASK;
+    if (type == CPU_DUMMY) break;
+    state_save_use_tag(cpu + 1);
+    const bool ok = cpuintrf_init_cpu(cpu, type) == 0;
+    state_save_use_tag(0);
+    if (!ok) return false;
+  }
+  return memory_init() == 1;
 }
 
 }  // namespace zolt_test

@@ -53,6 +53,12 @@ class MachineInPlace {
   std::vector<int> regions_;
 };
 
+// The CPUs of the machine in place and the memory system, started the way
+// the scheduler starts them: the state entries cleared, each CPU's state
+// registered under its own tag (CPU n under n + 1), then the memory system.
+// False when a step fails.
+bool start_cpus_and_memory();
+
 // Points cpuexec_calls at calls that do nothing but count frames in
 // frames_seen (from 0): the frame update asks the main loop to end at frame
 // quit_after. cpuexec_restore_calls() puts the real ones back.
