@@ -82,11 +82,7 @@ void update_direct_memory() {
 
 uint32_t rd8_slow(uint32_t a) { return direct_memory ? memory_readbyte_d16be_a24(a) : m68000_memory.read8(a); }
 uint32_t rd16_slow(uint32_t a) { return direct_memory ? memory_readword_d16be_a24(a) : m68000_memory.read16(a); }
-uint32_t rd32_slow(uint32_t a) {
-  if (!direct_memory) return m68000_memory.read32(a);
-  uint32_t hi = memory_readword_d16be_a24(a);
-  return hi << 16 | memory_readword_d16be_a24(a + 2);
-}
+uint32_t rd32_slow(uint32_t a) { return direct_memory ? m68000_read_long(a) : m68000_memory.read32(a); }
 void wr8_slow(uint32_t a, uint32_t v) {
   if (direct_memory) memory_writebyte_d16be_a24(a, uint8_t(v));
   else m68000_memory.write8(a, uint8_t(v));
@@ -103,9 +99,8 @@ uint32_t wr32_slow_keep(uint32_t a, uint32_t v, uint32_t keep) {
   return keep;
 }
 void wr32_slow(uint32_t a, uint32_t v) {
-  if (!direct_memory) return m68000_memory.write32(a, v);
-  memory_writeword_d16be_a24(a, uint16_t(v >> 16));
-  memory_writeword_d16be_a24(a + 2, uint16_t(v));
+  if (direct_memory) m68000_write_long(a, v);
+  else m68000_memory.write32(a, v);
 }
 }  // namespace m68k
 
