@@ -744,18 +744,16 @@ void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32
   set_op_base(pc);
   if (!valid_cpu(cpu)) return;
   // Kept for the next switch when the words came from the family's own
-  // derivation, without an override, as the saved words of the index, for
-  // a PC in a page of the level-1 table: then a PC in a page of the same
-  // index under the same generation gives them again.
+  // derivation, without an override, for a PC in a page of the level-1
+  // table: then a PC in a page of the same index under the same generation
+  // gives them again. (That derivation leaves the saved words of the index,
+  // current, whenever it reaches a block; not for mapped I/O.)
   MemoryCpuRecord& r = cpudata[cpu];
+  if (set_op_base != r.run_opbase || r.opbase) return;
   int shift = r.mem.l2 + r.mem.s;
   if (r.mem.read.table[(pc & r.mem.address_mask) >> shift] != opcode_entry) return;
   const SavedOpcodeState& saved = r.saved_opcode;
-  const MemoryOpcodeWords& region = r.switch_context.opcode;
-  if (set_op_base == r.run_opbase && !r.opbase && r.switch_generation == map_generation &&
-      saved.generation == map_generation && saved.entry == opcode_entry &&
-      region.base - region.arg_base == saved.words.base - saved.words.arg_base &&
-      std::memcmp(&memory_active.opcode, &saved.words, sizeof saved.words) == 0) {
+  if (saved.generation == map_generation && saved.entry == opcode_entry) {
     r.run_context = memory_active;
     r.run_generation = map_generation;
     r.run_shift = shift;
