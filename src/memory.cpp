@@ -706,11 +706,7 @@ namespace {
   w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
   w.lo = w.base;
   w.hi = r.region_base ? w.base + r.opcode_length : w.base;
-  w.pc_lo = w.lo - w.base;
-  w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
-  w.pc_span32 = w.hi - w.lo >= 4 ? w.hi - w.lo - 3 : 0;
-  w.arg_pc_lo = w.arg_lo - w.arg_base;
-  w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
+  memory_opcode_window(w);
   c.memory_read_table = r.mem.read.table;
   c.memory_write_table = r.mem.write.table;
   c.port_read_table = r.port.read.table;
