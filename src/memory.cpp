@@ -154,15 +154,19 @@ const MemoryRegion* cpu_region(int cpu) {
   return nullptr;
 }
 
+// The words of a CPU's context that name its tables.
+void table_words(MemoryContextWords& c, const MemoryCpuRecord& r) {
+  c.memory_read_table = r.mem.read.table;
+  c.memory_write_table = r.mem.write.table;
+  c.port_read_table = r.port.read.table;
+  c.port_write_table = r.port.write.table;
+  c.page_read16 = r.page_read ? r.page_read : no_pages;
+  c.page_write16 = r.page_write ? r.page_write : no_pages;
+}
+
 void repoint_active_context(int cpu) {
   if (cpu != active_cpu || cpu < 0) return;
-  MemoryCpuRecord& r = cpudata[cpu];
-  cur_memory_read_table = r.mem.read.table;
-  cur_memory_write_table = r.mem.write.table;
-  cur_port_read_table = r.port.read.table;
-  cur_port_write_table = r.port.write.table;
-  page_read16_a24 = r.page_read ? r.page_read : no_pages;
-  page_write16_a24 = r.page_write ? r.page_write : no_pages;
+  table_words(memory_active.words, cpudata[cpu]);
 }
 
 bool alloc_table_set(MemoryTableSet& set, int cpu, int space, int bits, int width) {
@@ -707,12 +711,7 @@ namespace {
   w.lo = w.base;
   w.hi = r.region_base ? w.base + r.opcode_length : w.base;
   memory_opcode_window(w);
-  c.memory_read_table = r.mem.read.table;
-  c.memory_write_table = r.mem.write.table;
-  c.port_read_table = r.port.read.table;
-  c.port_write_table = r.port.write.table;
-  c.page_read16 = r.page_read ? r.page_read : no_pages;
-  c.page_write16 = r.page_write ? r.page_write : no_pages;
+  table_words(c, r);
   c.opbase_override = r.opbase;
   c.address_mask = r.mem.address_mask;
   c.port_address_mask = r.port.address_mask;
