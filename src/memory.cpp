@@ -223,9 +223,9 @@ bool init_cpu_tables() {
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
     // The type's op-code base function, when it is the family's member for
     // these tables.
-    int l1 = 0, l2 = 0;
-    void (*member)(uint32_t) = opbase_member(width, r.mem.address_bits, l1, l2);
-    if (member && member == cpuintrf[type].set_op_base && l1 == r.mem.l1 && l2 == r.mem.l2) r.run_opbase = member;
+    const OpbaseMember* m = opbase_member(cpuintrf[type].set_op_base);
+    if (m && m->bus == width && m->bits == r.mem.address_bits && m->l1 == r.mem.l1 && m->l2 == r.mem.l2)
+      r.run_opbase = m->fn;
     if (cpuintrf[type].memory_read == memory_readbyte_d16be_a24 && r.mem.address_bits == 24 &&
         r.mem.l2 + r.mem.s == PAGE16_A24_SHIFT) {
       r.page_read = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));

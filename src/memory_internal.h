@@ -116,10 +116,14 @@ void update_bank_pages(int bank);
 // changed; index is the read-table index the bases came from.
 void update_opcode_bounds(int index);
 
-// The op-code base function of the family for a bus width and address
-// bits (of either byte order: both derive alike), and the level-1 and
-// subtable bits of its lookup; null when the family has no such member.
-void (*opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc);
+// A member of the op-code base family: its bus width and address bits, and
+// the level-1 and subtable bits of its lookup.
+struct OpbaseMember {
+  int bus, bits, l1, l2;
+  void (*fn)(uint32_t pc);
+};
+// The family's member that fn is; null when fn is none of them.
+const OpbaseMember* opbase_member(void (*fn)(uint32_t pc));
 
 // The built-in handler tables' static entries.
 void init_static_handlers();
