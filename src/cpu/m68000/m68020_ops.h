@@ -9,8 +9,8 @@
 // reads and writes memory only through m68x_memory with the address ANDed
 // with addr_mask (program-space reads alone take theirs unmasked), stores
 // flags unnormalised, and lowers m68x_icount only by what its operands or
-// outcome add: the execute loop charges the opcode's base cycles after it
-// returns. A handler whose form the model lacks tests cpu_type itself and
+// outcome add: its threaded form (below) charges the opcode's base cycles
+// after it returns. A handler whose form the model lacks tests cpu_type itself and
 // takes the illegal-instruction exception before any extension word.
 #pragma once
 
@@ -387,8 +387,8 @@ template <int SZ> inline void set_logic(uint32_t res) {
 // cycles, so where the call stays a call (unoptimised builds, the
 // sanitizers) the stack holds at most kM68xChainCycles / 2 frames. Each
 // step is the loop's own: prev_pc, the opcode word into ir, the handler,
-// the charge by ir. The opcode word, the pc and the counter travel in
-// registers too.
+// the charge by ir. The opcode word and the pc travel in registers too;
+// the counter stays in memory.
 inline constexpr int32_t kM68xChainCycles = 1024;
 // The step whose opcode word needs the refill of a word at a time (out of
 // line, entered by a jump).
@@ -414,8 +414,8 @@ void m68x_chain_slow();
 #define M68X_THREADED_ATTR [[gnu::noipa, gnu::flatten]]
 #endif
 template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded(uint32_t ir, uint32_t pc) {
-  // The record and the counter get the values they already hold: stored
-  // here, they reach the handler's reads in registers.
+  // The record gets the opcode word and the pc it would hold: stored here,
+  // they reach the handler's reads in registers.
   m68x::S.ir = ir;
   m68x::S.pc = pc;
   H();
