@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "cpu/m68000/m68020.h"
 #include "memory.h"
@@ -70,13 +69,15 @@ inline bool prefetch_refill_dword(uint32_t aligned) {
   if (uintptr_t{h} - opcode_pc_lo >= opcode_pc_span32 || m68x_memory.opcode_xor != 2) [[unlikely]]
     return false;
   S.prefetch_addr = aligned;
-  std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+  S.prefetch_data = memory_detail::load<uint32_t>(reinterpret_cast<const uint8_t*>(opcode_base + h));
   return true;
 }
 inline void prefetch_refill(uint32_t aligned) {
   if (!prefetch_refill_dword(aligned)) [[unlikely]]
     prefetch_refill_words(aligned);
 }
+// The word at pc out of the filled prefetch.
+inline uint32_t prefetch_word(uint32_t pc) { return (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16; }
 
 }  // namespace m68x
 
@@ -87,7 +88,7 @@ inline void prefetch_refill(uint32_t aligned) {
   uint32_t pc = S.pc;
   if ((pc & ~3u) != S.prefetch_addr) m68x::prefetch_refill(pc & ~3u);
   S.pc = pc + 2;
-  return (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  return m68x::prefetch_word(pc);
 }
 // A long: two words, high first; one starting in the low half of a dword
 // refills between its words. pc += 4.
@@ -401,7 +402,7 @@ void m68x_chain_slow();
   if ((pc & ~3u) != S.prefetch_addr && !m68x::prefetch_refill_dword(pc & ~3u)) [[unlikely]]
     return m68x_chain_slow();
   // (pc + 2 reaches the record in the threaded form.)
-  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  const uint32_t ir = m68x::prefetch_word(pc);
   m68x_thread_table[ir](ir, pc + 2);
 }
 // (noipa: each handler keeps its own dispatch jump, none is split off and
