@@ -3,6 +3,7 @@
 // its extended CRT controller set to arcade-monitor timings.
 #include <cstdint>
 
+#include "byteorder.h"
 #include "log.h"
 #include "msdos/config.h"
 #include "msdos/svga15khz.h"
@@ -68,7 +69,11 @@ uint8_t bios_byte(uint32_t offset) {
   return b;
 }
 
-int bios_word(uint32_t offset) { return bios_byte(offset) | bios_byte(offset + 1) << 8; }
+int bios_word(uint32_t offset) {
+  uint8_t b[2] = {};
+  dos::dosmemget(MACH64_BIOS + offset, 2, b);
+  return get_le16(b);
+}
 
 const char* clock_type_name(int type) {
   static const char* const names[] = {"ATI18818-1", "ICS2595", "STG1703", "CH8398",

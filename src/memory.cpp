@@ -154,15 +154,19 @@ const MemoryRegion* cpu_region(int cpu) {
   return nullptr;
 }
 
+// The words of a CPU's context that name its tables.
+void table_words(MemoryContextWords& c, const MemoryCpuRecord& r) {
+  c.memory_read_table = r.mem.read.table;
+  c.memory_write_table = r.mem.write.table;
+  c.port_read_table = r.port.read.table;
+  c.port_write_table = r.port.write.table;
+  c.page_read16 = r.page_read ? r.page_read : no_pages;
+  c.page_write16 = r.page_write ? r.page_write : no_pages;
+}
+
 void repoint_active_context(int cpu) {
   if (cpu != active_cpu || cpu < 0) return;
-  MemoryCpuRecord& r = cpudata[cpu];
-  cur_memory_read_table = r.mem.read.table;
-  cur_memory_write_table = r.mem.write.table;
-  cur_port_read_table = r.port.read.table;
-  cur_port_write_table = r.port.write.table;
-  page_read16_a24 = r.page_read ? r.page_read : no_pages;
-  page_write16_a24 = r.page_write ? r.page_write : no_pages;
+  table_words(memory_active.words, cpudata[cpu]);
 }
 
 bool alloc_table_set(MemoryTableSet& set, int cpu, int space, int bits, int width) {
@@ -219,9 +223,9 @@ bool init_cpu_tables() {
     if (!alloc_table_set(r.mem, cpu, MEMSPACE_MEM, memory_address_bits_of_type(type), width)) return false;
     // The type's op-code base function, when it is the family's member for
     // these tables.
-    int l1 = 0, l2 = 0;
-    void (*member)(uint32_t) = opbase_member(width, r.mem.address_bits, l1, l2);
-    if (member && member == cpuintrf[type].set_op_base && l1 == r.mem.l1 && l2 == r.mem.l2) r.run_opbase = member;
+    const OpbaseMember* m = opbase_member(cpuintrf[type].set_op_base);
+    if (m && m->bus == width && m->bits == r.mem.address_bits && m->l1 == r.mem.l1 && m->l2 == r.mem.l2)
+      r.run_opbase = m->fn;
     if (cpuintrf[type].memory_read == memory_readbyte_d16be_a24 && r.mem.address_bits == 24 &&
         r.mem.l2 + r.mem.s == PAGE16_A24_SHIFT) {
       r.page_read = static_cast<uint8_t**>(std::calloc(PAGE16_A24_COUNT, sizeof(uint8_t*)));
@@ -706,17 +710,8 @@ namespace {
   w.arg_hi = r.ram_base ? w.arg_base + r.region_length : w.arg_base;
   w.lo = w.base;
   w.hi = r.region_base ? w.base + r.opcode_length : w.base;
-  w.pc_lo = w.lo - w.base;
-  w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
-  w.pc_span32 = w.hi - w.lo >= 4 ? w.hi - w.lo - 3 : 0;
-  w.arg_pc_lo = w.arg_lo - w.arg_base;
-  w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
-  c.memory_read_table = r.mem.read.table;
-  c.memory_write_table = r.mem.write.table;
-  c.port_read_table = r.port.read.table;
-  c.port_write_table = r.port.write.table;
-  c.page_read16 = r.page_read ? r.page_read : no_pages;
-  c.page_write16 = r.page_write ? r.page_write : no_pages;
+  memory_opcode_window(w);
+  table_words(c, r);
   c.opbase_override = r.opbase;
   c.address_mask = r.mem.address_mask;
   c.port_address_mask = r.port.address_mask;
@@ -744,18 +739,16 @@ void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32
   set_op_base(pc);
   if (!valid_cpu(cpu)) return;
   // Kept for the next switch when the words came from the family's own
-  // derivation, without an override, as the saved words of the index, for
-  // a PC in a page of the level-1 table: then a PC in a page of the same
-  // index under the same generation gives them again.
+  // derivation, without an override, for a PC in a page of the level-1
+  // table: then a PC in a page of the same index under the same generation
+  // gives them again. (That derivation leaves the saved words of the index,
+  // current, whenever it reaches a block; not for mapped I/O.)
   MemoryCpuRecord& r = cpudata[cpu];
+  if (set_op_base != r.run_opbase || r.opbase) return;
   int shift = r.mem.l2 + r.mem.s;
   if (r.mem.read.table[(pc & r.mem.address_mask) >> shift] != opcode_entry) return;
   const SavedOpcodeState& saved = r.saved_opcode;
-  const MemoryOpcodeWords& region = r.switch_context.opcode;
-  if (set_op_base == r.run_opbase && !r.opbase && r.switch_generation == map_generation &&
-      saved.generation == map_generation && saved.entry == opcode_entry &&
-      region.base - region.arg_base == saved.words.base - saved.words.arg_base &&
-      std::memcmp(&memory_active.opcode, &saved.words, sizeof saved.words) == 0) {
+  if (saved.generation == map_generation && saved.entry == opcode_entry) {
     r.run_context = memory_active;
     r.run_generation = map_generation;
     r.run_shift = shift;

@@ -202,13 +202,15 @@ inline uint8_t cpu_readop_arg(uint32_t pc) {
   if (p < opcode_arg_lo || p >= opcode_arg_hi) return 0xff;
   return *reinterpret_cast<const uint8_t*>(p);
 }
-inline void memory_opcode_window() {
-  opcode_pc_lo = opcode_lo - opcode_base;
-  opcode_pc_span16 = opcode_hi - opcode_lo >= 2 ? opcode_hi - opcode_lo - 1 : 0;
-  opcode_pc_span32 = opcode_hi - opcode_lo >= 4 ? opcode_hi - opcode_lo - 3 : 0;
-  opcode_arg_pc_lo = opcode_arg_lo - opcode_arg_base;
-  opcode_arg_pc_span16 = opcode_arg_hi - opcode_arg_lo >= 2 ? opcode_arg_hi - opcode_arg_lo - 1 : 0;
+// The windows of a set of op-code words, from its bases and bounds.
+inline void memory_opcode_window(MemoryOpcodeWords& w) {
+  w.pc_lo = w.lo - w.base;
+  w.pc_span16 = w.hi - w.lo >= 2 ? w.hi - w.lo - 1 : 0;
+  w.pc_span32 = w.hi - w.lo >= 4 ? w.hi - w.lo - 3 : 0;
+  w.arg_pc_lo = w.arg_lo - w.arg_base;
+  w.arg_pc_span16 = w.arg_hi - w.arg_lo >= 2 ? w.arg_hi - w.arg_lo - 1 : 0;
 }
+inline void memory_opcode_window() { memory_opcode_window(memory_active.opcode); }
 inline uint16_t cpu_readop16(uint32_t pc) {
   if (uintptr_t{pc} - opcode_pc_lo >= opcode_pc_span16) return 0xffff;
   uint16_t v;

@@ -69,48 +69,40 @@ void set_opbase(uint32_t pc) {
 
 }  // namespace memory_detail
 
+// The family's members: tag, bus width and address bits.
+#define ZOLT_OPBASE_FAMILY(X) \
+  X(8, 8, 16)                 \
+  X(8, 8, 20)                 \
+  X(8, 8, 21)                 \
+  X(8, 8, 24)                 \
+  X(16be, 16, 16)             \
+  X(16be, 16, 24)             \
+  X(16be, 16, 32)             \
+  X(16le, 16, 16)             \
+  X(16le, 16, 17)             \
+  X(16le, 16, 24)             \
+  X(16le, 16, 29)             \
+  X(16le, 16, 32)             \
+  X(32be, 32, 24)             \
+  X(32be, 32, 29)             \
+  X(32be, 32, 32)             \
+  X(32le, 32, 26)             \
+  X(32le, 32, 29)             \
+  X(32le, 32, 32)             \
+  X(32be, 32, 18)
+
 #define ZOLT_OPBASE(tag, bus, bits) \
   void memory_set_opbase_d##tag##_a##bits(uint32_t pc) { memory_detail::set_opbase<bus, bits>(pc); }
-ZOLT_OPBASE(8, 8, 16)
-ZOLT_OPBASE(8, 8, 20)
-ZOLT_OPBASE(8, 8, 21)
-ZOLT_OPBASE(8, 8, 24)
-ZOLT_OPBASE(16be, 16, 16)
-ZOLT_OPBASE(16be, 16, 24)
-ZOLT_OPBASE(16be, 16, 32)
-ZOLT_OPBASE(16le, 16, 16)
-ZOLT_OPBASE(16le, 16, 17)
-ZOLT_OPBASE(16le, 16, 24)
-ZOLT_OPBASE(16le, 16, 29)
-ZOLT_OPBASE(16le, 16, 32)
-ZOLT_OPBASE(32be, 32, 24)
-ZOLT_OPBASE(32be, 32, 29)
-ZOLT_OPBASE(32be, 32, 32)
-ZOLT_OPBASE(32le, 32, 26)
-ZOLT_OPBASE(32le, 32, 29)
-ZOLT_OPBASE(32le, 32, 32)
-ZOLT_OPBASE(32be, 32, 18)
+ZOLT_OPBASE_FAMILY(ZOLT_OPBASE)
+#undef ZOLT_OPBASE
 
-void (*memory_internal::opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc) {
-  struct Member {
-    int bus, bits, l1, l2;
-    void (*fn)(uint32_t pc);
-  };
+const memory_internal::OpbaseMember* memory_internal::opbase_member(void (*fn)(uint32_t pc)) {
 #define ZOLT_MEMBER(tag, b, n) \
-  {b, n, memory_detail::Geometry<b, n>::l1, memory_detail::Geometry<b, n>::l2, memory_set_opbase_d##tag##_a##n}
-  static const Member members[] = {
-      ZOLT_MEMBER(8, 8, 16),       ZOLT_MEMBER(8, 8, 20),       ZOLT_MEMBER(8, 8, 21),       ZOLT_MEMBER(8, 8, 24),
-      ZOLT_MEMBER(16be, 16, 16),   ZOLT_MEMBER(16be, 16, 24),   ZOLT_MEMBER(16be, 16, 32),   ZOLT_MEMBER(16le, 16, 17),
-      ZOLT_MEMBER(16le, 16, 29),   ZOLT_MEMBER(32be, 32, 24),   ZOLT_MEMBER(32be, 32, 29),   ZOLT_MEMBER(32be, 32, 32),
-      ZOLT_MEMBER(32le, 32, 26),   ZOLT_MEMBER(32be, 32, 18),
-  };
+  {b, n, memory_detail::Geometry<b, n>::l1, memory_detail::Geometry<b, n>::l2, memory_set_opbase_d##tag##_a##n},
+  static const OpbaseMember members[] = {ZOLT_OPBASE_FAMILY(ZOLT_MEMBER)};
 #undef ZOLT_MEMBER
-  for (const Member& m : members)
-    if (m.bus == bus && m.bits == bits) {
-      l1 = m.l1;
-      l2 = m.l2;
-      return m.fn;
-    }
+  for (const OpbaseMember& m : members)
+    if (m.fn == fn) return &m;
   return nullptr;
 }
 

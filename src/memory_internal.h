@@ -116,10 +116,14 @@ void update_bank_pages(int bank);
 // changed; index is the read-table index the bases came from.
 void update_opcode_bounds(int index);
 
-// The op-code base function of the family for a bus width and address
-// bits (of either byte order: both derive alike), and the level-1 and
-// subtable bits of its lookup; null when the family has no such member.
-void (*opbase_member(int bus, int bits, int& l1, int& l2))(uint32_t pc);
+// A member of the op-code base family: its bus width and address bits, and
+// the level-1 and subtable bits of its lookup.
+struct OpbaseMember {
+  int bus, bits, l1, l2;
+  void (*fn)(uint32_t pc);
+};
+// The family's member that fn is; null when fn is none of them.
+const OpbaseMember* opbase_member(void (*fn)(uint32_t pc));
 
 // The built-in handler tables' static entries.
 void init_static_handlers();
@@ -147,16 +151,18 @@ int map_length(const Entry* map) {
 
 // The switch of a CPU about to run from pc (for the CPU interface): the same
 // as memory_switch_context followed by set_op_base(pc), the CPU's op-code
-// base function. When the CPU comes back to a PC of the read index of its
-// last such switch with nothing changed, the result is that switch's again
-// (the region and table words, and the saved op-code words of the index),
-// kept for a PC in a page that the level-1 read table names whole.
+// base function (the same one at every call for the CPU). When the CPU comes
+// back to a PC of the read index of its last such switch with nothing
+// changed, the result is that switch's again (the region and table words,
+// and the saved op-code words of the index), kept for a PC in a page that
+// the level-1 read table names whole. (Only a switch through run_opbase
+// keeps it, so a current one needs no second look at the function.)
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc);
 [[gnu::always_inline]] inline void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
   using namespace memory_internal;
   if (static_cast<unsigned>(cpu) < static_cast<unsigned>(total_cpus)) [[likely]] {
     const MemoryCpuRecord& r = cpudata[cpu];
-    if (r.run_generation == map_generation && set_op_base == r.run_opbase) [[likely]] {
+    if (r.run_generation == map_generation) [[likely]] {
       // The index set_op_base would look up (the tables are the map's; a
       // PC in a page of a subtable takes the full way).
       uint32_t e = r.mem.read.table[(pc & r.mem.address_mask) >> r.run_shift];

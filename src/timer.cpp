@@ -16,7 +16,7 @@ Timer* timer_free_head;  // free list (next only)
 
 CpuTiming cpudata[MAX_CPU];
 int totalcpu;
-CpuTiming* last_cpu = cpudata;  // the record of the last CPU (the first when none)
+CpuTiming* final_cpu = cpudata;  // the record of the highest-numbered CPU (the first when none)
 CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
 uint32_t suspended_cpus;  // bit n: CPU n has a reason to be suspended
@@ -159,29 +159,27 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
 }
 
 [[gnu::always_inline]] inline int pick_cpu(int* cpunum, int* cycles, double end) {
-  {
-    CpuTiming* cpu = lastcpu;
-    for (int visited = 0; visited < totalcpu; visited++) {
-      cpu = cpu >= last_cpu ? cpudata : cpu + 1;
-      if (cpu->suspend || !(cpu->local_time < end)) continue;
-      lastcpu = cpu;
-      int n = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
-      *cycles = n;
-      if (n > 0) {
-        activecpu = cpu;
-        base_time = cpu->local_time + n * cpu->seconds_per_cycle;
-        *cpunum = cpu->cpu;
-        return 1;
-      }
-      break;  // it lags by less than one cycle
+  CpuTiming* cpu = lastcpu;
+  for (int visited = 0; visited < totalcpu; visited++) {
+    cpu = cpu >= final_cpu ? cpudata : cpu + 1;
+    if (cpu->suspend || !(cpu->local_time < end)) continue;
+    lastcpu = cpu;
+    int n = static_cast<int>((end - cpu->local_time) * cpu->cycles_per_second);
+    *cycles = n;
+    if (n > 0) {
+      activecpu = cpu;
+      base_time = cpu->local_time + n * cpu->seconds_per_cycle;
+      *cpunum = cpu->cpu;
+      return 1;
     }
+    break;  // it lags by less than one cycle
   }
   // Nobody can run: the suspended CPUs move up to the timer.
   for (uint32_t m = suspended_cpus; m; m &= m - 1) {
-    CpuTiming* cpu = &cpudata[__builtin_ctz(m)];
-    if (!cpu->keep_time) {
-      cpu->local_time = end;
-      cpu->lost = 0;
+    CpuTiming* held = &cpudata[__builtin_ctz(m)];
+    if (!held->keep_time) {
+      held->local_time = end;
+      held->lost = 0;
     }
   }
   activecpu = nullptr;
@@ -210,8 +208,8 @@ void timer_system_init() {
   if (totalcpu > MAX_CPU) totalcpu = MAX_CPU;
   if (totalcpu < 0) totalcpu = 0;
   activecpu = nullptr;
-  last_cpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
-  lastcpu = last_cpu;
+  final_cpu = totalcpu > 0 ? &cpudata[totalcpu - 1] : cpudata;
+  lastcpu = final_cpu;
 
   for (int i = 0; i < totalcpu; i++) {
     const CpuSlot& slot = Machine->machine->cpu[i];
@@ -328,7 +326,7 @@ namespace {
     }
   }
 
-  lastcpu = last_cpu;
+  lastcpu = final_cpu;
   return pick_cpu(cpu, cycles, next_expire());
 }
 

@@ -346,7 +346,7 @@ void m68x_chain_slow() {
   const uint32_t pc = S.pc;
   m68x::prefetch_refill_words(pc & ~3u);
   S.pc = pc + 2;
-  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  const uint32_t ir = m68x::prefetch_word(pc);
   m68x_thread_table[ir](ir, pc + 2);
 }
 

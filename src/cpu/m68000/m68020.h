@@ -51,8 +51,8 @@ enum M68xCoreRegister : int {
 };
 
 using M68xHandler = void (*)();
-// A threaded form (see m68020_ops.h): the opcode word, the pc past it and
-// the cycle counter, which it stores before its handler runs.
+// A threaded form (see m68020_ops.h): the opcode word and the pc past it,
+// which it stores into the record before its handler runs.
 using M68xThreaded = void (*)(uint32_t ir, uint32_t pc);
 
 // The whole processor state. Flags are kept as the raw values of the last

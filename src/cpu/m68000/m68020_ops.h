@@ -9,13 +9,12 @@
 // reads and writes memory only through m68x_memory with the address ANDed
 // with addr_mask (program-space reads alone take theirs unmasked), stores
 // flags unnormalised, and lowers m68x_icount only by what its operands or
-// outcome add: the execute loop charges the opcode's base cycles after it
-// returns. A handler whose form the model lacks tests cpu_type itself and
+// outcome add: its threaded form (below) charges the opcode's base cycles
+// after it returns. A handler whose form the model lacks tests cpu_type itself and
 // takes the illegal-instruction exception before any extension word.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 
 #include "cpu/m68000/m68020.h"
 #include "memory.h"
@@ -70,13 +69,15 @@ inline bool prefetch_refill_dword(uint32_t aligned) {
   if (uintptr_t{h} - opcode_pc_lo >= opcode_pc_span32 || m68x_memory.opcode_xor != 2) [[unlikely]]
     return false;
   S.prefetch_addr = aligned;
-  std::memcpy(&S.prefetch_data, reinterpret_cast<const void*>(opcode_base + h), 4);
+  S.prefetch_data = memory_detail::load<uint32_t>(reinterpret_cast<const uint8_t*>(opcode_base + h));
   return true;
 }
 inline void prefetch_refill(uint32_t aligned) {
   if (!prefetch_refill_dword(aligned)) [[unlikely]]
     prefetch_refill_words(aligned);
 }
+// The word at pc out of the filled prefetch.
+inline uint32_t prefetch_word(uint32_t pc) { return (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16; }
 
 }  // namespace m68x
 
@@ -87,7 +88,7 @@ inline void prefetch_refill(uint32_t aligned) {
   uint32_t pc = S.pc;
   if ((pc & ~3u) != S.prefetch_addr) m68x::prefetch_refill(pc & ~3u);
   S.pc = pc + 2;
-  return (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  return m68x::prefetch_word(pc);
 }
 // A long: two words, high first; one starting in the low half of a dword
 // refills between its words. pc += 4.
@@ -387,8 +388,8 @@ template <int SZ> inline void set_logic(uint32_t res) {
 // cycles, so where the call stays a call (unoptimised builds, the
 // sanitizers) the stack holds at most kM68xChainCycles / 2 frames. Each
 // step is the loop's own: prev_pc, the opcode word into ir, the handler,
-// the charge by ir. The opcode word, the pc and the counter travel in
-// registers too.
+// the charge by ir. The opcode word and the pc travel in registers too;
+// the counter stays in memory.
 inline constexpr int32_t kM68xChainCycles = 1024;
 // The step whose opcode word needs the refill of a word at a time (out of
 // line, entered by a jump).
@@ -401,7 +402,7 @@ void m68x_chain_slow();
   if ((pc & ~3u) != S.prefetch_addr && !m68x::prefetch_refill_dword(pc & ~3u)) [[unlikely]]
     return m68x_chain_slow();
   // (pc + 2 reaches the record in the threaded form.)
-  const uint32_t ir = (pc & 2) ? S.prefetch_data & 0xffff : S.prefetch_data >> 16;
+  const uint32_t ir = m68x::prefetch_word(pc);
   m68x_thread_table[ir](ir, pc + 2);
 }
 // (noipa: each handler keeps its own dispatch jump, none is split off and
@@ -414,8 +415,8 @@ void m68x_chain_slow();
 #define M68X_THREADED_ATTR [[gnu::noipa, gnu::flatten]]
 #endif
 template <M68xHandler H> M68X_THREADED_ATTR void m68x_threaded(uint32_t ir, uint32_t pc) {
-  // The record and the counter get the values they already hold: stored
-  // here, they reach the handler's reads in registers.
+  // The record gets the opcode word and the pc it would hold: stored here,
+  // they reach the handler's reads in registers.
   m68x::S.ir = ir;
   m68x::S.pc = pc;
   H();

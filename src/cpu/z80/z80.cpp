@@ -1153,7 +1153,6 @@ uint32_t z80_get_reg(int regnum) {
     case Z80_IRQ_STATE: return Z80.irq_state;
     case Z80_DC0: case Z80_DC1: case Z80_DC2: case Z80_DC3: return Z80.int_state[regnum - Z80_DC0];
     case REG_PREVIOUSPC: return Z80.prev_pc & 0xffff;
-    case REG_PC: return Z80.PC.d;
     case REG_SP: return Z80.SP.d;
     default:
       if (regnum <= REG_SP_CONTENTS) {
