@@ -340,11 +340,20 @@ int zip_read_entry(ZipFile* zip, ZipEntry* ent, uint8_t* buffer) {
     zip_error(r->reason, r->message, zip->zip);
     return r->code;
   }
-  if (ent->compression_method == 0) return zip_read_raw(zip, ent, buffer);
-  int err = zip_seek_to_data(zip, ent);
-  if (err != 0) return err;
-  if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
-    zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
+  if (ent->compression_method == 0) {
+    int err = zip_read_raw(zip, ent, buffer);
+    if (err != 0) return err;
+  } else {
+    int err = zip_seek_to_data(zip, ent);
+    if (err != 0) return err;
+    if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
+      zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
+      return -3;
+    }
+  }
+  // The data read must be the data the directory describes.
+  if (static_cast<uint32_t>(crc32(0, buffer, ent->uncompressed_size)) != ent->crc32) {
+    zip_error("CRC-32 of the data does not match the directory", ERROR_CORRUPT, zip->zip);
     return -3;
   }
   return 0;
