@@ -60,6 +60,26 @@ class FileIo : public ::testing::Test {
   // Keeps a directory text alive for the directory variables.
   const char* keep(const std::string& s) { return kept_.emplace_back(s).c_str(); }
 
+  // The kinds of file that a run saves whole, each with its directory made:
+  // the kind, the file name osd_fopen is given and the path it writes.
+  struct SavedFile {
+    int kind;
+    const char* file;
+    std::string path;
+  };
+  std::vector<SavedFile> saved_files() {
+    nvdir = keep(dir.mkdir("nvram"));
+    cfgdir = keep(dir.mkdir("cfg"));
+    hidir = keep(dir.mkdir("hi"));
+    memcarddir = keep(dir.mkdir("memcard"));
+    screenshotdir = keep(dir.mkdir("snap"));
+    return {{FILETYPE_NVRAM, nullptr, "nvram/game.nv"},
+            {FILETYPE_CONFIG, nullptr, "cfg/game.cfg"},
+            {FILETYPE_HIGHSCORE, nullptr, "hi/game.hi"},
+            {FILETYPE_MEMCARD, "MEMCARD.000", "memcard/MEMCARD.000"},
+            {FILETYPE_SCREENSHOT, "game0001", "snap/game0001.png"}};
+  }
+
   TempDir dir;
   zolt_test::SavedDirectories saved_;
   std::list<std::string> kept_;
@@ -584,19 +604,8 @@ TEST_F(FileIo, DirectoriesAreMadeWhenTheFirstFileIsWritten) {
 // written whole: until the file is closed the old one stays as it was, and
 // no temporary file is left.
 TEST_F(FileIo, WholeFilesReplaceTheOldOneOnlyWhenClosed) {
-  nvdir = keep(dir.mkdir("nvram"));
-  cfgdir = keep(dir.mkdir("cfg"));
-  hidir = keep(dir.mkdir("hi"));
-  memcarddir = keep(dir.mkdir("memcard"));
-  screenshotdir = keep(dir.mkdir("snap"));
-  struct Case {
-    int kind;
-    const char* file;
-    std::string path;
-  } cases[] = {{FILETYPE_NVRAM, nullptr, "nvram/game.nv"},         {FILETYPE_CONFIG, nullptr, "cfg/game.cfg"},
-               {FILETYPE_HIGHSCORE, nullptr, "hi/game.hi"},        {FILETYPE_MEMCARD, "MEMCARD.000", "memcard/MEMCARD.000"},
-               {FILETYPE_SCREENSHOT, "game0001", "snap/game0001.png"}};
-  for (const Case& c : cases) {
+  const std::vector<SavedFile> cases = saved_files();
+  for (const SavedFile& c : cases) {
     dir.file(c.path, "old contents");
     FakeFileHandle* h = osd_fopen("game", c.file, c.kind, 1);
     ASSERT_NE(h, nullptr) << c.path;
@@ -626,20 +635,9 @@ TEST_F(FileIo, WholeFilesReplaceTheOldOneOnlyWhenClosed) {
 // that fails as on a full disk (at the close, where the buffered data go
 // out) and a directory that cannot be made (a file is in its way).
 TEST_F(FileIo, FailedSavesAreToldAndKeepTheOldFile) {
-  nvdir = keep(dir.mkdir("nvram"));
-  cfgdir = keep(dir.mkdir("cfg"));
-  hidir = keep(dir.mkdir("hi"));
-  memcarddir = keep(dir.mkdir("memcard"));
-  screenshotdir = keep(dir.mkdir("snap"));
-  struct Case {
-    int kind;
-    const char* file;
-    std::string path;
-  } cases[] = {{FILETYPE_NVRAM, nullptr, "nvram/game.nv"},         {FILETYPE_CONFIG, nullptr, "cfg/game.cfg"},
-               {FILETYPE_HIGHSCORE, nullptr, "hi/game.hi"},        {FILETYPE_MEMCARD, "MEMCARD.000", "memcard/MEMCARD.000"},
-               {FILETYPE_SCREENSHOT, "game0001", "snap/game0001.png"}};
+  const std::vector<SavedFile> cases = saved_files();
   const std::vector<uint8_t> data = pattern(2048, 3);
-  for (const Case& c : cases) {
+  for (const SavedFile& c : cases) {
     SCOPED_TRACE(c.path);
     const std::string path = dir / c.path;
     dir.file(c.path, "old contents");
