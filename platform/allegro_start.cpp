@@ -172,8 +172,14 @@ void platform_allegro_stop() {
 
 void platform_set_config_file(const char* name, bool writable) {
   commit_config();  // the file held so far is written back first
-  const int previous_fd = held.fd;
-  held.fd = -1;
+  // Its memory file is closed once the library has left it.
+  struct CloseLater {
+    int fd;
+    ~CloseLater() {
+      if (fd >= 0) close(fd);
+    }
+  } previous{held.fd};
+  held = HeldConfig{};
   struct stat st;
   const bool exists = stat(name, &st) == 0;
   std::string text;
@@ -181,8 +187,6 @@ void platform_set_config_file(const char* name, bool writable) {
     // A FIFO or a device would block the reader, and a file that cannot be
     // read would be lost: no file, as if missing, and nothing is written.
     set_config_data("", 0);
-    if (previous_fd >= 0) close(previous_fd);
-    release_config();
     return;
   }
   long bad = non_utf8_offset(text);
@@ -190,8 +194,6 @@ void platform_set_config_file(const char* name, bool writable) {
     // Read as if missing, and never written back: the user's file stays.
     std::fprintf(stderr, "%s: byte %ld is not UTF-8 text; the file is neither read nor written\n", name, bad);
     set_config_data("", 0);
-    if (previous_fd >= 0) close(previous_fd);
-    release_config();
     return;
   }
   // A UTF-8 byte-order mark that an editor put before the first section
@@ -202,8 +204,6 @@ void platform_set_config_file(const char* name, bool writable) {
   if (fd < 0 || !write_memory_file(fd, given)) {
     // No memory file: the library holds the file itself, as it would.
     if (fd >= 0) close(fd);
-    if (previous_fd >= 0) close(previous_fd);
-    release_config();
     if (writable && given.size() != text.size()) replace_file_write(name, given.data(), given.size());
     set_config_file(name);
     return;
@@ -213,7 +213,6 @@ void platform_set_config_file(const char* name, bool writable) {
   held.writable = writable;
   held.fd = fd;
   set_config_file(("/proc/self/fd/" + std::to_string(fd)).c_str());
-  if (previous_fd >= 0) close(previous_fd);
   if (!commit_at_exit_registered) {
     // Runs before the library's own exit handler (registered earlier).
     std::atexit(commit_config_at_exit);
