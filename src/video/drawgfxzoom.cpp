@@ -91,14 +91,16 @@ void zoom_block(const ZoomArgs& a) {
 
 using ZoomBlock = void (*)(const ZoomArgs&);
 
+template <typename Pixel, int Mode, bool Pri>
+constexpr ZoomBlock zoom_member_pri(bool packed, bool swapped) {
+  if (packed) return swapped ? &zoom_block<Pixel, Mode, Pri, true, true> : &zoom_block<Pixel, Mode, Pri, true, false>;
+  return swapped ? &zoom_block<Pixel, Mode, Pri, false, true> : &zoom_block<Pixel, Mode, Pri, false, false>;
+}
+
 template <typename Pixel, int Mode>
 constexpr ZoomBlock zoom_member(bool pri, bool packed, bool swapped) {
-  if (pri) {
-    if (packed) return swapped ? &zoom_block<Pixel, Mode, true, true, true> : &zoom_block<Pixel, Mode, true, true, false>;
-    return swapped ? &zoom_block<Pixel, Mode, true, false, true> : &zoom_block<Pixel, Mode, true, false, false>;
-  }
-  if (packed) return swapped ? &zoom_block<Pixel, Mode, false, true, true> : &zoom_block<Pixel, Mode, false, true, false>;
-  return swapped ? &zoom_block<Pixel, Mode, false, false, true> : &zoom_block<Pixel, Mode, false, false, false>;
+  return pri ? zoom_member_pri<Pixel, Mode, true>(packed, swapped)
+             : zoom_member_pri<Pixel, Mode, false>(packed, swapped);
 }
 
 bool zoom_mode_drawn(int mode) {
