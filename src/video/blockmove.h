@@ -297,10 +297,9 @@ inline void shadow_in_place(Pixel* d, int times, const Ctx<Pixel>& c) {
 }
 
 // Logs the first value that a wide family's draw found beyond the shadow
-// table, if any.
-template <typename Pixel>
-void report_shadow_miss(const Ctx<Pixel>& c) {
-  if (c.shadow_miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", c.shadow_miss);
+// table (Ctx::shadow_miss), if any.
+inline void report_shadow_miss(uint32_t miss) {
+  if (miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", miss);
 }
 
 // One pixel of pen p at d (and its priority byte q).
@@ -604,7 +603,7 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     rows<Pixel, Mode, Packed, Pri, 0>(srow, row_start, a.dst_height, a.dst_width, a.src_modulo, d, q, ystep, xstep,
                                       qystep, xstep, c);
   }
-  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) report_shadow_miss(c);
+  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) report_shadow_miss(c.shadow_miss);
 }
 
 }  // namespace zolt_video

@@ -71,22 +71,29 @@ void zoom_block(const ZoomArgs& a) {
     c.pri_write = static_cast<uint8_t>(priority_write_value);
     if constexpr (Mode == 11) c.alpha_colour = a.alpha_pen_listed ? a.pal[a.alpha_pen] : 0;
   }
+  // The walk in locals: stores through a byte or 32-bit pixel could alias
+  // the fields of a, which would then be read again for every pixel.
+  const uint8_t* const src = a.src;
+  const ptrdiff_t modulo = a.src_modulo;
+  void* const* const dst_rows = a.dst_rows;
+  uint8_t* const* const pri_rows = a.pri_rows;
+  const int x0 = a.x0, x1 = a.x1, y1 = a.y1, x_start = a.x_start, dx = a.dx, dy = a.dy;
   int ypos = a.y_start;
-  for (int y = a.y0; y < a.y1; y++, ypos += a.dy) {
+  for (int y = a.y0; y < y1; y++, ypos += dy) {
     const int sy = ypos >> 16;
-    Pixel* d = static_cast<Pixel*>(a.dst_rows[y]) + a.x0;
-    uint8_t* q = Pri ? a.pri_rows[y] + a.x0 : nullptr;
-    int xpos = a.x_start;
-    for (int x = a.x0; x < a.x1; x++, xpos += a.dx, d++) {
+    Pixel* d = static_cast<Pixel*>(dst_rows[y]) + x0;
+    uint8_t* q = Pri ? pri_rows[y] + x0 : nullptr;
+    int xpos = x_start;
+    for (int x = x0; x < x1; x++, xpos += dx, d++) {
       const int sx = xpos >> 16;
       // A swapped set stores drawn column n as stored row n.
-      const unsigned p = Swapped ? stored_pen<Packed>(a.src + static_cast<ptrdiff_t>(sx) * a.src_modulo, sy)
-                                 : stored_pen<Packed>(a.src + static_cast<ptrdiff_t>(sy) * a.src_modulo, sx);
+      const unsigned p =
+          Swapped ? stored_pen<Packed>(src + sx * modulo, sy) : stored_pen<Packed>(src + sy * modulo, sx);
       zoom_pixel<Pixel, Mode, Pri>(d, q, p, c);
       if constexpr (Pri) q++;
     }
   }
-  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) zolt_video::report_shadow_miss(c);
+  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) zolt_video::report_shadow_miss(c.shadow_miss);
 }
 
 using ZoomBlock = void (*)(const ZoomArgs&);
