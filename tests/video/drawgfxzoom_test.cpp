@@ -22,7 +22,6 @@ using zolt_test::make_bitmap;
 namespace {
 
 constexpr int kColours = 4;
-constexpr int kBackground = 200;  // a colour index no element pen reaches
 
 // Elements of 7 x 6 as drawn, stored in row order or transposed, one pen a
 // byte (pens 0-47) or packed (pens 0-15).
@@ -114,6 +113,7 @@ void write(Bitmap* bm, int x, int y, uint32_t v) {
     default: zolt_test::pixel<uint16_t>(bm, x, y) = static_cast<uint16_t>(v); break;
   }
 }
+
 // One zoomed draw, in game coordinates.
 struct Draw {
   int code, color, flipx, flipy, sx, sy;
@@ -125,8 +125,8 @@ struct Draw {
   uint32_t mask;
 };
 
-// What the model reads besides the draw: the set, the destination depth and
-// the shared tables.
+// What the model reads besides the draw and the shared tables: the
+// destination depth and the set with its colour table.
 struct World {
   int depth;
   const Elements* el;
