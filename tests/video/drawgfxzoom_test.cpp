@@ -13,6 +13,7 @@
 
 #include "driver.h"
 #include "support/bitmap_helper.h"
+#include "support/element_set.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 
@@ -23,55 +24,20 @@ namespace {
 
 constexpr int kColours = 4;
 
-// Elements of 7 x 6 as drawn, stored in row order or transposed, one pen a
-// byte (pens 0-47) or packed (pens 0-15).
-struct Elements {
-  GfxSet set{};
-  std::vector<uint8_t> data;
+using Elements = zolt_test::ElementSet;
 
-  Elements(bool packed, bool swapped, int w = 7, int h = 6) {
-    set.width = w;
-    set.height = h;
-    set.total = 3;
-    set.granularity = packed ? 16 : 48;
-    set.total_colors = kColours;
-    set.flags = (packed ? uint32_t{GFX_PACKED} : 0u) | (swapped ? uint32_t{GFX_SWAPXY} : 0u);
-    const int rows = swapped ? w : h, positions = swapped ? h : w;
-    set.line_modulo = (packed ? (positions + 1) / 2 : positions) + 1;
-    set.char_modulo = rows * set.line_modulo;
-    data.assign(static_cast<size_t>(set.char_modulo) * set.total, 0);
-    set.gfxdata = data.data();
-    for (int e = 0; e < set.total; e++)
-      for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) {
-          const unsigned p = static_cast<unsigned>(x * 5 + y * 11 + e * 7 + (x * y) % 3);
-          put(e, x, y, p % static_cast<unsigned>(set.granularity));
-        }
-  }
-  bool packed() const { return set.flags & GFX_PACKED; }
-  size_t at(int e, int x, int y, int* k) const {
-    const bool swapped = set.flags & GFX_SWAPXY;
-    *k = swapped ? y : x;
-    return static_cast<size_t>(e) * set.char_modulo + (swapped ? x : y) * set.line_modulo;
-  }
-  void put(int e, int x, int y, unsigned pen) {
-    int k;
-    uint8_t* row = data.data() + at(e, x, y, &k);
-    if (!packed())
-      row[k] = static_cast<uint8_t>(pen);
-    else if (k & 1)
-      row[k / 2] = static_cast<uint8_t>((row[k / 2] & 0x0f) | pen << 4);
-    else
-      row[k / 2] = static_cast<uint8_t>((row[k / 2] & 0xf0) | pen);
-  }
-  // Pen of drawn column x, row y.
-  unsigned pen(int e, int x, int y) const {
-    int k;
-    const uint8_t* row = data.data() + at(e, x, y, &k);
-    if (!packed()) return row[k];
-    return (k & 1) ? row[k / 2] >> 4 : row[k / 2] & 15u;
-  }
-};
+// Three elements of 7 x 6 as drawn, one pen a byte (pens 0-47) or packed
+// (pens 0-15), pens by position.
+void shape(Elements& el) {
+  el.set.granularity = el.packed() ? 16 : 48;
+  el.set.total_colors = kColours;
+  for (int e = 0; e < el.set.total; e++)
+    for (int y = 0; y < el.set.height; y++)
+      for (int x = 0; x < el.set.width; x++) {
+        const unsigned p = static_cast<unsigned>(x * 5 + y * 11 + e * 7 + (x * y) % 3);
+        el.put(e, x, y, p % static_cast<unsigned>(el.set.granularity));
+      }
+}
 
 // The pen of colour index i at each depth: distinct at each depth (depth 8
 // by its low byte), with high bits that the 8-bit store cuts off and, at 32
@@ -365,7 +331,8 @@ TEST_F(ZoomTest, EveryDepthMatchesTheModel) {
         alpha_source_row = alpha_tables[alpha ? 160 : 256];
         alpha_dest_row = alpha_tables[alpha ? 96 : 0];
         for (int storage = 0; storage < 4; storage++) {
-          Elements el(storage & 1, storage & 2);
+          Elements el(7, 6, storage & 1, storage & 2, 3);
+          shape(el);
           el.set.colortable = pal.data();
           const World w{depth, &el, pal.data()};
           for (const auto& s : kScales)
@@ -440,7 +407,8 @@ TEST_F(ZoomTest, EightAndThirtyTwoBitPicturesEqualTheSixteenBitOneInColours) {
     }
   for (const ModeCase& m : kModes)
     for (int storage = 0; storage < 4; storage++) {
-      Elements el(storage & 1, storage & 2);
+      Elements el(7, 6, storage & 1, storage & 2, 3);
+      shape(el);
       const bool raw = pen_mode_is_raw(m.mode);
       for (const auto& s : kScales)
         for (int o : kOrientations)
@@ -493,7 +461,8 @@ TEST_F(ZoomTest, EightAndThirtyTwoBitPicturesEqualTheSixteenBitOneInColours) {
 // (the colour table here ends with the last colour drawn).
 TEST_F(ZoomTest, ABlendedPenBeyondTheSetReadsNoColour) {
   alpha_enabled = 1;
-  Elements el(true, false);
+  Elements el(7, 6, true, false, 3);
+  shape(el);
   std::vector<uint32_t> table(static_cast<size_t>(kColours) * el.set.granularity);
   for (size_t i = 0; i < table.size(); i++) table[i] = pen_of(32, static_cast<int>(i));
   el.set.colortable = table.data();
