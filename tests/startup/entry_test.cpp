@@ -540,6 +540,24 @@ TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
   EXPECT_EQ(err, "");
 }
 
+// The binary reads "-cheat -log" as two switches: the cheat directory stays
+// the default (the run then ends for want of a display).
+TEST(Binary, AnOptionAfterCheatIsNeverItsDirectory) {
+  TempDir dir;
+  std::string out;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975 -cheat -log -artwork -noscanlines", out), 1);
+  const std::string log = read_text_file(dir / "error.log");
+  EXPECT_NE(log.find("cheatfile = CHEAT.DAT - cheatdir = .\n"), std::string::npos) << log;
+}
+
+// A playback file that does not open is told; the run goes on without it.
+TEST(Binary, APlaybackFileThatDoesNotOpenIsTold) {
+  TempDir dir;
+  std::string out, err;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg -playback missing nam1975", out, err), 1);  // no display
+  EXPECT_EQ(err.rfind("Could not open the input log INP/missing.inp: nothing is played back\n", 0), 0u) << err;
+}
+
 // A listing that cannot be written (a full disk) is a failed command: exit
 // code 1 and one line on standard error, whatever the listing.
 TEST(Binary, ListingsWhoseOutputCannotBeWrittenFail) {
