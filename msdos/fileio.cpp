@@ -202,13 +202,13 @@ FakeFileHandle* whole_file_handle(const std::string& path) {
   return memory_handle(FAKEFILE_RAM, data, length, crc);
 }
 
-// A member of an archive that exists as a file; with_crc computes its CRC.
+// A member of an archive that exists as a file; with_crc keeps its CRC (the
+// archive's, which the data were checked against).
 FakeFileHandle* zip_member_handle(const std::string& zip, const char* member, bool with_crc) {
   unsigned char* data = nullptr;
-  unsigned length = 0;
-  if (load_zipped_file(zip.c_str(), member, &data, &length) != 0) return nullptr;
-  unsigned crc = with_crc ? static_cast<unsigned>(crc32(0, data, length)) : 0;
-  return memory_handle(FAKEFILE_ZIP, data, length, crc);
+  unsigned length = 0, crc = 0;
+  if (load_zipped_file(zip.c_str(), member, &data, &length, &crc) != 0) return nullptr;
+  return memory_handle(FAKEFILE_ZIP, data, length, with_crc ? crc : 0);
 }
 
 // The places of a set's file, per search-list entry in turn: the set's

@@ -424,7 +424,8 @@ bool sizes_plausible(const ZipFile* zip, const ZipEntry* ent) {
 
 }  // namespace
 
-int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length) {
+int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length,
+                     unsigned int* crc) {
   ZipFile* zip = zip_cache_open(zipfile);
   if (!zip) return -1;
   while (ZipEntry* ent = zip_read_next_entry(zip)) {
@@ -454,6 +455,7 @@ int load_zipped_file(const char* zipfile, const char* filename, unsigned char** 
       return -1;
     }
     *buf = data;
+    if (crc) *crc = ent->crc32;
     zip_suspend(zip);
     return 0;
   }
