@@ -8,9 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 #include "platform/presenter.h"
@@ -70,49 +68,20 @@ bool write_memory_file(int fd, const std::string& text) {
   return true;
 }
 
-// Every key of the current configuration with its value, by section (the
-// global one first, under "").
-using ConfigEntries = std::map<std::string, std::map<std::string, std::string>>;
-
-void add_section(ConfigEntries& out, const char* section) {
-  const char** names = nullptr;
-  const int count = list_config_entries(section, &names);
-  auto& keys = out[section ? section : ""];
-  for (int i = 0; i < count; i++) keys[names[i]] = get_config_string(section, names[i], "");
-  free_config_entries(&names);
-}
-
-ConfigEntries current_entries() {
-  ConfigEntries out;
-  add_section(out, nullptr);
-  const char** sections = nullptr;
-  const int count = list_config_sections(&sections);
-  std::vector<std::string> kept(sections, sections + count);
-  free_config_entries(&sections);
-  for (const std::string& s : kept) add_section(out, s.c_str());
-  return out;
-}
-
-// The library does not tell a write of its text that failed (the memory
-// file can be full too): the text is taken only when, read back by the
-// library, it gives every key and value that the library holds.
-bool text_is_complete(const std::string& text) {
-  if (!text.empty() && text.back() != '\n') return false;
-  const ConfigEntries held_now = current_entries();
-  push_config_state();
-  set_config_data(text.data(), static_cast<int>(text.size()));
-  const ConfigEntries read_back = current_entries();
-  pop_config_state();
-  return read_back == held_now;
-}
-
-// Writes what the library holds back to the file when it changed.
+// Writes what the library holds back to the file when it changed. The
+// library does not tell a write of its text that failed (the memory file
+// can be full too) but for the error number it sets (its errno is ours):
+// a text it could not write whole is never taken.
 void commit_config() {
   if (held.fd < 0) return;
-  if (running) flush_config_file();
+  int reason = 0;
+  if (running) {
+    errno = 0;
+    flush_config_file();
+    if (errno != 0) reason = EIO;
+  }
   std::string text;
   if (!held.writable || !read_memory_file(held.fd, text) || text == held.on_disk) return;
-  int reason = running && !text_is_complete(text) ? EIO : 0;
   if (reason == 0) reason = replace_file_write(held.name.c_str(), text.data(), text.size());
   if (reason != 0) {
     std::string line = replace_file_report(held.name.c_str(), reason);
