@@ -648,7 +648,7 @@ TEST(M68000Arithmetic, MultiplyAndDivideMatchWideArithmetic) {
 }
 
 // The sixteen conditions over every CCR value, through Scc (value and
-// cycles) and Bcc.S (target and cycles).
+// cycles) and Bcc.S (target and cycles, displacement 0xff included).
 TEST(M68000Flow, ConditionsOverEveryCcr) {
   M68kMachine m;
   Image img;
@@ -664,6 +664,12 @@ TEST(M68000Flow, ConditionsOverEveryCcr) {
       if (cc < 2) continue;  // BRA and BSR
       EXPECT_EQ(run_one(m, uint16_t(0x6004 | cc << 8), 0, 0, ccr), holds[cc] ? 10 : 8);
       EXPECT_EQ(m.pc(), holds[cc] ? 0x406u : 0x402u);
+      // Displacement byte 0xff is -1, no long form: not taken, the next
+      // word is the next instruction (taken, the odd target's address error
+      // is in the exception tests).
+      if (holds[cc]) continue;
+      EXPECT_EQ(run_one(m, uint16_t(0x60ff | cc << 8), 0, 0, ccr), 8);
+      EXPECT_EQ(m.pc(), 0x402u);
     }
   }
 }
