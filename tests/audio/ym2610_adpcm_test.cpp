@@ -36,6 +36,14 @@ std::vector<uint8_t> noise_bytes(size_t n, uint32_t seed) {
 
 int16_t clip(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
+// The nibble at a nibble address, high nibble first: an even address reads
+// the byte into data (0 past the end), an odd one takes data's low nibble.
+int nibble_at(const std::vector<uint8_t>& mem, uint32_t addr, uint8_t& data) {
+  if (addr % 2 == 1) return data & 15;
+  data = addr / 2 < mem.size() ? mem[addr / 2] : 0;
+  return data >> 4;
+}
+
 // --- ADPCM-A model -------------------------------------------------------------
 
 struct AdpcmAModel {
@@ -69,13 +77,7 @@ struct AdpcmAModel {
           playing = false;
           return 0;
         }
-        int nibble;
-        if (addr % 2 == 1) {
-          nibble = data & 15;
-        } else {
-          data = addr / 2 < rom.size() ? rom[addr / 2] : 0;
-          nibble = data >> 4;
-        }
+        const int nibble = nibble_at(rom, addr, data);
         addr++;
         nibbles++;
         acc += step_of(index, nibble);
@@ -136,13 +138,7 @@ struct DeltaTModel {
         delta = 127;
         to = 0;
       }
-      int nibble;
-      if (addr % 2 == 1) {
-        nibble = data & 15;
-      } else {
-        data = addr / 2 < mem.size() ? mem[addr / 2] : 0;
-        nibble = data >> 4;
-      }
+      const int nibble = nibble_at(mem, addr, data);
       addr = (addr + 1) % 0x2000000;
       const int before = acc;
       acc = std::clamp(acc + acc_factor[nibble] * delta / 8, -32768, 32767);
