@@ -473,6 +473,21 @@ TEST_F(ZoomTest, ABlendedPenBeyondTheSetReadsNoColour) {
   drawgfxzoom(ref, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3, 0x18000, 0x20000);
   EXPECT_TRUE(same_storage(bm, ref));
   EXPECT_NE(read(bm, 2, 3), 0u);
+  // The same at 1:1 through the plain element movers (which refuse mode 11
+  // on packed sets), with the pen beyond the 48 pens of a byte set.
+  Elements flat(7, 6, false, false, 3);
+  shape(flat);
+  std::vector<uint32_t> flat_table(static_cast<size_t>(kColours) * flat.set.granularity);
+  for (size_t i = 0; i < flat_table.size(); i++) flat_table[i] = pen_of(32, static_cast<int>(i));
+  flat.set.colortable = flat_table.data();
+  Bitmap* plain = make_bitmap(16, 16, 32);
+  Bitmap* plain_ref = make_bitmap(16, 16, 32);
+  drawgfx(plain, &flat.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_ALPHA_ONE_PEN, 0xf003);
+  drawgfx(plain_ref, &flat.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3);
+  EXPECT_TRUE(same_storage(plain, plain_ref));
+  EXPECT_NE(read(plain, 2, 3), 0u);
+  free_bitmap(plain_ref);
+  free_bitmap(plain);
   free_bitmap(ref);
   free_bitmap(bm);
 }
