@@ -75,6 +75,7 @@ void platform_allegro_stop() {
   if (!running) return;
   pcmodel::presenter_release_window();
   allegro_exit();
+  pcmodel::presenter_display_closed();
   running = false;
   headless = false;
 }

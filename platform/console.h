@@ -14,3 +14,9 @@ int console_read_key();
 // Sleeps for a number of milliseconds (a wait that polls sleeps between
 // its polls).
 void console_sleep_ms(int ms);
+
+// Opens /dev/null onto each of the standard descriptors 0, 1 and 2 that is
+// closed, so that the first file or connection the program opens cannot
+// take its number (the X connection on descriptor 1 would get the
+// program's text). Called first thing at start.
+void console_open_missing_streams();

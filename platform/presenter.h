@@ -43,6 +43,15 @@ void presenter_mode_changed();
 // opens it again at the next present once Allegro runs again).
 void presenter_release_window();
 
+// Once the X display went away under a run (the window destroyed from
+// outside, the connection killed, the server gone): the line that says so;
+// null while it is there. Nothing is drawn to the window after that.
+const char* display_lost();
+
+// Allegro closed its display: a later start opens a new connection, which
+// has not been lost.
+void presenter_display_closed();
+
 // The displayed surface as a 32-bit picture; false in text mode.
 bool capture_surface(Image& out);
 
