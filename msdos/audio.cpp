@@ -70,7 +70,7 @@ int read_device_answer(int count) {
     while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) end++;
     return end != line && end && *end == 0 && n >= 0 && n < count ? static_cast<int>(n) : -1;
   }
-  const int key = console_read_key();
+  const int key = console_read_key([] { return osd_exit_requested() != 0; });
   if (key < 0) return -2;
   if (key == 27) return 0;
   return key >= '0' && key <= '9' ? key - '0' : -1;

@@ -96,6 +96,7 @@ int finish(int code) {
   flush_input_log();
   install_exit_handlers(false);
   const int signal_number = exit_request;
+  exit_request = 0;  // answered here
   const char* lost = pcmodel::display_lost();
   const std::string lost_text = lost ? lost : "";
   const char* signal_name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
@@ -208,7 +209,7 @@ void osd_shutdown() {
 
 int osd_exit_requested() { return exit_request || pcmodel::display_lost() ? 1 : 0; }
 int osd_console_has_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
-int osd_console_wait_key() { return console_wait_key(); }
+int osd_console_wait_key() { return console_wait_key([] { return osd_exit_requested() != 0; }); }
 void osd_sleep_ms(int ms) { console_sleep_ms(ms); }
 
 void fatal_signal_handler(int signal_number) {
