@@ -48,6 +48,31 @@ void expect_saved(const TempDir& dir, const std::string& console) {
 
 const std::vector<std::string> kCartRun = {"nam1975", "-rompath", "ROMS", "-soundcard", "0"};
 
+// Starts the cartridge in dir on x's display and answers its start screens,
+// so that the game runs.
+testing::AssertionResult start_in_game(const PrivateXServer& x, const TempDir& dir, pid_t* pid,
+                                       std::string* window) {
+  prepare_run_directory(dir);
+  *pid = spawn_zolt(dir.path(), kCartRun, x.display());
+  if (*pid <= 0) return testing::AssertionFailure() << "the binary did not start";
+  *window = find_zolt_window(x.display(), 10);
+  if (window->empty()) {
+    kill_run(*pid);
+    return testing::AssertionFailure() << "no window\n" << console_of(dir);
+  }
+  answer_start_screens(x.display(), *window);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  return testing::AssertionSuccess();
+}
+
+// Waits for the run's end and its wait status; a run still going after
+// seconds is killed and fails the check.
+testing::AssertionResult ended(pid_t pid, double seconds, int* status, const TempDir& dir) {
+  if (wait_for_exit(pid, seconds, status)) return testing::AssertionSuccess();
+  kill_run(pid);
+  return testing::AssertionFailure() << "the run did not end\n" << console_of(dir);
+}
+
 // Ctrl+C or a termination request in the game: the files saved, then the
 // registers of both CPUs on standard output and 128 + the signal as status.
 TEST(ExitPaths, ASignalEndsTheRunWithTheFilesSavedTheRegistersShownAndItsStatus) {
@@ -63,22 +88,12 @@ TEST(ExitPaths, ASignalEndsTheRunWithTheFilesSavedTheRegistersShownAndItsStatus)
                         Case{SIGTERM, 143, "Interrupted by SIGTERM: the run ended\n"}}) {
     SCOPED_TRACE(c.line);
     TempDir dir;
-    prepare_run_directory(dir);
-    const pid_t pid = spawn_zolt(dir.path(), kCartRun, x.display());
-    ASSERT_GT(pid, 0);
-    const std::string window = find_zolt_window(x.display(), 10);
-    if (window.empty()) {
-      kill_run(pid);
-      FAIL() << "no window\n" << console_of(dir);
-    }
-    answer_start_screens(x.display(), window);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    pid_t pid = -1;
+    std::string window;
+    ASSERT_TRUE(start_in_game(x, dir, &pid, &window));
     kill(pid, c.signal_number);
     int status = 0;
-    if (!wait_for_exit(pid, 10, &status)) {
-      kill_run(pid);
-      FAIL() << "the run did not end\n" << console_of(dir);
-    }
+    ASSERT_TRUE(ended(pid, 10, &status, dir));
     const std::string out = read_text_file(dir / "stdout.txt"), err = read_text_file(dir / "stderr.txt");
     const std::string console = console_of(dir);
     ASSERT_TRUE(WIFEXITED(status)) << console;
@@ -111,16 +126,9 @@ TEST_P(ExitPathsDisplayLoss, TheRunEndsThroughItsNormalExitWithTheFilesSaved) {
   PrivateXServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
   TempDir dir;
-  prepare_run_directory(dir);
-  const pid_t pid = spawn_zolt(dir.path(), kCartRun, x.display());
-  ASSERT_GT(pid, 0);
-  const std::string window = find_zolt_window(x.display(), 10);
-  if (window.empty()) {
-    kill_run(pid);
-    FAIL() << "no window\n" << console_of(dir);
-  }
-  answer_start_screens(x.display(), window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  pid_t pid = -1;
+  std::string window;
+  ASSERT_TRUE(start_in_game(x, dir, &pid, &window));
   const std::string how = GetParam().name;
   if (how == "windowclose" || how == "windowkill")
     xdotool(x.display(), how + " " + window);
@@ -128,10 +136,7 @@ TEST_P(ExitPathsDisplayLoss, TheRunEndsThroughItsNormalExitWithTheFilesSaved) {
     x.kill_now();
 
   int status = 0;
-  if (!wait_for_exit(pid, 10, &status)) {
-    kill_run(pid);
-    FAIL() << "the run did not end\n" << console_of(dir);
-  }
+  ASSERT_TRUE(ended(pid, 10, &status, dir));
   const std::string err = read_text_file(dir / "stderr.txt"), console = console_of(dir);
   ASSERT_TRUE(WIFEXITED(status)) << console;
   EXPECT_EQ(WEXITSTATUS(status), 1) << console;
@@ -160,10 +165,7 @@ TEST(ExitPaths, AClosedStandardOutputDoesNotHangTheRun) {
   std::this_thread::sleep_for(std::chrono::seconds(2));
   kill(pid, SIGTERM);
   int status = 0;
-  if (!wait_for_exit(pid, 5, &status)) {
-    kill_run(pid);
-    FAIL() << "the run did not end\n" << console_of(dir);
-  }
+  ASSERT_TRUE(ended(pid, 5, &status, dir));
   ASSERT_TRUE(WIFEXITED(status)) << console_of(dir);
   EXPECT_EQ(WEXITSTATUS(status), 143) << console_of(dir);
 }
