@@ -66,6 +66,8 @@ int platform_allegro_start() {
   if (allegro_init() != 0) {
     headless = true;
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
+  } else {
+    pcmodel::presenter_watch_display();
   }
   running = true;
   return 0;

@@ -121,12 +121,15 @@ void note_display_gone(const char* what) {
 }
 
 // A protocol error: after the window was destroyed from outside, every
-// drawing request fails with one. The first is kept as the reason.
+// drawing request fails with one. Xlib's handler would end the program at
+// any error; this one ends the run. The first is kept as the reason.
 int x_error(Display* display, XErrorEvent* event) {
   char name[128] = "";
   XGetErrorText(display, event->error_code, name, sizeof name);
+  const bool window = event->error_code == BadWindow || event->error_code == BadDrawable;
   char what[200];
-  std::snprintf(what, sizeof what, "The game's window went away (X error %s, request %d)", name,
+  std::snprintf(what, sizeof what, "%s (X error %s, request %d)",
+                window ? "The game's window went away" : "The X display refused a request", name,
                 static_cast<int>(event->request_code));
   note_display_gone(what);
   return 0;
@@ -149,7 +152,9 @@ void x_io_error_exit(Display* display, void*) {
   XUnlockDisplay(display);
 }
 
-void watch_display() {
+}  // namespace
+
+void presenter_watch_display() {
   static bool installed = false;
   if (!installed) {
     XSetErrorHandler(x_error);
@@ -158,6 +163,8 @@ void watch_display() {
   }
   if (_xwin.display) XSetIOErrorExitHandler(_xwin.display, x_io_error_exit, nullptr);
 }
+
+namespace {
 
 void close_window() {
   Presenter& p = state();
@@ -184,7 +191,7 @@ bool window_for(const Image& image) {
   ::set_color_depth(desktop_color_depth());
   if (display_gone.load()) return false;
   if (::set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) return false;
-  watch_display();
+  presenter_watch_display();
   set_window_title("zolt");
   p.picture = create_bitmap_ex(32, image.width, image.height);
   if (!p.picture) {

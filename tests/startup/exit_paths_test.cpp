@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -118,6 +119,8 @@ struct DisplayLoss {
   const char* name;
   const char* line;  // the start of the line printed
 };
+
+void PrintTo(const DisplayLoss& loss, std::ostream* os) { *os << loss.name; }
 
 class ExitPathsDisplayLoss : public testing::TestWithParam<DisplayLoss> {};
 
