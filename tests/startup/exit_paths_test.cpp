@@ -76,40 +76,49 @@ testing::AssertionResult ended(pid_t pid, double seconds, int* status, const Tem
 
 // Ctrl+C or a termination request in the game: the files saved, then the
 // registers of both CPUs on standard output and 128 + the signal as status.
-TEST(ExitPaths, ASignalEndsTheRunWithTheFilesSavedTheRegistersShownAndItsStatus) {
+struct ExitSignal {
+  const char* name;
+  int signal_number;
+  int status;
+  const char* line;
+};
+
+void PrintTo(const ExitSignal& s, std::ostream* os) { *os << s.name; }
+
+class ExitPathsSignal : public testing::TestWithParam<ExitSignal> {};
+
+TEST_P(ExitPathsSignal, TheRunEndsWithTheFilesSavedTheRegistersShownAndItsStatus) {
   if (!tools_for_windows()) GTEST_SKIP() << "no xdotool";
   PrivateXServer x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
-  struct Case {
-    int signal_number;
-    int status;
-    const char* line;
-  };
-  for (const Case& c : {Case{SIGINT, 130, "Interrupted by SIGINT: the run ended\n"},
-                        Case{SIGTERM, 143, "Interrupted by SIGTERM: the run ended\n"}}) {
-    SCOPED_TRACE(c.line);
-    TempDir dir;
-    pid_t pid = -1;
-    std::string window;
-    ASSERT_TRUE(start_in_game(x, dir, &pid, &window));
-    kill(pid, c.signal_number);
-    int status = 0;
-    ASSERT_TRUE(ended(pid, 10, &status, dir));
-    const std::string out = read_text_file(dir / "stdout.txt"), err = read_text_file(dir / "stderr.txt");
-    const std::string console = console_of(dir);
-    ASSERT_TRUE(WIFEXITED(status)) << console;
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << console;
-    EXPECT_NE(err.find(c.line), std::string::npos) << console;
-    // The registers come last, after the run's own lines.
-    const size_t m68k = out.find("CPU #0 [68000]\nPC:"), z80 = out.find("CPU #1 [Z80]\nPC:");
-    ASSERT_NE(m68k, std::string::npos) << console;
-    ASSERT_NE(z80, std::string::npos) << console;
-    EXPECT_LT(out.find("Average FPS"), m68k) << console;
-    EXPECT_NE(out.find("SR:", m68k), std::string::npos) << console;
-    EXPECT_NE(out.find("IM:", z80), std::string::npos) << console;
-    expect_saved(dir, console);
-  }
+  const ExitSignal& c = GetParam();
+  TempDir dir;
+  pid_t pid = -1;
+  std::string window;
+  ASSERT_TRUE(start_in_game(x, dir, &pid, &window));
+  kill(pid, c.signal_number);
+  int status = 0;
+  ASSERT_TRUE(ended(pid, 10, &status, dir));
+  const std::string out = read_text_file(dir / "stdout.txt"), err = read_text_file(dir / "stderr.txt");
+  const std::string console = console_of(dir);
+  ASSERT_TRUE(WIFEXITED(status)) << console;
+  EXPECT_EQ(WEXITSTATUS(status), c.status) << console;
+  EXPECT_NE(err.find(c.line), std::string::npos) << console;
+  // The registers come last, after the run's own lines.
+  const size_t m68k = out.find("CPU #0 [68000]\nPC:"), z80 = out.find("CPU #1 [Z80]\nPC:");
+  ASSERT_NE(m68k, std::string::npos) << console;
+  ASSERT_NE(z80, std::string::npos) << console;
+  EXPECT_LT(out.find("Average FPS"), m68k) << console;
+  EXPECT_NE(out.find("SR:", m68k), std::string::npos) << console;
+  EXPECT_NE(out.find("IM:", z80), std::string::npos) << console;
+  expect_saved(dir, console);
 }
+
+INSTANTIATE_TEST_SUITE_P(ExitPaths, ExitPathsSignal,
+                         testing::Values(ExitSignal{"SIGINT", SIGINT, 130, "Interrupted by SIGINT: the run ended\n"},
+                                         ExitSignal{"SIGTERM", SIGTERM, 143,
+                                                    "Interrupted by SIGTERM: the run ended\n"}),
+                         [](const testing::TestParamInfo<ExitSignal>& info) { return std::string(info.param.name); });
 
 // The display taken away under a running game: the window destroyed from
 // outside, the program's connection killed, the X server killed. The run
