@@ -56,10 +56,6 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
   }
 }
 
-void deltat_volume_step(DeltaT& d) {
-  d.volume_w_step = static_cast<int32_t>(static_cast<int64_t>(d.volume) * d.step / 65536);
-}
-
 }  // namespace
 
 void adpcma_init_tables() {
@@ -135,11 +131,11 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
     case 0:
       if (v & 0x80) {
         d.portstate = v & 0x90;
-        deltat_volume_step(d);
         d.now_addr = d.start << 1;
         d.now_step = 0;
         d.acc = 0;
         d.adpcml = 0;
+        d.old_leveling = 0;
         d.next_leveling = 0;
         d.adpcmd = 127;
         if (!d.step) d.portstate = 0;
@@ -157,7 +153,9 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
           }
         }
       } else if (v & 0x01) {
+        // Key-off: silent at once (no level held).
         d.portstate = 0;
+        d.adpcml = 0;
       }
       break;
     case 1: d.pan = static_cast<uint8_t>((v >> 6) & 3); break;
@@ -169,16 +167,13 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
     case 10:
       d.delta = (static_cast<uint32_t>(d.reg[10]) << 8) | d.reg[9];
       d.step = static_cast<uint32_t>(d.delta * d.freqbase);
-      deltat_volume_step(d);
       break;
     case 11: {
+      // A playing unit's next level follows the new volume by itself; a
+      // held one is rescaled here.
       const int32_t volume = v * (d.output_range / 256) / 32768;
-      if (d.volume) {
-        d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
-        d.sample_step = static_cast<int32_t>(static_cast<double>(d.sample_step) / d.volume * volume);
-      }
+      if (d.volume) d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
       d.volume = volume;
-      deltat_volume_step(d);
       break;
     }
     default: break;
@@ -187,7 +182,7 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
 
 void deltat_reset(DeltaT& d, int pan) {
   d.now_addr = d.now_step = d.step = d.start = d.end = 0;
-  d.volume = d.acc = d.adpcml = d.volume_w_step = d.next_leveling = 0;
+  d.volume = d.acc = d.adpcml = d.old_leveling = d.next_leveling = 0;
   d.adpcmd = 127;
   d.portstate = 0;
   d.pan = static_cast<uint8_t>(pan);

@@ -65,7 +65,18 @@ void free_blocks() {
   neo_video.palette = nullptr;
 }
 
-void video_post_load() { neo_video.palette = neo_video.palette_bank[neo_video.palette_bank_flag ? 1 : 0]; }
+// The shown colours follow the words of the selected bank from the start:
+// a word that is never written, or first written with the 0 it already
+// holds, shows as what it holds and not as the palette's start-up colour.
+void show_bank_colours() {
+  for (uint32_t c = 0; c < PALETTE_WORDS; c++) neo_palette_set_color(static_cast<int>(c), neo_video.palette[c]);
+  neo_video.palette_dirty = 0;
+}
+
+void video_post_load() {
+  neo_video.palette = neo_video.palette_bank[neo_video.palette_bank_flag ? 1 : 0];
+  show_bank_colours();
+}
 
 void register_state() {
   const char* m = "neogeo video";
@@ -111,8 +122,8 @@ int neo_vh_start() {
   neo_video.vram_modulo = 1;
   neo_video.vram_address = 0;
   neo_video.fix_bank = 0;
-  neo_video.palette_dirty = 0;
   neo_video.last_drawn_line = 0;
+  show_bank_colours();
   register_state();
   return 0;
 }
