@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "audio/mixer.h"
@@ -11,6 +12,7 @@
 #include "msdos/ticker.h"
 #include "osdepend.h"
 #include "platform/console.h"
+#include "zolt.h"
 
 using namespace seal;
 
@@ -36,6 +38,44 @@ void wait_ticks(uint64_t ticks) {
   while (ticker_read() - from < ticks) AUpdateAudioEx(pump_samples());
 }
 
+// What choose_device answers when the question was broken off by a request
+// to exit (the entry then says so).
+constexpr int NO_DEVICE = -1;
+
+// Whether the device choice lists a device: the library describes it, and
+// it is not the one card the library cannot drive.
+bool device_listed(int device, AudioCaps& caps) {
+  if (device < 0 || device >= AGetAudioNumDevs() || AGetAudioDevCaps(device, &caps) != AUDIO_OK) return false;
+  return std::strncmp(caps.product_name, "Sound Blaster AWE32", 20) != 0;
+}
+
+bool device_listed(int device) {
+  AudioCaps caps;
+  return device_listed(device, caps);
+}
+
+// One answer from the terminal: a device number, the silent device for
+// Escape, -1 for anything else (asked again), -2 when the wait was broken
+// off (a signal, or the terminal went away).
+int read_device_answer(int count) {
+  if (count > 9) {
+    char line[32];
+    if (!std::fgets(line, sizeof line, stdin)) {
+      std::clearerr(stdin);
+      return -2;
+    }
+    if (line[0] == 27) return 0;
+    char* end = nullptr;
+    const long n = std::strtol(line, &end, 10);
+    while (end && (*end == ' ' || *end == '\t' || *end == '\r' || *end == '\n')) end++;
+    return end != line && end && *end == 0 && n >= 0 && n < count ? static_cast<int>(n) : -1;
+  }
+  const int key = console_read_key([] { return osd_exit_requested() != 0; });
+  if (key < 0) return -2;
+  if (key == 27) return 0;
+  return key >= '0' && key <= '9' ? key - '0' : -1;
+}
+
 int choose_device() {
   int device = dos_settings.soundcard;
   if (device != -1) return device;
@@ -48,19 +88,23 @@ int choose_device() {
   const int count = AGetAudioNumDevs();
   for (int i = 0; i < count; i++) {
     AudioCaps caps;
-    if (AGetAudioDevCaps(i, &caps) != AUDIO_OK) continue;
-    if (std::strncmp(caps.product_name, "Sound Blaster AWE32", 20) == 0) continue;
+    if (!device_listed(i, caps)) continue;
     std::printf("  %2d. %s\n", i, caps.product_name);
   }
   std::printf("\n");
   std::fflush(stdout);
-  if (count > 9) {
-    if (std::scanf("%d", &device) != 1) device = -1;
-  } else {
-    const int key = console_read_key();
-    device = key >= 0 ? key - '0' : -1;
+  for (;;) {
+    device = read_device_answer(count);
+    if (osd_exit_requested()) return NO_DEVICE;
+    if (device == -2) {
+      // The terminal went away: as without one.
+      log_printf("the terminal went away at the audio device question: device 1 taken\n");
+      return 1;
+    }
+    if (device >= 0 && device_listed(device)) return device;
+    std::printf("Type the number of a device listed above (Escape for no sound)\n");
+    std::fflush(stdout);
   }
-  return device;
 }
 
 // Plays a silent voice for a second and counts how far its position moved:
@@ -113,6 +157,7 @@ int osd_audio_library_init() { return AInitialize() == AUDIO_OK ? 0 : 1; }
 int osd_audio_open() {
   audio_opened = false;
   const int device = choose_device();
+  if (device == NO_DEVICE) return 1;  // the entry says it was interrupted
   if (device == 0) {
     Machine->sample_rate = 0;
     return 0;
@@ -122,7 +167,12 @@ int osd_audio_open() {
       dos_settings.stereo && Machine->machine && (Machine->machine->sound_attributes & SOUND_SUPPORTS_STEREO);
   AudioInfo info{device, static_cast<uint16_t>(stereo ? 0x4101 : 0x4001), static_cast<uint16_t>(Machine->sample_rate)};
   if (AOpenAudio(&info) != AUDIO_OK) {
-    std::printf("audio initialization failed\n");
+    if (device_listed(device)) {
+      std::printf("audio initialization failed\n");
+    } else {
+      std::fprintf(stderr, "-soundcard %d: no audio device %d\n", device, device);
+      run_failure_flag = 1;  // said in full
+    }
     return 1;
   }
   AudioCaps caps{};

@@ -19,6 +19,7 @@
 #include "platform/allegro_start.h"
 #include "platform/casefold_path.h"
 #include "platform/console.h"
+#include "platform/presenter.h"
 #include "ui/frontend.h"
 #include "zolt.h"
 
@@ -32,7 +33,9 @@ const int fatal_signals[] = {SIGABRT, SIGFPE, SIGILL, SIGSEGV, SIGKILL, SIGQUIT}
 
 // Ctrl+C and a termination request end the run as the quit key does, so
 // that the NVRAM, the settings, the high scores and the input log are
-// written; a second one while the first is pending ends the program at once.
+// written; then the CPUs' state is shown and the program ends with the
+// signal's conventional status. A second one while the first is pending
+// ends the program at once. exit_request holds the signal's number.
 const int exit_signals[] = {SIGINT, SIGTERM};
 volatile std::sig_atomic_t exit_request = 0;
 
@@ -41,7 +44,7 @@ void exit_request_handler(int signal_number) {
     fatal_signal_handler(signal_number);
     return;
   }
-  exit_request = 1;
+  exit_request = signal_number;
 }
 
 void install_exit_handlers(bool on) {
@@ -85,15 +88,39 @@ void close_handle(FakeFileHandle*& handle) {
 }
 
 // The end of a run: the log and the files of the run closed, Allegro
-// stopped (which writes a changed configuration file back).
+// stopped (which writes a changed configuration file back). A run ended by
+// a signal then says so, shows the CPUs' state as the run left them and
+// ends with 128 + the signal's number; a run ended by the loss of the X
+// display says so and fails.
 int finish(int code) {
   flush_input_log();
   install_exit_handlers(false);
+  const int signal_number = exit_request;
+  exit_request = 0;  // answered here
+  const char* lost = pcmodel::display_lost();
+  const std::string lost_text = lost ? lost : "";
+  const char* signal_name = signal_number == SIGINT ? "SIGINT" : "SIGTERM";
+  if (signal_number) log_printf("Interrupted by %s: the run ended\n", signal_name);
+  if (lost) log_printf("%s: the run ended\n", lost);
   close_handle(options.playback);
   close_handle(options.record);
   close_handle(options.language_file);
   platform_allegro_stop();  // before the log closes: a failed write is logged
   log_enable(false);
+  if (signal_number) {
+    std::fprintf(stderr, "Interrupted by %s: the run ended\n", signal_name);
+    std::fflush(stderr);
+    // Ctrl+C shows where the CPUs stood; a termination request ends quietly.
+    if (signal_number == SIGINT) {
+      std::fputs(run_state.final_cpu_states.c_str(), stdout);
+      std::fflush(stdout);
+    }
+    return 128 + signal_number;
+  }
+  if (lost) {
+    std::fprintf(stderr, "%s: the run ended\n", lost_text.c_str());
+    return 1;
+  }
   return code;
 }
 
@@ -183,10 +210,10 @@ void osd_shutdown() {
   osd_input_close();
 }
 
-int osd_exit_requested() { return exit_request ? 1 : 0; }
+int osd_exit_requested() { return exit_request || pcmodel::display_lost() ? 1 : 0; }
 int osd_console_has_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
 int osd_stderr_is_terminal() { return isatty(STDERR_FILENO) ? 1 : 0; }
-int osd_console_wait_key() { return console_wait_key(); }
+int osd_console_wait_key() { return console_wait_key([] { return osd_exit_requested() != 0; }); }
 void osd_sleep_ms(int ms) { console_sleep_ms(ms); }
 
 void fatal_signal_handler(int signal_number) {
@@ -201,7 +228,9 @@ void fatal_signal_handler(int signal_number) {
 }
 
 int zolt_main(int argc, char** argv) {
+  console_open_missing_streams();
   options = GameOptions{};
+  run_state.final_cpu_states.clear();
   ignorecfg = 0;
   int game = -1;
   const char* playback_name = nullptr;
@@ -255,6 +284,7 @@ int zolt_main(int argc, char** argv) {
                     driver_list[game]->description);
         std::fflush(stdout);
         std::getchar();
+        if (exit_request) return finish(1);
       }
     }
   }

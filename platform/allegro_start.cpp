@@ -124,6 +124,8 @@ int platform_allegro_start() {
   if (allegro_init() != 0) {
     headless = true;
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return 1;
+  } else {
+    pcmodel::presenter_watch_display();
   }
   running = true;
   return 0;
@@ -135,6 +137,7 @@ void platform_allegro_stop() {
   pcmodel::presenter_release_window();
   allegro_exit();
   release_config();
+  pcmodel::presenter_display_closed();
   running = false;
   headless = false;
 }

@@ -1,6 +1,9 @@
 #include "platform/presenter.h"
 
 #include <allegro.h>
+#include <xalleg.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -100,6 +103,69 @@ void capture_vesa(const dos::Screen& s, Image& out) {
   }
 }
 
+// The loss of the X display. Xlib's own handlers end the process from
+// whichever thread met the error (the library's input thread among them),
+// in the middle of its work; ours only note what happened, and the run then
+// ends through its normal exit, which no longer draws to the window.
+// Written from the handlers, read by the run: the line that says what
+// went wrong, kept by the first handler that claims it, and the flag raised
+// once the line is filled.
+std::atomic<bool> display_claimed{false};
+std::atomic<bool> display_gone{false};
+char display_gone_text[256];
+
+void note_display_gone(const char* what) {
+  if (display_claimed.exchange(true)) return;
+  std::snprintf(display_gone_text, sizeof display_gone_text, "%s", what);
+  display_gone.store(true);
+}
+
+// A protocol error: after the window was destroyed from outside, every
+// drawing request fails with one. Xlib's handler would end the program at
+// any error; this one ends the run. The first is kept as the reason.
+int x_error(Display* display, XErrorEvent* event) {
+  char name[128] = "";
+  XGetErrorText(display, event->error_code, name, sizeof name);
+  const bool window = event->error_code == BadWindow || event->error_code == BadDrawable;
+  char what[200];
+  std::snprintf(what, sizeof what, "%s (X error %s, request %d)",
+                window ? "The game's window went away" : "The X display refused a request", name,
+                static_cast<int>(event->request_code));
+  note_display_gone(what);
+  return 0;
+}
+
+// The connection was lost (the client killed, the server gone): Xlib calls
+// this, then the exit handler below; from then on its calls on the display
+// return at once.
+int x_io_error(Display*) {
+  note_display_gone("Lost the connection to the X display");
+  return 0;
+}
+
+// Before it calls this, Xlib takes the display's user lock for the thread
+// that met the error and keeps it (it expects the process to end); given
+// back here, so that the other thread's calls on the display return
+// instead of waiting for it for ever.
+void x_io_error_exit(Display* display, void*) {
+  note_display_gone("Lost the connection to the X display");
+  XUnlockDisplay(display);
+}
+
+}  // namespace
+
+void presenter_watch_display() {
+  static bool installed = false;
+  if (!installed) {
+    XSetErrorHandler(x_error);
+    XSetIOErrorHandler(x_io_error);
+    installed = true;
+  }
+  if (_xwin.display) XSetIOErrorExitHandler(_xwin.display, x_io_error_exit, nullptr);
+}
+
+namespace {
+
 void close_window() {
   Presenter& p = state();
   if (p.picture) destroy_bitmap(p.picture);
@@ -123,7 +189,9 @@ bool window_for(const Image& image) {
   close_window();
   if (!platform_allegro_running() || platform_allegro_headless() || !x_display_set()) return false;
   ::set_color_depth(desktop_color_depth());
+  if (display_gone.load()) return false;
   if (::set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) return false;
+  presenter_watch_display();
   set_window_title("zolt");
   p.picture = create_bitmap_ex(32, image.width, image.height);
   if (!p.picture) {
@@ -137,6 +205,7 @@ bool window_for(const Image& image) {
 }
 
 void show_in_window(const Image& image) {
+  if (display_gone.load()) return;
   if (image.width <= 0 || image.height <= 0 || !window_for(image)) return;
   Presenter& p = state();
   const bool native = _rgb_r_shift_32 == 16 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 0;
@@ -219,6 +288,11 @@ void presenter_start_changed() { present(); }
 
 void presenter_release_window() { close_window(); }
 
+void presenter_display_closed() {
+  display_gone.store(false);
+  display_claimed.store(false);
+}
+
 void presenter_mode_changed() {
   if (!dos::screen) close_window();
 }
@@ -228,5 +302,7 @@ int presented_frames() { return state().frames; }
 bool window_is_open() { return state().window_open; }
 int window_width() { return state().window_w; }
 int window_height() { return state().window_h; }
+
+const char* display_lost() { return display_gone.load() ? display_gone_text : nullptr; }
 
 }  // namespace pcmodel

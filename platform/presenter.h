@@ -43,6 +43,21 @@ void presenter_mode_changed();
 // opens it again at the next present once Allegro runs again).
 void presenter_release_window();
 
+// Puts the handlers of X errors and of a lost connection in place of
+// Xlib's (which end the process from whichever thread met the error) for
+// the library's display; called when Allegro starts with a display and
+// when the window opens.
+void presenter_watch_display();
+
+// Once the X display went away under a run (the window destroyed from
+// outside, the connection killed, the server gone): the line that says so;
+// null while it is there. Nothing is drawn to the window after that.
+const char* display_lost();
+
+// Allegro closed its display: a later start opens a new connection, which
+// has not been lost.
+void presenter_display_closed();
+
 // The displayed surface as a 32-bit picture; false in text mode.
 bool capture_surface(Image& out);
 

@@ -634,11 +634,30 @@ const char* cpunum_dump_state(int cpunum) {
 // ---------------------------------------------------------------------------
 // Further operations.
 
-void cpu_dump_states() {
+namespace {
+
+// Hands the state text of every CPU that is set up, in order, to put
+// (which allocates nothing of its own here: the fatal-signal handler
+// writes through it).
+template <typename Put>
+void each_cpu_state(Put put) {
   for (int n = 0; n < cpu_count; n++) {
-    std::fputs(cpunum_dump_state(n), stdout);
-    std::fputs("\n", stdout);
+    if (!cpu[n].context) continue;  // torn down
+    put(cpunum_dump_state(n));
+    put("\n");
   }
+}
+
+}  // namespace
+
+std::string cpu_states_text() {
+  std::string text;
+  each_cpu_state([&](const char* part) { text += part; });
+  return text;
+}
+
+void cpu_dump_states() {
+  each_cpu_state([](const char* part) { std::fputs(part, stdout); });
   std::fflush(stdout);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include "driver.h"
 
 using IrqCallback = int (*)(int irqline);
@@ -175,7 +176,10 @@ const char* cputype_core_credits(int cputype);
 const char* cputype_reg_layout(int cputype);
 const char* cputype_win_layout(int cputype);
 
+// Writes the state of every CPU that is set up to the standard output;
+// cpu_states_text gives the same text.
 void cpu_dump_states();
+std::string cpu_states_text();
 int cpu_irq_code_to_line(int cpunum, int code, int* vector);
 void cpunum_set_m68k_reset_vector(int cpunum, int (*callback)());
 

@@ -8,6 +8,7 @@
 #include "audio/sndintrf.h"
 #include "common.h"
 #include "cpuexec.h"
+#include "cpuintrf.h"
 #include "driver.h"
 #include "fileio.h"
 #include "inptport.h"
@@ -162,12 +163,14 @@ int play_game(int game) {
   run_failure_flag = 0;
   cpu_cancel_state_request();
 
+  // A stage broken off by a request to exit (Ctrl+C at a prompt) failed for
+  // no fault of its own: the entry says what happened.
   if (zolt_platform_startup() != 0) {
-    fail_stage("Unable to initialize system\n");
+    if (!osd_exit_requested()) fail_stage("Unable to initialize system\n");
     return 1;
   }
   if (machine_setup() != 0) {
-    fail_stage("Unable to initialize machine emulation\n");
+    if (!osd_exit_requested()) fail_stage("Unable to initialize machine emulation\n");
     osd_shutdown();
     return 1;
   }
@@ -176,6 +179,7 @@ int play_game(int game) {
     fail_stage("Unable to start machine emulation\n");
     result = 1;
   }
+  if (osd_exit_requested()) run_state.final_cpu_states = cpu_states_text();
   machine_teardown();
   osd_shutdown();
   return result;

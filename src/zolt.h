@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct Bitmap;
 
@@ -47,6 +48,9 @@ struct RunState {
   uint32_t leds;
   // 1 when the game had saved input settings at set-up.
   int settings_loaded;
+  // A run ended by a request to exit (a signal): the CPUs' state as the
+  // run left them, in the words of cpu_dump_states, kept past the teardown.
+  std::string final_cpu_states;
 };
 extern RunState run_state;
 

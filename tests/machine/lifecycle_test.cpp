@@ -91,7 +91,9 @@ TEST_F(Lifecycle, RunsToTheQuitAndKeepsNvramAndSettings) {
 
 // Ctrl+C (SIGINT) or a termination request (SIGTERM) during a run ends it
 // as the quit key does: the NVRAM, the settings and the input log with its
-// header are on disk afterwards.
+// header are on disk afterwards; then (for Ctrl+C) the CPU's state is shown
+// as the run left it, a line says what happened, and the status is 128 + the
+// signal.
 TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
   for (int signal_number : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal_number);
@@ -111,8 +113,10 @@ TEST_F(Lifecycle, InterruptOrTerminateEndsTheRunAndKeepsItsFiles) {
     });
     zolt_test::ui_script_quit_after(1000);
     std::string out;
-    EXPECT_EQ(run_main({"testdrv", "-record", "rec"}, &out), 0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(run_main({"testdrv", "-record", "rec"}, &out), 128 + signal_number);
+    // Ctrl+C shows the CPU's state; a termination request only says why the run ended.
+    EXPECT_EQ(out, signal_number == SIGINT ? std::string("CPU #0 [TESTDRV]\n\n0000: nop\n\n\nInterrupted by SIGINT: the run ended\n")
+                                           : std::string("Interrupted by SIGTERM: the run ended\n"));
     EXPECT_EQ(raised_at, 5);
     EXPECT_EQ(ui_frame_count(), 5);  // the frame it came in is the last
     EXPECT_EQ(testdrv_log.nvram_saves, 1);

@@ -33,6 +33,7 @@
 #include "support/sound_rig.h"
 #include "support/testcpu.h"
 #include "support/zipbuilder.h"
+#include "zolt.h"
 
 using namespace zolt_test;
 using namespace seal;
@@ -444,13 +445,19 @@ TEST_F(AudioOut, SoundOffPlaysNothing) {
   EXPECT_EQ(pcmodel::seal_calls().size(), 1u);
 }
 
+// The line names the option and the device; the runner adds none of its own.
 TEST_F(AudioOut, AnUnknownDeviceFailsTheOpen) {
   dos_settings.soundcard = 7;
   machine_.fps = 60.0f;
   use_test_machine(&machine_, 44100);
+  run_failure_flag = 0;
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_EQ(osd_audio_open(), 1);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "audio initialization failed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "-soundcard 7: no audio device 7\n");
+  EXPECT_EQ(run_failure_flag, 1);
+  run_failure_flag = 0;
 }
 
 TEST_F(AudioOut, TheDeviceMenuTakesOneKeyFromTheTerminal) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "support/binary_run.h"
 #include "support/cart.h"
 #include "support/display_lock.h"
 #include "support/test_games.h"
@@ -26,25 +27,6 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string shell_output(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, p)) out += buffer;
-    pclose(p);
-  }
-  return out;
-}
-
-// Holds a key down for a moment, as a player does: a press and release
-// within one frame would not be seen.
-void press(const std::string& window, const char* key) {
-  std::system(("xdotool keydown --window " + window + " " + key + " 2>/dev/null").c_str());
-  std::this_thread::sleep_for(150ms);
-  std::system(("xdotool keyup --window " + window + " " + key + " 2>/dev/null").c_str());
-  std::this_thread::sleep_for(250ms);
-}
 
 TEST(KeyboardWindow, ThePlayerAnswersTheScreensPlaysAndQuitsWithEscape) {
   const char* display = std::getenv("DISPLAY");
@@ -80,12 +62,7 @@ TEST(KeyboardWindow, ThePlayerAnswersTheScreensPlaysAndQuitsWithEscape) {
   posix_spawn_file_actions_destroy(&actions);
   ASSERT_EQ(spawned, 0);
 
-  std::string window;
-  for (int i = 0; i < 100 && window.empty(); i++) {
-    window = shell_output("xdotool search --name '^zolt$' 2>/dev/null | head -1");
-    while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
-    if (window.empty()) std::this_thread::sleep_for(100ms);
-  }
+  const std::string window = zolt_test::find_zolt_window(display, 10);
   if (window.empty()) {
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
@@ -95,22 +72,17 @@ TEST(KeyboardWindow, ThePlayerAnswersTheScreensPlaysAndQuitsWithEscape) {
   // so the pair is typed again a few times: a K before the O counts for
   // nothing, and a pair after the answer ends the game information.
   for (int i = 0; i < 8; i++) {
-    press(window, "o");
-    press(window, "k");
+    zolt_test::press_key(display, window, "o");
+    zolt_test::press_key(display, window, "k");
   }
-  press(window, "space");  // the game information
+  zolt_test::press_key(display, window, "space");  // the game information
   std::this_thread::sleep_for(2s);
-  press(window, "Escape");
+  zolt_test::press_key(display, window, "Escape");
 
   int status = 0;
-  for (int i = 0; i < 100; i++) {
-    if (waitpid(pid, &status, WNOHANG) == pid) break;
-    std::this_thread::sleep_for(100ms);
-    if (i == 99) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      FAIL() << "the run did not end; console:\n" << zolt_test::read_text_file(console);
-    }
+  if (!zolt_test::wait_for_exit(pid, 10, &status)) {
+    zolt_test::kill_run(pid);
+    FAIL() << "the run did not end; console:\n" << zolt_test::read_text_file(console);
   }
   const std::string out = zolt_test::read_text_file(console);
   ASSERT_TRUE(WIFEXITED(status)) << out;
