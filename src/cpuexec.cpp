@@ -467,10 +467,11 @@ void cpu_main_loop() {
         cpu_exec[cpu].total_cycles += ran;
         timer_advance_cpu(cpu, ran);
       }
-      if (quit_requested || reset_requested) break;
+      if (quit_requested || reset_requested || timer_pool_ran_out) [[unlikely]]
+        break;
     }
     cpuexec_calls.hiscore_save();
-    if (quit_requested) return;
+    if (quit_requested || timer_pool_ran_out) return;
   }
 }
 

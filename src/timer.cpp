@@ -143,6 +143,7 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   Timer* timer = timer_free_head;
   if (!timer) {
     log_printf("timer_start(): all %d timers are in use, the request is dropped\n", MAX_TIMERS);
+    timer_pool_ran_out = 1;
     return nullptr;
   }
   timer_free_head = timer->next;
@@ -190,7 +191,10 @@ inline bool valid_cpu(int cpu) { return cpu >= 0 && cpu < totalcpu; }
 
 }  // namespace
 
+int timer_pool_ran_out;
+
 void timer_system_init() {
+  timer_pool_ran_out = 0;
   base_time = 0.0;
   seconds_offset = 0.0;
   callback_timer = nullptr;
