@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cpuexec.h"
 #include "cpuintrf.h"
 #include "driver.h"
 #include "log.h"
@@ -144,6 +145,7 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   if (!timer) {
     log_printf("timer_start(): all %d timers are in use, the request is dropped\n", MAX_TIMERS);
     timer_pool_ran_out = 1;
+    cpu_request_reset();  // ends the scheduler's slice loop, which stops there
     return nullptr;
   }
   timer_free_head = timer->next;
