@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -179,13 +180,7 @@ TEST_F(TimerTest, FiringOrderFollowsTheListRuleWithManyTimers) {
       }
     }
   };
-  uint32_t x = 12345;
-  auto next = [&] {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-  };
+  std::mt19937 next(12345);
   const double nudges[] = {0, 0.3e-9, -0.3e-9, 0.7e-9, -0.9e-9, 1.5e-9, -2e-9};
   int param = 0;
   for (int round = 0; round < 40; round++) {
