@@ -6,6 +6,11 @@
 // the scheduler's own: two periodic chip timers and six markers that are
 // started to never expire and restarted every frame.
 //   scheduler: emulated frames per second, as a multiple of 60
+// And the cost of one timer event among many periodic timers: with the
+// CPUs held in reset, K periodic timers of 1 kHz (phases spread over the
+// period) fire in turn, each moving on past the others.
+//   scheduler-timers-K: nanoseconds per event (host instructions when
+//   counted), for K = 4 and 128
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +39,32 @@ Timer* markers[6];
 // restarted as a driver restarts them every frame.
 void restart_markers(int) {
   for (Timer* m : markers) timer_restart(m, TIME_NEVER);
+}
+
+int timer_events;
+void timer_event(int) { timer_events++; }
+void start_spread_timer(int) { timer_start_periodic(1.0 / 1000, 0, timer_event); }
+
+// K periodic timers fire `events` times in all; answers the seconds taken.
+double run_timers(int k, int events, bool counted) {
+  state_save_clear_all();
+  if (cpu_setup_all() != 0) return -1.0;
+  for (int i = 0; i < k; i++) timer_start_oneshot(1.0 / 1000 * i / k, 0, start_spread_timer);
+  auto fire = [](int n) {
+    const int until = timer_events + n;
+    int cpu, cycles;
+    while (timer_events < until) timer_next_slice(&cpu, &cycles);
+  };
+  fire(2 * k);  // every timer started and fired once
+  timer_events = 0;
+  auto start = std::chrono::steady_clock::now();
+  if (counted)
+    zolt_bench::measured([&] { fire(events); });
+  else
+    fire(events);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cpu_teardown_all();
+  return seconds;
 }
 
 }  // namespace
@@ -93,6 +124,12 @@ int main() {
   if (zolt_bench::counting()) {
     run(kCountedFrames, true);
     zolt_bench::count("scheduler", zolt_test::frames_seen, "frame");
+    for (int k : {4, 128}) {
+      run_timers(k, 20000, true);
+      char name[32];
+      std::snprintf(name, sizeof name, "scheduler-timers-%d", k);
+      zolt_bench::count(name, timer_events, "event");
+    }
   } else {
     double best = 0;
     for (int r = 0; r < kRuns; r++) {
@@ -102,6 +139,15 @@ int main() {
       if (fps > best) best = fps;
     }
     std::printf("scheduler: %.0f x-realtime\n", best / 60.0);
+    for (int k : {4, 128}) {
+      double best_ns = 1e30;
+      for (int r = 0; r < kRuns; r++) {
+        const double seconds = run_timers(k, 2000000, false);
+        if (seconds < 0) return 1;
+        if (seconds * 1e9 / timer_events < best_ns) best_ns = seconds * 1e9 / timer_events;
+      }
+      std::printf("scheduler-timers-%d: %.1f ns/event\n", k, best_ns);
+    }
   }
   cpuexec_restore_calls();
   state_save_clear_all();

@@ -105,17 +105,51 @@ inline void expand_plain(uint8_t* d, const uint8_t* s, int w) {
   }
 }
 
+// The pen lookups of the copy loops, 8 pixels a step: each pen's entry
+// (the colour in both halves) as it is for x2, or its low half for x1,
+// loaded straight into the vector halves (gathers are slower than this on
+// some processors). Writes the same bytes to `lines` lines `pitch` apart
+// and answers how many pixels it did (a multiple of 8); the caller
+// finishes the row.
+template <int X>
+int lookup_pieces(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w, const uint32_t* lut) {
+  int i = 0;
+  for (; i + 8 <= w; i += 8) {
+    uint32_t q[4];
+    std::memcpy(q, s + i * 2, 16);
+    auto pair = [&](uint32_t two) {
+      return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lut[two & 0xFFFF])), _mm_cvtsi32_si128(int(lut[two >> 16])));
+    };
+    const __m128i a = _mm_unpacklo_epi64(pair(q[0]), pair(q[1]));
+    const __m128i c = _mm_unpacklo_epi64(pair(q[2]), pair(q[3]));
+    if constexpr (X == 2) {
+      for (int k = 0; k < lines; k++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4), a);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4 + 16), c);
+      }
+    } else {
+      // Each entry's low half: the pixels packed back to 16 bits.
+      const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+      const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
+      const __m128i v = _mm_packs_epi32(lo, hi);
+      for (int k = 0; k < lines; k++) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 2), v);
+    }
+  }
+  return i;
+}
+
 // The copy loops' row: whole 16-byte source pieces through SSE2 where the
 // enlargement is a plain interleave or a lookup, the rest (and the other
-// enlargements) as the plain path writes it. It writes exactly the plain
-// path's bytes and reads nothing past the width.
+// enlargements) as the plain path writes it, on each of `lines` lines
+// `pitch` apart. It writes exactly the plain path's bytes and reads
+// nothing past the width.
 template <Kind K, int X>
-inline void expand_fast(uint8_t* d, const uint8_t* s, int w) {
+inline void expand_fast(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w) {
   constexpr int b = Pixel<K>::bytes;
   constexpr int per_piece = 16 / b;
   int i = 0;
   if constexpr (X == 1 && K != Kind::k16_lookup) {
-    std::memcpy(d, s, size_t(w) * b);
+    for (int k = 0; k < lines; k++) std::memcpy(d + k * pitch, s, size_t(w) * b);
     return;
   } else if constexpr (X == 2 && K != Kind::k16_lookup) {
     for (; i + per_piece <= w; i += per_piece) {
@@ -131,29 +165,16 @@ inline void expand_fast(uint8_t* d, const uint8_t* s, int w) {
         lo = _mm_unpacklo_epi32(v, v);
         hi = _mm_unpackhi_epi32(v, v);
       }
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * b * 2), lo);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * b * 2 + 16), hi);
-    }
-  } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
-    const uint32_t* lut = video.palette_16bit_lookup.data();
-    for (; i + 8 <= w; i += 8) {
-      const uint8_t* p = s + i * 2;
-      const __m128i a = _mm_set_epi32(int(lut[load16(p + 6)]), int(lut[load16(p + 4)]), int(lut[load16(p + 2)]),
-                                      int(lut[load16(p)]));
-      const __m128i c = _mm_set_epi32(int(lut[load16(p + 14)]), int(lut[load16(p + 12)]),
-                                      int(lut[load16(p + 10)]), int(lut[load16(p + 8)]));
-      if constexpr (X == 2) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4), a);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 4 + 16), c);
-      } else {
-        // Each entry's low half: the pixels packed back to 16 bits.
-        const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-        const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i * 2), _mm_packs_epi32(lo, hi));
+      for (int k = 0; k < lines; k++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2), lo);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2 + 16), hi);
       }
     }
+  } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
+    i = lookup_pieces<X>(d, pitch, lines, s, w, video.palette_16bit_lookup.data());
   }
-  if (i < w) expand_plain<K, X>(d + i * b * X, s + i * b, w - i);
+  if (i < w)
+    for (int k = 0; k < lines; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
 }
 
 // Rows of the plain path: each screen line's address from the screen's
@@ -173,7 +194,7 @@ void fast_copy(int words, int rows, const uint8_t* src, ptrdiff_t src_pitch, uin
   constexpr int lines = SCANLINES ? Y - 1 : Y;
   const int width = words * 4 / Pixel<K>::bytes;
   for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * dst_pitch)
-    for (int k = 0; k < lines; k++) expand_fast<K, X>(dst + k * dst_pitch, src, width);
+    expand_fast<K, X>(dst, dst_pitch, lines, src, width);
 }
 
 struct Source {

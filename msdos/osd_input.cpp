@@ -203,6 +203,7 @@ void joy_build_code_list() {
   for (int i = 0; i < rows; i++)
     for (const StandardPair& p : joy_standard_map.pair)
       if (uint32_t(joy_list[i].code) == p.os_code) joy_list[i].standardcode = int(p.standard);
+  code_lists_changed();
 }
 
 void reset_poll_state() {

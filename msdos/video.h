@@ -69,6 +69,10 @@ struct VideoState {
 
   // Pens (freed at close).
   std::vector<int> pen_dirty;
+  // The pens marked since the last pens_to_screen, each once; all of them
+  // when all_pens_dirty is set.
+  std::vector<int> dirty_pen_list;
+  int all_pens_dirty;
   std::vector<uint8_t> current_palette;         // r, g, b per pen
   std::vector<uint32_t> palette_16bit_lookup;   // the PC colour in both halves
   int pen_count;

@@ -36,6 +36,8 @@ void set_font_colors(uint32_t black, uint32_t white) {
 bool allocate_pens(int count, size_t lookup_entries) {
   try {
     video.pen_dirty.assign(size_t(count), 1);
+    video.dirty_pen_list.clear();
+    video.dirty_pen_list.reserve(size_t(count));
     video.current_palette.assign(size_t(count) * 3, 0);
     video.palette_16bit_lookup.assign(std::max(size_t(count), lookup_entries), 0);
   } catch (const std::bad_alloc&) {
@@ -43,6 +45,7 @@ bool allocate_pens(int count, size_t lookup_entries) {
     return false;
   }
   video.pen_count = count;
+  video.all_pens_dirty = 1;
   video.dirty_colors = 1;
   return true;
 }
@@ -83,6 +86,8 @@ void blitscreen_undefined(Bitmap*) {
 
 void video_free_pens() {
   video.pen_dirty = {};
+  video.dirty_pen_list = {};
+  video.all_pens_dirty = 0;
   video.current_palette = {};
   video.palette_16bit_lookup = {};
   video.pen_count = 0;
@@ -91,6 +96,7 @@ void video_free_pens() {
 
 void video_mark_all_pens() {
   std::fill(video.pen_dirty.begin(), video.pen_dirty.end(), 1);
+  video.all_pens_dirty = 1;
   video.dirty_colors = 1;
 }
 
@@ -166,9 +172,35 @@ void osd_modify_pen(int pen, uint8_t r, uint8_t g, uint8_t b) {
   c[0] = r;
   c[1] = g;
   c[2] = b;
-  video.pen_dirty[size_t(pen)] = 1;
+  if (!video.pen_dirty[size_t(pen)]) {
+    video.pen_dirty[size_t(pen)] = 1;
+    if (!video.all_pens_dirty) video.dirty_pen_list.push_back(pen);
+  }
   video.dirty_colors = 1;
 }
+
+namespace {
+
+// Calls f(pen) for every marked pen in increasing order and clears the
+// marks.
+template <class F>
+void for_each_dirty_pen(F&& f) {
+  auto take = [&](int i) {
+    video.pen_dirty[size_t(i)] = 0;
+    f(i);
+  };
+  if (video.all_pens_dirty) {
+    for (int i = 0; i < video.pen_count; i++)
+      if (video.pen_dirty[size_t(i)]) take(i);
+  } else {
+    std::sort(video.dirty_pen_list.begin(), video.dirty_pen_list.end());
+    for (int i : video.dirty_pen_list) take(i);
+  }
+  video.all_pens_dirty = 0;
+  video.dirty_pen_list.clear();
+}
+
+}  // namespace
 
 void video_pens_to_screen() {
   if (!video.dirty_colors || video.pen_count == 0) return;
@@ -183,9 +215,7 @@ void video_pens_to_screen() {
       }
       return;
     }
-    for (int i = 0; i < video.pen_count; i++) {
-      if (!video.pen_dirty[size_t(i)]) continue;
-      video.pen_dirty[size_t(i)] = 0;
+    for_each_dirty_pen([](int i) {
       const uint8_t* p = &video.current_palette[size_t(i) * 3];
       dos::RGB c{};
       if (i == video.ui_white_pen) {
@@ -195,21 +225,19 @@ void video_pens_to_screen() {
              uint8_t(video.bright_lookup[p[2]]), 0};
       }
       dos::set_color(i, &c);
-    }
+    });
     return;
   }
   if (video.depth != 16) return;  // 32-bit pens are packed by the palette
   if (video.dirty_bright) rebuild_bright_lookup(255);
   if (dos_settings.dirty > 0) video_mark_whole_grid();
   const int* bright = video.bright_lookup;
-  for (int i = 0; i < video.pen_count; i++) {
-    if (!video.pen_dirty[size_t(i)]) continue;
-    video.pen_dirty[size_t(i)] = 0;
+  for_each_dirty_pen([bright](int i) {
     const uint8_t* p = &video.current_palette[size_t(i) * 3];
     const int c = i == video.ui_white_pen ? dos::makecol(p[0], p[1], p[2])
                                            : dos::makecol(bright[p[0]], bright[p[1]], bright[p[2]]);
     video.palette_16bit_lookup[size_t(i)] = uint32_t(c) * 0x10001u;
-  }
+  });
 }
 
 uint8_t* osd_dirty_grid(int* cells) {

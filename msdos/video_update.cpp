@@ -174,6 +174,7 @@ void drawn_frame(Bitmap* bitmap, int sound_running) {
   if (!video.debugger_focus && (f.showfps || f.showfpstemp)) draw_speed_text(bitmap);
 
   video_pens_to_screen();
+  pcmodel::presenter_set_unthrottled(!throttle);
   const int presented = pcmodel::presented_frames();
   (video.debugger_focus ? video.debug_update_screen : video.update_screen)(bitmap);
   f.blits++;

@@ -4,6 +4,7 @@
 #include <xalleg.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,10 @@ struct Presenter {
   bool window_open = false;
   int window_w = 0, window_h = 0;
   BITMAP* picture = nullptr;  // 32-bit memory bitmap of the picture's size
+  // Pacing of an unthrottled run: the window is drawn at most once a
+  // refresh of the display.
+  bool unthrottled = false;
+  std::chrono::steady_clock::time_point last_shown{};
 };
 
 Presenter& state() {
@@ -72,9 +77,10 @@ int shown_width(const dos::Screen& s) {
   return crtc_width > s.w && crtc_width <= s.virtual_w - display_start_x() ? crtc_width : s.w;
 }
 
-void capture_vesa(const dos::Screen& s, Image& out) {
-  const int width = shown_width(s);
-  out.resize(width, s.h);
+// Converts the shown VESA picture (width x s.h) into the 32-bit lines that
+// line_of(y) answers.
+template <class LineOf>
+void convert_vesa(const dos::Screen& s, int width, LineOf&& line_of) {
   const int sx = display_start_x(), sy = display_start_y();
   uint32_t lut[256];
   if (s.depth == 8) {
@@ -84,7 +90,7 @@ void capture_vesa(const dos::Screen& s, Image& out) {
   }
   for (int y = 0; y < s.h; y++) {
     const uint8_t* line = framebuffer_line(sy + y) + size_t(sx) * size_t(s.bytes_per_pixel);
-    uint32_t* dst = &out.pixels[size_t(y) * size_t(width)];
+    uint32_t* dst = line_of(y);
     switch (s.depth) {
       case 8:
         for (int x = 0; x < width; x++) dst[x] = lut[line[x]];
@@ -166,6 +172,12 @@ void presenter_watch_display() {
 
 namespace {
 
+void capture_vesa(const dos::Screen& s, Image& out) {
+  const int width = shown_width(s);
+  out.resize(width, s.h);
+  convert_vesa(s, width, [&](int y) { return &out.pixels[size_t(y) * size_t(width)]; });
+}
+
 void close_window() {
   Presenter& p = state();
   if (p.picture) destroy_bitmap(p.picture);
@@ -180,11 +192,12 @@ bool x_display_set() {
   return d && *d;
 }
 
-// Opens (or resizes) the window for the picture; false when it cannot.
-bool window_for(const Image& image) {
+// Opens (or resizes) the window for a picture of width x height; false
+// when it cannot.
+bool window_for(int width, int height) {
   Presenter& p = state();
-  int scale = image.width < 640 ? 2 : 1;
-  int w = image.width * scale, h = image.height * scale;
+  int scale = width < 640 ? 2 : 1;
+  int w = width * scale, h = height * scale;
   if (p.window_open && p.window_w == w && p.window_h == h) return true;
   close_window();
   if (!platform_allegro_running() || platform_allegro_headless() || !x_display_set()) return false;
@@ -193,7 +206,7 @@ bool window_for(const Image& image) {
   if (::set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0) return false;
   presenter_watch_display();
   set_window_title("zolt");
-  p.picture = create_bitmap_ex(32, image.width, image.height);
+  p.picture = create_bitmap_ex(32, width, height);
   if (!p.picture) {
     ::set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
     return false;
@@ -204,11 +217,22 @@ bool window_for(const Image& image) {
   return true;
 }
 
+// Allegro's 32-bit pixels are 0x00RRGGBB, the pictures' own layout.
+bool native_layout() { return _rgb_r_shift_32 == 16 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 0; }
+
+void draw_window(int width, int height) {
+  Presenter& p = state();
+  if (p.window_w == width)
+    blit(p.picture, ::screen, 0, 0, 0, 0, width, height);
+  else
+    stretch_blit(p.picture, ::screen, 0, 0, width, height, 0, 0, p.window_w, p.window_h);
+}
+
 void show_in_window(const Image& image) {
   if (display_gone.load()) return;
-  if (image.width <= 0 || image.height <= 0 || !window_for(image)) return;
+  if (image.width <= 0 || image.height <= 0 || !window_for(image.width, image.height)) return;
   Presenter& p = state();
-  const bool native = _rgb_r_shift_32 == 16 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 0;
+  const bool native = native_layout();
   for (int y = 0; y < image.height; y++) {
     const uint32_t* src = &image.pixels[size_t(y) * size_t(image.width)];
     uint32_t* dst = reinterpret_cast<uint32_t*>(p.picture->line[y]);
@@ -219,10 +243,38 @@ void show_in_window(const Image& image) {
         dst[x] = uint32_t(makecol32(src[x] >> 16 & 0xFF, src[x] >> 8 & 0xFF, src[x] & 0xFF));
     }
   }
-  if (p.window_w == image.width)
-    blit(p.picture, ::screen, 0, 0, 0, 0, image.width, image.height);
-  else
-    stretch_blit(p.picture, ::screen, 0, 0, image.width, image.height, 0, 0, p.window_w, p.window_h);
+  draw_window(image.width, image.height);
+}
+
+// The display's refresh period (60 Hz when the system does not say).
+std::chrono::steady_clock::duration refresh_period() {
+  const int rate = get_refresh_rate();
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
+}
+
+// The window's present: a VESA picture straight into the window's bitmap
+// (one conversion), else through the captured picture. Unthrottled, a
+// present within a refresh of the last one drawn is skipped: no display
+// would show it.
+void present_to_window() {
+  Presenter& p = state();
+  const dos::Screen* s = dos::screen;
+  if (!s || display_gone.load()) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (p.unthrottled && p.window_open && now - p.last_shown < refresh_period()) return;
+  if (dos::gfx_driver_id() == dos::GFX_DRIVER_VGA || !native_layout()) {
+    if (!capture_surface(p.image)) return;
+    p.frames++;
+    show_in_window(p.image);
+  } else {
+    const int width = shown_width(*s);
+    p.frames++;
+    if (width <= 0 || s->h <= 0 || !window_for(width, s->h)) return;
+    convert_vesa(*s, width, [&](int y) { return reinterpret_cast<uint32_t*>(p.picture->line[y]); });
+    draw_window(width, s->h);
+  }
+  p.last_shown = now;
 }
 
 }  // namespace
@@ -234,6 +286,7 @@ bool presenter_setup(Sink sink, const std::string& png_path) {
   p.png_path = png_path;
   p.frames = 0;
   p.image = Image{};
+  p.unthrottled = false;
   if (sink == Sink::window) {
     if (!x_display_set() || platform_allegro_start() != 0 || platform_allegro_headless()) {
       p.sink = Sink::none;
@@ -270,12 +323,13 @@ bool capture_surface(Image& out) {
 void present() {
   Presenter& p = state();
   if (p.sink == Sink::none) return;
+  if (p.sink == Sink::window) {
+    present_to_window();
+    return;
+  }
   if (!capture_surface(p.image)) return;
   p.frames++;
   switch (p.sink) {
-    case Sink::window:
-      show_in_window(p.image);
-      break;
     case Sink::png:
       write_png(p.png_path, p.image);
       break;
@@ -285,6 +339,8 @@ void present() {
 }
 
 void presenter_start_changed() { present(); }
+
+void presenter_set_unthrottled(bool unthrottled) { state().unthrottled = unthrottled; }
 
 void presenter_release_window() { close_window(); }
 

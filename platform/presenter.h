@@ -34,6 +34,10 @@ int presenter_open();
 // no sink).
 void present();
 
+// The run's pacing: unthrottled, the window is drawn at most once a
+// refresh of the display (the presents between are skipped).
+void presenter_set_unthrottled(bool unthrottled);
+
 // From the models: the display start moved (presents), the mode changed
 // (text mode closes the window).
 void presenter_start_changed();

@@ -458,7 +458,9 @@ void cpu_main_loop() {
   quit_requested = 0;
   for (;;) {
     cpu_machine_reset();
-    reset_requested = 0;
+    // A timer request that found the pool empty (also one of the reset's
+    // own) ends the loop at its first check.
+    reset_requested = timer_pool_ran_out;
     while (!quit_requested) {
       if (state_request != STATE_REQUEST_NONE) handle_state_request();
       int cpu;
@@ -470,7 +472,7 @@ void cpu_main_loop() {
       if (quit_requested || reset_requested) break;
     }
     cpuexec_calls.hiscore_save();
-    if (quit_requested) return;
+    if (quit_requested || timer_pool_ran_out) return;
   }
 }
 

@@ -2,6 +2,7 @@
 // the port values, analog controls, the port read handlers and input logs.
 #include "inptport.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -112,11 +113,29 @@ const InputPort* port_owner(const InputPort* in) {
 // The default-table row of an entry: the row of its owner's type and player;
 // an extension takes the row after it (the other direction of an analog
 // control). The end row when the type has none.
+// The rows are looked up by type and player in an index built on first use
+// (the rows' types never change; a load or reset replaces only their
+// sequences).
+int default_row_index(uint32_t type) {
+  constexpr int kKeys = (IPT_TYPE_MASK + 1) << 2;
+  static const auto index = [] {
+    std::array<int16_t, kKeys> rows{};
+    int end = 0;
+    while (inputport_defaults[end].type != IPT_END) end++;
+    rows.fill(int16_t(end));
+    for (int i = end - 1; i >= 0; i--) {
+      const uint32_t t = inputport_defaults[i].type;
+      if ((t & ~uint32_t(IPT_TYPE_MASK | IPF_PLAYERMASK)) == 0) rows[(t & IPT_TYPE_MASK) | ip_player(t) << 8] = int16_t(i);
+    }
+    return rows;
+  }();
+  return index[(type & IPT_TYPE_MASK) | uint32_t(ip_player(type)) << 8];
+}
+
 const InputPortDefault& default_row(const InputPort* in) {
   const InputPort* owner = port_owner(in);
   uint32_t type = owner->type & (IPT_TYPE_MASK | IPF_PLAYERMASK);
-  int i = 0;
-  while (inputport_defaults[i].type != IPT_END && inputport_defaults[i].type != type) i++;
+  int i = default_row_index(type);
   if (owner != in && inputport_defaults[i].type != IPT_END) i++;
   return inputport_defaults[i];
 }

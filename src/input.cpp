@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "driver.h"
 #include "osdepend.h"
@@ -34,9 +35,17 @@ bool valid(InputCode code) { return code < static_cast<InputCode>(code_mac); }
 
 const KeyboardInfo* list_for(int type) { return type == CODE_TYPE_JOYSTICK ? osd_joy_list() : osd_key_list(); }
 
-// The platform list entry for a table code, or null.
-const KeyboardInfo* entry_of(InputCode code) {
-  if (!valid(code)) return nullptr;
+// Each code's platform list entry once it has been looked up (known set),
+// so that a frame's reads walk no list; emptied when the code table starts
+// over or the platform rebuilds a list.
+struct EntryIndex {
+  std::vector<const KeyboardInfo*> entry;
+  std::vector<uint8_t> known;
+};
+EntryIndex entry_index;
+
+// The platform list entry for a table code, or null: the list's walk.
+const KeyboardInfo* find_entry(InputCode code) {
   const KeyboardInfo* list = list_for(code_map[code].type);
   if (!list) return nullptr;
   for (const KeyboardInfo* k = list; k->name; k++) {
@@ -47,6 +56,19 @@ const KeyboardInfo* entry_of(InputCode code) {
     }
   }
   return nullptr;
+}
+
+const KeyboardInfo* entry_of(InputCode code) {
+  if (!valid(code)) return nullptr;
+  if (code < entry_index.known.size() && entry_index.known[code]) return entry_index.entry[code];
+  const KeyboardInfo* k = find_entry(code);
+  if (code >= entry_index.known.size()) {
+    entry_index.known.resize(size_t(code_max), 0);
+    entry_index.entry.resize(size_t(code_max), nullptr);
+  }
+  entry_index.entry[code] = k;
+  entry_index.known[code] = 1;
+  return k;
 }
 
 InputCode add_dynamic(int oscode, int type) {
@@ -141,7 +163,10 @@ int code_init() {
   return 0;
 }
 
+void code_lists_changed() { entry_index = EntryIndex{}; }
+
 void code_close() {
+  code_lists_changed();
   free(code_map);
   code_map = nullptr;
   code_mac = code_max = 0;

@@ -70,6 +70,9 @@ int code_query_state(InputCode code);
 const char* code_get_name(InputCode code);
 const char* code_to_text(InputCode code);
 void code_update_dynamic();
+// The platform rebuilt its key or joystick list: the codes' entries are
+// looked up again.
+void code_lists_changed();
 InputCode code_from_keyboard_os_code(int oscode);
 InputCode code_from_joystick_os_code(int oscode);
 InputCode code_from_saved(uint32_t value);

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "cpuexec.h"
 #include "cpuintrf.h"
 #include "driver.h"
 #include "log.h"
@@ -11,6 +12,7 @@ namespace {
 
 Timer timers[MAX_TIMERS];
 Timer* timer_head;       // active list, sorted by expiry
+Timer* timer_tail;       // its last timer
 Timer* never_head;       // timers that never expire (or are disabled), unsorted
 Timer* timer_free_head;  // free list (next only)
 
@@ -42,6 +44,28 @@ inline double get_relative_time() {
   return base_time;
 }
 
+// The sorted list's rule: a timer goes before the first timer, from the
+// head, that expires more than a nanosecond after it (expiries within a
+// nanosecond of each other keep their insertion order).
+inline bool goes_before(const Timer* t, double expire) { return t->expire - expire > TIME_IN_NSEC(1); }
+
+// The timer a new one expiring at `expire` goes before (null: the end):
+// the rule's walk from the head, after a look at the head and at the tail
+// for a timer bound
+// for the far end (a periodic timer moving on past the others), which then
+// costs no walk. The rule keeps any timer from being more than a
+// nanosecond later than one after it, so when the new one does not go
+// before the last timer and expires no later than it, it goes before no
+// timer at all.
+inline Timer* insertion_point(double expire) {
+  Timer* t = timer_head;
+  if (!t || goes_before(t, expire)) return t;
+  if (timer_tail->expire <= expire) return nullptr;
+  for (t = t->next; t; t = t->next)
+    if (goes_before(t, expire)) return t;
+  return nullptr;
+}
+
 void timer_list_insert(Timer* timer) {
   double expire = timer->enabled ? timer->expire : TIME_NEVER;
   if (expire >= TIME_NEVER) {
@@ -53,26 +77,25 @@ void timer_list_insert(Timer* timer) {
     never_head = timer;
     return;
   }
-  Timer* lt = nullptr;
-  for (Timer* t = timer_head; t; lt = t, t = t->next) {
-    // Expiries within a nanosecond of each other keep their insertion order.
-    if (t->expire - expire > TIME_IN_NSEC(1)) {
-      timer->prev = t->prev;
-      timer->next = t;
-      if (t->prev)
-        t->prev->next = timer;
-      else
-        timer_head = timer;
-      t->prev = timer;
-      return;
-    }
+  Timer* t = insertion_point(expire);
+  if (t) {
+    timer->prev = t->prev;
+    timer->next = t;
+    if (t->prev)
+      t->prev->next = timer;
+    else
+      timer_head = timer;
+    t->prev = timer;
+    return;
   }
+  Timer* lt = timer_tail;
   if (lt)
     lt->next = timer;
   else
     timer_head = timer;
   timer->prev = lt;
   timer->next = nullptr;
+  timer_tail = timer;
 }
 
 void timer_list_remove(Timer* timer) {
@@ -82,7 +105,10 @@ void timer_list_remove(Timer* timer) {
     timer_head = timer->next;
   else if (timer == never_head)
     never_head = timer->next;
-  if (timer->next) timer->next->prev = timer->prev;
+  if (timer->next)
+    timer->next->prev = timer->prev;
+  else if (timer == timer_tail)
+    timer_tail = timer->prev;
   timer->next = timer->prev = nullptr;
 }
 
@@ -101,16 +127,29 @@ void timer_list_requeue(Timer* timer) {
   }
   double expire = timer->expire;
   Timer* t = timer->next;
-  if (!t || t->expire - expire > TIME_IN_NSEC(1)) return;  // still the first
+  if (!t || goes_before(t, expire)) return;  // still the first
   timer_head = t;
   t->prev = nullptr;
   Timer* lt = t;
-  for (t = t->next; t; lt = t, t = t->next)
-    if (t->expire - expire > TIME_IN_NSEC(1)) break;
+  t = t->next;
+  if (t && !goes_before(t, expire)) {
+    // Past two timers or more: perhaps past every other (see
+    // insertion_point).
+    if (timer_tail->expire <= expire) {
+      lt = timer_tail;
+      t = nullptr;
+    } else {
+      for (lt = t, t = t->next; t; lt = t, t = t->next)
+        if (goes_before(t, expire)) break;
+    }
+  }
   timer->prev = lt;
   timer->next = t;
   lt->next = timer;
-  if (t) t->prev = timer;
+  if (t)
+    t->prev = timer;
+  else
+    timer_tail = timer;
 }
 
 // When the first timer of the sorted list fires; never when it is empty.
@@ -143,6 +182,8 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   Timer* timer = timer_free_head;
   if (!timer) {
     log_printf("timer_start(): all %d timers are in use, the request is dropped\n", MAX_TIMERS);
+    timer_pool_ran_out = 1;
+    cpu_request_reset();  // ends the scheduler's slice loop, which stops there
     return nullptr;
   }
   timer_free_head = timer->next;
@@ -190,7 +231,10 @@ inline bool valid_cpu(int cpu) { return cpu >= 0 && cpu < totalcpu; }
 
 }  // namespace
 
+int timer_pool_ran_out;
+
 void timer_system_init() {
+  timer_pool_ran_out = 0;
   base_time = 0.0;
   seconds_offset = 0.0;
   callback_timer = nullptr;
@@ -199,7 +243,7 @@ void timer_system_init() {
   std::memset(timers, 0, sizeof(timers));
   for (int i = 0; i < MAX_TIMERS - 1; i++) timers[i].next = &timers[i + 1];
   timer_free_head = &timers[0];
-  timer_head = nullptr;
+  timer_head = timer_tail = nullptr;
   never_head = nullptr;
 
   std::memset(cpudata, 0, sizeof(cpudata));

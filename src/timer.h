@@ -51,6 +51,9 @@ struct CpuTiming {
 };
 
 void timer_system_init();
+// Set when a request found every timer of the pool in use (cleared by
+// timer_system_init): the scheduler then stops the run as failed.
+extern int timer_pool_ran_out;
 
 Timer* timer_start_periodic(double period, int param, void (*callback)(int));
 Timer* timer_start_oneshot(double delay, int param, void (*callback)(int));

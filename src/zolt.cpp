@@ -387,6 +387,7 @@ int machine_run() {
   run_state.output_bitmap = artwork_in_use() ? artwork_output_bitmap() : Machine->screen_bitmap;
   dispose_regions();
 
+  int result = 0;
   bool cancelled = false;
   if (!run_state.settings_loaded && ui_show_disclaimer(run_state.output_bitmap) != 0) cancelled = true;
   if (!cancelled && ui_show_warnings(run_state.output_bitmap) != 0) cancelled = true;
@@ -398,6 +399,12 @@ int machine_run() {
     if (drv->nvram_handler) nvram_load();
 
     cpu_main_loop();
+    // A request for a timer that found none free would leave the machine
+    // without the events it waits for: the run stops as failed.
+    if (timer_pool_ran_out) {
+      fail_stage("The emulation stopped: all the timers are in use\n");
+      result = 1;
+    }
 
     if (drv->nvram_handler) nvram_save();
     if (options.cheat) cheat_exit();
@@ -410,5 +417,5 @@ int machine_run() {
   tm_close();
   vh_close();
   run_state.output_bitmap = nullptr;
-  return 0;
+  return result;
 }

@@ -164,6 +164,24 @@ TEST_F(OsdInput, JoystickRowsFollowTheMouseRowsWithStandardCodes) {
   EXPECT_EQ(osd_joy_code_pressed(0x4101), 0);
 }
 
+TEST_F(OsdInput, CodesFollowARebuiltJoystickList) {
+  ASSERT_EQ(code_init(), 0);
+  input_script_set_joysticks(1, 1, 2, 2);
+  EXPECT_STREQ(code_get_name(JOYCODE_1_BUTTON1), "J1 B1");
+  EXPECT_STREQ(code_get_name(JOYCODE_1_BUTTON3), "n/a");
+  EXPECT_STREQ(code_get_name(KEYCODE_A), "A");
+  input_script_set_joy(0x201, true);
+  EXPECT_EQ(code_query_state(JOYCODE_1_BUTTON2), 1);
+  // A joystick with more buttons: the table answers from the new list.
+  input_script_set_joysticks(1, 1, 2, 4);
+  EXPECT_STREQ(code_get_name(JOYCODE_1_BUTTON3), "J1 B3");
+  EXPECT_STREQ(code_get_name(JOYCODE_1_BUTTON1), "J1 B1");
+  input_script_set_joysticks(0, 1, 2, 4);
+  EXPECT_STREQ(code_get_name(JOYCODE_1_BUTTON1), "n/a");
+  EXPECT_EQ(code_query_state(JOYCODE_1_BUTTON2), 0);
+  code_close();
+}
+
 TEST_F(OsdInput, TheJoystickListStopsAtItsCapacityWithOneLogLine) {
   zolt_test::LogCapture log;
   input_script_set_joysticks(8, 5, 3, 32);  // 6 + 8 x (30 + 32) rows wanted

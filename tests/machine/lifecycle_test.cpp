@@ -16,6 +16,8 @@
 #include "log.h"
 #include "msdos/audio.h"
 #include "support/display_rig.h"
+#include "support/log_capture.h"
+#include "timer.h"
 #include "msdos/video.h"
 #include "msdos/msdos.h"
 #include "osdepend.h"
@@ -491,3 +493,28 @@ TEST(Orientation, RotationAndFlipOptions) {
 }
 
 }  // namespace
+
+namespace {
+void no_op_timer(int) {}
+// From frame 3 on, the game takes every free timer with periodic ones.
+void take_every_timer(int frame) {
+  if (frame >= 3)
+    while (timer_start_periodic(1e-4, 0, no_op_timer)) {
+    }
+}
+}  // namespace
+
+TEST_F(Lifecycle, AnEmptyTimerPoolStopsTheRunWithOneErrorLine) {
+  testdrv_script.on_slice = take_every_timer;
+  zolt_test::ui_script_quit_after(600);
+  LogCapture log;
+  std::string out;
+  EXPECT_EQ(run_main({"testdrv"}, &out), 1);
+  log.stop();
+  EXPECT_NE(std::find(log.lines.begin(), log.lines.end(),
+                      "timer_start(): all 256 timers are in use, the request is dropped\n"),
+            log.lines.end());
+  EXPECT_NE(out.find("The emulation stopped: all the timers are in use\n"), std::string::npos) << out;
+  EXPECT_LT(testdrv_log.eofs, 10);  // it stopped there, not at the scripted quit
+  EXPECT_EQ(testdrv_log.nvram_saves, 1);  // what a run keeps is still kept
+}

@@ -59,10 +59,26 @@ TEST_F(DisplayPens, GamePensThenTheUiBlackAndWhiteReachTheLookupTable) {
   EXPECT_EQ(dirty_pens(), 0);
   osd_modify_pen(5, 0, 255, 0);
   osd_modify_pen(70000, 1, 2, 3);  // no such pen
-  EXPECT_EQ(dirty_pens(), 1);
+  osd_modify_pen(9, 0, 0, 255);
+  osd_modify_pen(5, 0, 255, 8);
+  osd_modify_pen(5, 0, 255, 0);
+  EXPECT_EQ(dirty_pens(), 2);
   EXPECT_EQ(video.pen_dirty[5], 1);
+  // The frame's work is the list of marked pens, each once.
+  EXPECT_EQ(video.dirty_pen_list, (std::vector<int>{5, 9}));
   video_pens_to_screen();
   EXPECT_EQ(video.palette_16bit_lookup[5], 0x07E007E0u);
+  EXPECT_EQ(video.palette_16bit_lookup[9], 0x001F001Fu);
+  EXPECT_EQ(dirty_pens(), 0);
+  EXPECT_TRUE(video.dirty_pen_list.empty());
+  // Marking every pen (a mode set) brings the whole table back.
+  video.palette_16bit_lookup[4095] = 0;
+  video_mark_all_pens();
+  osd_modify_pen(6, 255, 255, 255);
+  video_pens_to_screen();
+  EXPECT_EQ(video.palette_16bit_lookup[4095], 0x04100410u);
+  EXPECT_EQ(video.palette_16bit_lookup[6], 0xFFFFFFFFu);
+  EXPECT_EQ(dirty_pens(), 0);
 }
 
 TEST_F(DisplayPens, DirectFifteenBitPensAreEveryRgb555ColourAndRefuseChanges) {

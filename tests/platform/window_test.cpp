@@ -100,3 +100,40 @@ TEST_F(Window, NarrowModesAreShownDoubled) {
   EXPECT_EQ(got.at(2, 0), 0u);
   EXPECT_EQ(got.at(0, 2), 0u);
 }
+
+TEST_F(Window, UnthrottledPresentsDrawAtMostOnceARefreshAndTheLastDrawnIsTheNewest) {
+  dos::set_color_depth(16);
+  ASSERT_EQ(dos::set_gfx_mode(dos::GFX_DRIVER_VBE3, 640, 480, 0, 0), 0);
+  auto fill = [](uint16_t colour) {
+    dos::Screen* s = dos::screen;
+    for (int y = 0; y < s->h; y++) {
+      auto* line = reinterpret_cast<uint16_t*>(s->write_bank(s, y));
+      for (int x = 0; x < s->w; x++) line[x] = colour;
+    }
+  };
+  fill(0xF800);  // red
+  pcmodel::presenter_set_unthrottled(true);
+  const int first = pcmodel::presented_frames();
+  pcmodel::present();
+  ASSERT_TRUE(pcmodel::window_is_open());
+  EXPECT_EQ(pcmodel::presented_frames(), first + 1);
+  fill(0x001F);  // blue: not drawn within the refresh
+  for (int i = 0; i < 50; i++) pcmodel::present();
+  EXPECT_EQ(pcmodel::presented_frames(), first + 1);
+  // A refresh later the next present draws the newest picture.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  fill(0x07E0);  // green
+  pcmodel::present();
+  EXPECT_EQ(pcmodel::presented_frames(), first + 2);
+  Image got;
+  bool seen = false;
+  for (int attempt = 0; attempt < 20 && !seen; attempt++) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    seen = dump_window(got) && got.width == 640 && got.at(10, 10) == 0x00FF00 && got.at(639, 479) == 0x00FF00;
+  }
+  EXPECT_TRUE(seen);
+  // Throttled, every present is drawn.
+  pcmodel::presenter_set_unthrottled(false);
+  for (int i = 0; i < 3; i++) pcmodel::present();
+  EXPECT_EQ(pcmodel::presented_frames(), first + 5);
+}

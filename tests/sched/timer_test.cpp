@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -147,6 +148,67 @@ TEST_F(TimerTest, SameExpiryFiresInInsertionOrderAndEarlierFirst) {
   std::vector<int> rest;
   for (size_t i = 2; i < batches.size(); i++) rest.insert(rest.end(), batches[i].begin(), batches[i].end());
   EXPECT_EQ(rest, (std::vector<int>{4, 5}));
+}
+
+// The firing order against the list's rule written out plainly (a timer
+// goes before the first one, from the head, that expires more than 1 ns
+// after it; a periodic timer that fired is put back by the same rule), on
+// many periodic timers of one period (each moving on past all the others)
+// and on expiries within and just beyond a nanosecond of each other.
+TEST_F(TimerTest, FiringOrderFollowsTheListRuleWithManyTimers) {
+  struct Entry {
+    double expire, period;
+    int param;
+  };
+  std::vector<Entry> model;
+  auto model_insert = [&](Entry e) {
+    size_t i = 0;
+    while (i < model.size() && !(model[i].expire - e.expire > TIME_IN_NSEC(1))) i++;
+    model.insert(model.begin() + std::ptrdiff_t(i), e);
+  };
+  std::vector<int> want;
+  auto model_fire = [&] {
+    if (model.empty()) return;
+    const double t = model.front().expire;
+    while (!model.empty() && model.front().expire <= t) {
+      Entry e = model.front();
+      model.erase(model.begin());
+      want.push_back(e.param);
+      if (e.period != 0.0) {
+        e.expire += e.period;
+        model_insert(e);
+      }
+    }
+  };
+  std::mt19937 next(12345);
+  const double nudges[] = {0, 0.3e-9, -0.3e-9, 0.7e-9, -0.9e-9, 1.5e-9, -2e-9};
+  int param = 0;
+  for (int round = 0; round < 40; round++) {
+    // Starts at the present (the last expiry fired), then a few firings.
+    const double now = timer_current_time();
+    const int starts = round < 2 ? 60 : int(next() % 4);
+    for (int i = 0; i < starts; i++, param++) {
+      const double delay = 1e-4 * (1 + next() % 8) + nudges[next() % 7];
+      const bool periodic = round < 2 || next() % 2;
+      const double period = round < 2 ? 1e-3 : delay;
+      if (periodic) {
+        // A one-shot that starts the periodic timer would shift the
+        // model's times; the periodic timer starts at once instead.
+        timer_start_periodic(period, param, record);
+        model_insert({now + period, period, param});
+      } else {
+        timer_start_oneshot(delay, param, record);
+        model_insert({now + delay, 0.0, param});
+      }
+    }
+    for (int i = 0; i < 25; i++) {
+      int cpu, cycles;
+      EXPECT_EQ(timer_next_slice(&cpu, &cycles), 0);
+      model_fire();
+    }
+    ASSERT_EQ(fired, want) << "round " << round;
+  }
+  EXPECT_GT(fired.size(), 900u);
 }
 
 TEST_F(TimerTest, BudgetEndsAtTheNextTimerAndCpusTakeTurns) {
