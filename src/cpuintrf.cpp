@@ -309,10 +309,42 @@ namespace {
   if (switched && cpu[n].executing) cpu[n].intf.set_op_base(pc_byte(cpu[n]));
 }
 
+// The pop back to no CPU (the scheduler's case, and that of most calls
+// between slices) only sets the number; false for any other pop.
+[[gnu::always_inline]] inline bool pop_to_no_cpu() {
+  int depth = context_depth;
+  if (refused_pushes != 0 || depth <= 0 || context_stack[depth - 1] >= 0) [[unlikely]]
+    return false;
+  context_depth = depth - 1;
+  active_cpu = context_stack[depth - 1];
+  return true;
+}
+
+[[gnu::noinline]] void push_context_any(int cpunum) { push_context(cpunum); }
+[[gnu::noinline]] void pop_context_any() { pop_context(); }
+
 }  // namespace
 
-void cpuintrf_push_context(int cpunum) { push_context(cpunum); }
-void cpuintrf_pop_context() { pop_context(); }
+// The push to a CPU whose state its core holds already (as for every call
+// into a CPU between slices on a machine of one CPU per core) is the stack
+// entry and the memory switch.
+void cpuintrf_push_context(int cpunum) {
+  int depth = context_depth;
+  int previous = active_cpu;
+  if (depth < CONTEXT_STACK_SIZE && static_cast<unsigned>(cpunum) < static_cast<unsigned>(MAX_CPU) &&
+      cpunum != previous && family_owner[cpu[cpunum].family] == cpunum) [[likely]] {
+    context_stack[depth] = previous;
+    context_depth = depth + 1;
+    active_cpu = cpunum;
+    memory_switch_context(cpunum);
+    return;
+  }
+  push_context_any(cpunum);
+}
+
+void cpuintrf_pop_context() {
+  if (!pop_to_no_cpu()) [[unlikely]] pop_context_any();
+}
 
 namespace {
 
@@ -352,14 +384,7 @@ namespace {
   rec.executing++;
   int ran = rec.intf.execute(cycles);
   rec.executing--;
-  // The pop back to no CPU (the scheduler's case) only sets the number.
-  depth = context_depth;
-  if (refused_pushes == 0 && depth > 0 && context_stack[depth - 1] < 0) [[likely]] {
-    context_depth = depth - 1;
-    active_cpu = context_stack[depth - 1];
-  } else {
-    cpuintrf_pop_context();
-  }
+  if (!pop_to_no_cpu()) [[unlikely]] pop_context_any();
   return ran;
 }
 
