@@ -30,6 +30,7 @@ BankInfo bankdata[MAX_BANKS + 1];
 ExtMemoryBlock ext_memory[MAX_EXT_MEMORY_BLOCKS + 1];
 int total_cpus = 0;
 uint64_t map_generation = 1;
+int switch_image_cpu = -1;
 
 const CpuSlot* cpu_slot(int cpu) {
   if (!Machine->machine || cpu < 0 || cpu >= MAX_CPU) return nullptr;
@@ -103,6 +104,7 @@ void update_opcode_bounds(int bank_index) {
     lo = reinterpret_cast<uintptr_t>(p);
     hi = lo + bankdata[index].read_length;
   }
+  active_context_changed();
   opcode_arg_lo = lo;
   opcode_arg_hi = hi;
   uintptr_t dist = opcode_base - opcode_arg_base;
@@ -166,6 +168,7 @@ void table_words(MemoryContextWords& c, const MemoryCpuRecord& r) {
 
 void repoint_active_context(int cpu) {
   if (cpu != active_cpu || cpu < 0) return;
+  active_context_changed();
   table_words(memory_active.words, cpudata[cpu]);
 }
 
@@ -683,6 +686,7 @@ void memory_teardown() {
   }
   total_cpus = 0;
   active_cpu = -1;
+  active_context_changed();
   map_changed();
   active_ram = nullptr;
   active_ram_length = 0;
@@ -728,15 +732,22 @@ namespace {
 void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
   MemoryCpuRecord& r = cpudata[cpu];
-  if (r.switch_generation != map_generation) [[unlikely]]
+  if (r.switch_generation != map_generation) [[unlikely]] {
     build_switch_context(cpu);
+  } else if (active_is_switch_image(cpu)) {
+    // (As a second call into the CPU between two slices finds it.)
+    bank_base[STATIC_RAM] = r.ram_base;
+    return;
+  }
   memory_active = r.switch_context;
   bank_base[STATIC_RAM] = r.ram_base;
+  switch_image_cpu = cpu;
 }
 
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
   memory_switch_context(cpu);
   set_op_base(pc);
+  active_context_changed();  // (whatever the function was)
   if (!valid_cpu(cpu)) return;
   // Kept for the next switch when the words came from the family's own
   // derivation, without an override, for a PC in a page of the level-1

@@ -48,6 +48,7 @@ template <int Bus, int Bits>
 void set_opbase(uint32_t pc) {
   if (cur_opbase_override) [[unlikely]] {
     int32_t result = cur_opbase_override(static_cast<int32_t>(pc));
+    memory_internal::active_context_changed();  // (the override may call anything)
     if (result == -1) {  // the override set the bases itself
       memory_opcode_window();
       return;

@@ -254,6 +254,7 @@ void memory_set_bank_base(int bank, void* base) {
   memory_internal::update_bank_pages(bank);
   map_changed();
   if (opcode_entry == static_cast<uint32_t>(bank) && cpu_getactivecpu() >= 0) {
+    active_context_changed();
     opcode_entry = OPCODE_ENTRY_REDERIVE;
     activecpu_set_op_base(activecpu_get_pc_byte());
   }
@@ -263,7 +264,10 @@ opbase_handler memory_set_opbase_override(int cpu, opbase_handler function) {
   if (cpu < 0 || cpu >= MAX_CPU) return nullptr;
   opbase_handler old = cpudata[cpu].opbase;
   cpudata[cpu].opbase = function;
-  if (cpu == active_cpu) cur_opbase_override = function;
+  if (cpu == active_cpu) {
+    active_context_changed();
+    cur_opbase_override = function;
+  }
   map_changed();
   return old;
 }

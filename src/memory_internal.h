@@ -97,6 +97,18 @@ inline int& active_cpu = memory_active.words.cpu;
 extern uint64_t map_generation;
 inline void map_changed() { map_generation++; }
 
+// The CPU whose switch image (MemoryCpuRecord::switch_context) the active
+// context still is, word for word, since memory_switch_context copied it,
+// while the op-code entry stays the image's OPCODE_ENTRY_REDERIVE: every
+// op-code base derivation and every run context sets a table index there,
+// and whatever else writes the active context sets -1. A switch to that
+// CPU then has nothing to copy.
+extern int switch_image_cpu;
+inline void active_context_changed() { switch_image_cpu = -1; }
+inline bool active_is_switch_image(int cpu) {
+  return switch_image_cpu == cpu && memory_active.words.entry == OPCODE_ENTRY_REDERIVE;
+}
+
 // The active CPU's RAM block, for the built-in handlers.
 inline uint8_t*& active_ram = memory_active.words.ram;
 inline uint32_t& active_ram_length = memory_active.words.ram_length;

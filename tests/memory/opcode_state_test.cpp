@@ -67,6 +67,62 @@ int32_t count_override(int32_t pc) {
   return pc;
 }
 
+uint8_t own_window[0x100];
+int32_t own_bases(int32_t) {
+  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(own_window) - 0x1000;
+  opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(own_window);
+  opcode_hi = opcode_arg_hi = opcode_lo + sizeof own_window;
+  return -1;
+}
+
+// Two calls into the 68000 between slices: the second switch has nothing to
+// copy when nothing was written in between, and gives the switch's words
+// again after anything that moved the op-code words in between.
+TEST_F(NeoGeoStyle, ASecondSwitchInGivesTheSwitchWordsAgainAfterAnyChange) {
+  struct Case {
+    const char* name;
+    opbase_handler override_before;  // in place before the first switch
+    void (*between)();
+  };
+  const Case cases[] = {
+      {"nothing", nullptr, [] {}},
+      {"a derivation in RAM", nullptr, [] { memory_set_opbase_d16be_a24(0x000400); }},
+      {"a derivation in the bank", nullptr, [] { memory_set_opbase_d16be_a24(0x200040); }},
+      {"the op-code bank moved", nullptr,
+       [] {
+         memory_set_opbase_d16be_a24(0x200040);
+         memory_set_bank_base(4, bank4_alt);
+       }},
+      {"an override set", nullptr, [] { memory_set_opbase_override(0, count_override); }},
+      {"an override that sets the bases", own_bases, [] { memory_set_opbase_d16be_a24(0x000400); }},
+  };
+  ASSERT_EQ(start(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memory_set_bank_base(4, rom68k);
+    memory_set_opbase_override(0, c.override_before);
+    push(1);  // the Z80's context first, as after its slice
+    pop();
+    push(0);
+    const MemoryActiveContext first = memory_active;
+    EXPECT_EQ(first.words.entry, OPCODE_ENTRY_REDERIVE);
+    EXPECT_EQ(first.opcode.base, reinterpret_cast<uintptr_t>(rom68k));
+    c.between();
+    pop();
+    push(0);
+    EXPECT_EQ(opcode_entry, OPCODE_ENTRY_REDERIVE);
+    EXPECT_EQ(opcode_base, first.opcode.base);
+    EXPECT_EQ(opcode_arg_base, first.opcode.arg_base);
+    EXPECT_EQ(opcode_lo, first.opcode.lo);
+    EXPECT_EQ(opcode_hi, first.opcode.hi);
+    EXPECT_EQ(opcode_pc_lo, first.opcode.pc_lo);
+    EXPECT_EQ(cur_opbase_override, memory_internal::cpudata[0].opbase);
+    EXPECT_EQ(memory_internal::active_cpu, 0);
+    pop();
+    memory_set_opbase_override(0, nullptr);
+  }
+}
+
 // Each change made alone while the 68000 is switched out, then a switch in.
 TEST_F(NeoGeoStyle, OverridesRegionsAndTablesSetWhileSwitchedOutReachTheNextSwitch) {
   ASSERT_EQ(start(), 1);
