@@ -163,6 +163,23 @@ void timer_free(Timer* timer) {
   timer_free_head = timer;
 }
 
+// A one-shot timer that has fired back in the pool: when it is still the
+// first of the sorted list (as it is unless its callback started a timer
+// due before it), taken off the head without the general removal.
+[[gnu::noinline]] void free_fired(Timer* timer) {
+  if (timer != timer_head) [[unlikely]] {
+    timer_list_remove(timer);
+  } else {
+    Timer* next = timer->next;
+    timer_head = next;
+    if (next)
+      next->prev = nullptr;
+    else
+      timer_tail = nullptr;
+  }
+  timer_free(timer);  // (which sets both links)
+}
+
 // A timer that falls inside the running slice ends the slice at its time.
 inline void cut_running_slice(const Timer* timer, double duration, double now) {
   if (!activecpu || !(timer->expire < base_time)) return;
@@ -363,8 +380,7 @@ namespace {
           timer->expire += timer->period;
           timer_list_requeue(timer);
         } else {
-          timer_list_remove(timer);
-          timer_free(timer);
+          free_fired(timer);
         }
       }
     }
