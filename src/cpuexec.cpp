@@ -142,14 +142,21 @@ void cpu_clear_all_irq_lines_callback(int cpu) {
 
 void cpu_timeslice_callback(int) { timer_fire_trigger(TRIGGER_TIMESLICE); }
 
+// A driver's interrupt function, called with its CPU active, and the
+// interrupt it names raised (a function that raises nothing, as most
+// return, costs no call there).
+void call_interrupt(int cpu, int (*function)()) {
+  cpuintrf_push_context(cpu);
+  int code = function();
+  if (code != INTERRUPT_NONE) cpu_raise_irq_code(cpu, code);
+  cpuintrf_pop_context();
+}
+
 void cpu_timed_interrupt_callback(int cpu) {
   int (*function)() = drv()->cpu[cpu].timed_interrupt;
   // (A call that raises nothing needs no context.)
   if (!function || function == ignore_interrupt || cpu_deaf(cpu)) return;
-  cpuintrf_push_context(cpu);
-  int code = function();
-  cpu_raise_irq_code(cpu, code);
-  cpuintrf_pop_context();
+  call_interrupt(cpu, function);
 }
 
 void frame_start_iloops() {
@@ -182,12 +189,7 @@ void cpu_vblank_callback(int param) {
       if (--exec.vblank_countdown == 0) {
         if (param != -1) {
           int (*function)() = drv()->cpu[cpu].vblank_interrupt;
-          if (function && function != ignore_interrupt && !cpu_deaf(cpu)) {
-            cpuintrf_push_context(cpu);
-            int code = function();
-            cpu_raise_irq_code(cpu, code);
-            cpuintrf_pop_context();
-          }
+          if (function && function != ignore_interrupt && !cpu_deaf(cpu)) call_interrupt(cpu, function);
           exec.iloops--;
         }
         exec.vblank_countdown = exec.vblank_reload;
