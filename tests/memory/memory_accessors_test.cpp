@@ -308,14 +308,8 @@ TEST_F(NeoGeoStyle, BankSwitchInAWriteHandlerMovesTheNextFetch) {
   EXPECT_EQ(opcode_base, base);
 }
 
-// An override that sets the bases itself, and one that moves the PC.
-uint8_t override_mem[0x100];
-int32_t own_bases(int32_t) {
-  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(override_mem) - 0x1000;
-  opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(override_mem);
-  opcode_hi = opcode_arg_hi = opcode_lo + sizeof override_mem;
-  return -1;
-}
+// An override that sets the bases itself (own_bases), and one that moves
+// the PC.
 int32_t redirect(int32_t) { return 0x000800; }
 
 TEST_F(NeoGeoStyle, OpbaseOverride) {

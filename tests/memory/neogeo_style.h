@@ -24,6 +24,15 @@ inline void word_w(uint32_t offset, uint16_t data, uint32_t mem_mask) {
 }
 // A write here moves bank 4 to the other half of the banked memory.
 inline void bankswitch_w(uint32_t, uint16_t, uint32_t) { memory_set_bank_base(4, bank4_alt); }
+// An op-code base override that sets the bases itself, onto override_mem
+// (which the CPU sees from 0x1000).
+inline uint8_t override_mem[0x100];
+inline int32_t own_bases(int32_t) {
+  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(override_mem) - 0x1000;
+  opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(override_mem);
+  opcode_hi = opcode_arg_hi = opcode_lo + sizeof override_mem;
+  return -1;
+}
 inline void sram_w(uint32_t, uint16_t, uint32_t) {}
 inline uint16_t sram_r(uint32_t, uint32_t) { return 0; }
 inline uint8_t z80_port_r(uint32_t offset) {

@@ -67,14 +67,6 @@ int32_t count_override(int32_t pc) {
   return pc;
 }
 
-uint8_t own_window[0x100];
-int32_t own_bases(int32_t) {
-  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(own_window) - 0x1000;
-  opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(own_window);
-  opcode_hi = opcode_arg_hi = opcode_lo + sizeof own_window;
-  return -1;
-}
-
 // Two calls into the 68000 between slices: the second switch has nothing to
 // copy when nothing was written in between, and gives the switch's words
 // again after anything that moved the op-code words in between.
