@@ -31,9 +31,17 @@ double frame_rate() {
 // The samples one pump of the library stands for: a frame's worth.
 int pump_samples() { return static_cast<int>(Machine->sample_rate / frame_rate()); }
 
+// Waits `ticks` of the time base, pumping the library about once a frame
+// and sleeping in between.
 void wait_ticks(uint64_t ticks) {
   const uint64_t from = ticker_read();
-  while (ticker_read() - from < ticks) AUpdateAudioEx(pump_samples());
+  const uint64_t frame = static_cast<uint64_t>(static_cast<double>(ticker.ticks_per_second) / frame_rate());
+  for (;;) {
+    const uint64_t gone = ticker_read() - from;
+    if (gone >= ticks) break;
+    AUpdateAudioEx(pump_samples());
+    ticker_sleep_short_of(std::min(ticks - gone, frame));
+  }
 }
 
 int choose_device() {
@@ -233,11 +241,19 @@ void audio_stream_write_ring() {
       AGetVoicePosition(s.voices[0], &pos);
       const bool inside = wraps ? (pos >= s.write_pos || pos < end) : (pos >= s.write_pos && pos < end);
       if (!inside) break;
-      if (ticker_read() - from >= limit) {
+      const uint64_t gone = ticker_read() - from;
+      if (gone >= limit) {
         if (!stall_logged) log_printf("sound output stalled: frames are written without waiting for it\n");
         stall_logged = true;
         break;
       }
+      // Asleep until the position should have left the part, at the rate
+      // the voices play at; then read again.
+      const long left = (end - pos + s.ring_samples) % s.ring_samples;
+      const uint64_t due = s.voice_rate > 0 ? static_cast<uint64_t>(left) * ticker.ticks_per_second /
+                                                  static_cast<uint64_t>(s.voice_rate)
+                                            : 0;
+      ticker_sleep_short_of(std::min(due, limit - gone));
       AUpdateAudioEx(pump_samples());
     }
   }

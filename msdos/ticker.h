@@ -14,3 +14,11 @@ struct Ticker {
 extern Ticker ticker;
 
 uint64_t ticker_read();
+
+// The waits on the counter sleep through all but the last moment and poll
+// the counter for that (time_source.h): the deadline is met as closely as
+// by a busy wait, without burning the processor.
+// Answers the first reading at or past `target` (at once when it is).
+uint64_t ticker_wait_until(uint64_t target);
+// Sleeps for about `ticks` of the counter, short of the final poll's margin.
+void ticker_sleep_short_of(uint64_t ticks);

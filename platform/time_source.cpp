@@ -60,6 +60,10 @@ void sleep_until_ns(uint64_t t) {
   }
 }
 
+void sleep_short_of_ns(uint64_t ns) {
+  if (ns > SLEEP_MARGIN_NS) sleep_until_ns(now_ns() + (ns - SLEEP_MARGIN_NS));
+}
+
 void use_real_time() {
   Source& s = source();
   s.fake = false;
