@@ -22,7 +22,21 @@ namespace {
 int master_volume_db = 0;
 int master_value = 256;
 bool audio_opened = false;  // a device other than 0 is open
-bool stall_logged = false;
+
+// Frames written with the wait in force, and the time base when the first
+// of them was: a position that lets a second of frames through in less
+// than this share of a second runs ahead of real time.
+constexpr double AHEAD_SHARE = 0.9;
+int paced_frames = 0;
+uint64_t paced_from = 0;
+
+// From here on the throttle paces the run by the clock: the play position
+// is no measure of time. Said once in the log.
+void pace_by_clock(const char* why) {
+  if (audio_stream.clock_paced) return;
+  audio_stream.clock_paced = 1;
+  log_printf("sound output %s: the run is paced by the clock\n", why);
+}
 
 double frame_rate() {
   return Machine->machine && Machine->machine->fps > 0 ? static_cast<double>(Machine->machine->fps) : 60.0;
@@ -104,6 +118,7 @@ void detect_sample_rate() {
       log_printf("actual sample rate: %d\n", Machine->sample_rate);
     } else {
       log_printf("sample rate detection measured %ld: keeping %d\n", measured, rate);
+      pace_by_clock("plays at no plausible rate");
     }
   } else {
     log_printf("sample rate detection could not play its voice: keeping %d\n", rate);
@@ -120,6 +135,7 @@ int osd_audio_library_init() { return AInitialize() == AUDIO_OK ? 0 : 1; }
 
 int osd_audio_open() {
   audio_opened = false;
+  audio_stream.clock_paced = 0;
   const int device = choose_device();
   if (device == 0) {
     Machine->sample_rate = 0;
@@ -166,7 +182,7 @@ int osd_audio_stream_start(int stereo) {
   s.next_samples = static_cast<int>(s.samples_per_frame);
   s.fraction = s.samples_per_frame - s.next_samples;
   s.ring_samples = static_cast<int>(s.samples_per_frame * 3) + 20;
-  stall_logged = false;
+  paced_frames = 0;
   if (Machine->sample_rate == 0) return 0;
 
   const int voices = stereo ? 2 : 1;
@@ -220,7 +236,7 @@ int audio_frame_update() {
   if (Machine->sample_rate == 0 || !audio_stream.frame_buffer) return 0;
   AUpdateAudioEx(pump_samples());
   audio_stream_write_ring();
-  return 1;
+  return audio_stream.clock_paced ? 0 : 1;
 }
 
 void audio_stream_write_ring() {
@@ -231,9 +247,11 @@ void audio_stream_write_ring() {
   const bool wraps = end > s.ring_samples;
   if (wraps) end -= s.ring_samples;
 
-  if (throttle) {
+  if (!throttle || s.clock_paced) paced_frames = 0;
+  if (throttle && !s.clock_paced) {
     // Wait while the play position lies in the part about to be written;
-    // a device whose position stalls is given two frame periods.
+    // a device whose position stalls is given two frame periods, and then
+    // the clock paces the run.
     const uint64_t limit = static_cast<uint64_t>(2.0 * static_cast<double>(ticker.ticks_per_second) / frame_rate());
     const uint64_t from = ticker_read();
     for (;;) {
@@ -243,8 +261,7 @@ void audio_stream_write_ring() {
       if (!inside) break;
       const uint64_t gone = ticker_read() - from;
       if (gone >= limit) {
-        if (!stall_logged) log_printf("sound output stalled: frames are written without waiting for it\n");
-        stall_logged = true;
+        pace_by_clock("stalled");
         break;
       }
       // Asleep until the position should have left the part, at the rate
@@ -255,6 +272,13 @@ void audio_stream_write_ring() {
                                             : 0;
       ticker_sleep_short_of(std::min(due, limit - gone));
       AUpdateAudioEx(pump_samples());
+    }
+    const uint64_t now = ticker_read();
+    if (paced_frames == 0) paced_from = now;
+    if (++paced_frames > frame_rate()) {
+      if (static_cast<double>(now - paced_from) < AHEAD_SHARE * static_cast<double>(ticker.ticks_per_second))
+        pace_by_clock("runs ahead of real time");
+      paced_frames = 0;
     }
   }
 

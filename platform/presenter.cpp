@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <emmintrin.h>
+#include <vector>
 
 #include "platform/allegro_start.h"
 #include "platform/png_dump.h"
@@ -25,6 +26,7 @@ struct Presenter {
   bool window_open = false;
   int window_w = 0, window_h = 0;
   BITMAP* picture = nullptr;  // 32-bit memory bitmap of the picture's size
+  int picture_w = 0, picture_h = 0;  // of the picture it holds (0: none yet)
 };
 
 Presenter& state() {
@@ -104,6 +106,7 @@ void close_window() {
   Presenter& p = state();
   if (p.picture) destroy_bitmap(p.picture);
   p.picture = nullptr;
+  p.picture_w = p.picture_h = 0;
   if (p.window_open) ::set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   p.window_open = false;
   p.window_w = p.window_h = 0;
@@ -136,24 +139,42 @@ bool window_for(const Image& image) {
   return true;
 }
 
+// Only the lines that changed since the last picture go to the window (a
+// paused game shows the same picture every frame); the window keeps what
+// it was given.
 void show_in_window(const Image& image) {
   if (image.width <= 0 || image.height <= 0 || !window_for(image)) return;
   Presenter& p = state();
+  // A new window's picture holds nothing shown yet.
+  const bool reopened = p.picture_w != image.width || p.picture_h != image.height;
   const bool native = _rgb_r_shift_32 == 16 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 0;
+  const size_t row_bytes = size_t(image.width) * 4;
+  std::vector<uint32_t> row(native ? 0 : size_t(image.width));
+  int first = -1, last = -1;
   for (int y = 0; y < image.height; y++) {
     const uint32_t* src = &image.pixels[size_t(y) * size_t(image.width)];
     uint32_t* dst = reinterpret_cast<uint32_t*>(p.picture->line[y]);
-    if (native) {
-      std::memcpy(dst, src, size_t(image.width) * 4);
-    } else {
+    const uint32_t* want = src;
+    if (!native) {
       for (int x = 0; x < image.width; x++)
-        dst[x] = uint32_t(makecol32(src[x] >> 16 & 0xFF, src[x] >> 8 & 0xFF, src[x] & 0xFF));
+        row[size_t(x)] = uint32_t(makecol32(src[x] >> 16 & 0xFF, src[x] >> 8 & 0xFF, src[x] & 0xFF));
+      want = row.data();
     }
+    if (!reopened && std::memcmp(dst, want, row_bytes) == 0) continue;
+    std::memcpy(dst, want, row_bytes);
+    if (first < 0) first = y;
+    last = y;
   }
-  if (p.window_w == image.width)
-    blit(p.picture, ::screen, 0, 0, 0, 0, image.width, image.height);
-  else
-    stretch_blit(p.picture, ::screen, 0, 0, image.width, image.height, 0, 0, p.window_w, p.window_h);
+  p.picture_w = image.width;
+  p.picture_h = image.height;
+  if (first < 0) return;
+  const int lines = last - first + 1;
+  if (p.window_w == image.width) {
+    blit(p.picture, ::screen, 0, first, 0, first, image.width, lines);
+  } else {
+    const int scale = p.window_w / image.width;
+    stretch_blit(p.picture, ::screen, 0, first, image.width, lines, 0, first * scale, p.window_w, lines * scale);
+  }
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ uint64_t now_ns();
 void sleep_until_ns(uint64_t t);
 // What the waits on a clock leave to their final poll: a sleep can end this
 // much late, and what is left is read on the clock in a loop.
-constexpr uint64_t SLEEP_MARGIN_NS = 250000;
+constexpr uint64_t SLEEP_MARGIN_NS = 100000;
 // Sleeps for `ns` less SLEEP_MARGIN_NS, or not at all when that leaves
 // nothing; the caller then polls its own clock up to the deadline.
 void sleep_short_of_ns(uint64_t ns);
