@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +178,22 @@ class WindowRun {
   rusage usage_{};
 };
 
+// A run in its game. The X server resets when its last client leaves, and
+// a client that comes during the reset is refused: such a start is tried
+// again. Null when the game did not start (the last try's console in
+// `console`).
+std::unique_ptr<WindowRun> game_run(const std::string& asoundrc, const std::vector<std::string>& args,
+                                    std::string& console) {
+  for (int attempt = 0; attempt < 3; attempt++) {
+    auto run = std::make_unique<WindowRun>(asoundrc, args);
+    if (run->start_game()) return run;
+    console = run->console();
+    if (console.find("No X display") == std::string::npos) break;
+    std::this_thread::sleep_for(500ms);
+  }
+  return nullptr;
+}
+
 bool have_tools() {
   const char* display = std::getenv("DISPLAY");
   return display && *display && std::system("command -v xdotool >/dev/null 2>&1 && command -v xwd >/dev/null 2>&1") == 0;
@@ -199,8 +216,10 @@ TEST(PacedRun, SixtyFramesASecondTakeASmallShareOfACorePlayingAndPaused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    WindowRun run(no_card, c.args);
-    ASSERT_TRUE(run.start_game()) << run.console();
+    std::string console;
+    const std::unique_ptr<WindowRun> started = game_run(no_card, c.args, console);
+    ASSERT_TRUE(started) << console;
+    WindowRun& run = *started;
     const double playing = run.cpu_share_over(5000ms);
     run.press("p");
     std::this_thread::sleep_for(300ms);
@@ -233,8 +252,10 @@ TEST(PacedRun, ADeviceThatNeverBlocksIsFedAtItsRateAndTheRunKeepsSixtyFrames) {
   const std::string raw = place / "out.raw";
   const std::string asoundrc = "pcm.!default {\n  type file\n  slave.pcm \"zolt_null\"\n  file \"" + raw +
                                "\"\n  format \"raw\"\n}\npcm.zolt_null {\n  type null\n}\n";
-  WindowRun run(asoundrc, {});
-  ASSERT_TRUE(run.start_game()) << run.console();
+  std::string console;
+  const std::unique_ptr<WindowRun> started = game_run(asoundrc, {}, console);
+  ASSERT_TRUE(started) << console;
+  WindowRun& run = *started;
   struct stat a {}, b {};
   stat(raw.c_str(), &a);
   const auto t0 = Clock::now();
