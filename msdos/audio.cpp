@@ -54,7 +54,7 @@ void wait_ticks(uint64_t ticks) {
     const uint64_t gone = ticker_read() - from;
     if (gone >= ticks) break;
     AUpdateAudioEx(pump_samples());
-    ticker_sleep_short_of(std::min(ticks - gone, frame));
+    ticker_sleep_short_of(std::min(ticks - gone, frame), pcmodel::MEASURE_MARGIN_NS);
   }
 }
 

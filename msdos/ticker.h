@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/time_source.h"
+
 struct Ticker {
   int use_rdtsc;
   uint64_t ticks_per_second;
@@ -21,4 +23,4 @@ uint64_t ticker_read();
 // Answers the first reading at or past `target` (at once when it is).
 uint64_t ticker_wait_until(uint64_t target);
 // Sleeps for about `ticks` of the counter, short of the final poll's margin.
-void ticker_sleep_short_of(uint64_t ticks);
+void ticker_sleep_short_of(uint64_t ticks, uint64_t margin_ns = pcmodel::SLEEP_MARGIN_NS);
