@@ -1,6 +1,7 @@
 #include "msdos/audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -25,10 +26,17 @@ bool audio_opened = false;  // a device other than 0 is open
 
 // Frames written with the wait in force, and the time base when the first
 // of them was: a position that lets a second of frames through in less
-// than this share of a second runs ahead of real time.
+// than AHEAD_SHARE of a second runs ahead of real time; one that, with
+// every frame waiting for it, takes more than BEHIND_SHARE of a second for
+// them, BEHIND_WINDOWS times in a row, lags behind it (the emulation was
+// not what held the frames back).
 constexpr double AHEAD_SHARE = 0.9;
+constexpr double BEHIND_SHARE = 1.05;
+constexpr int BEHIND_WINDOWS = 2;
 int paced_frames = 0;
 uint64_t paced_from = 0;
+bool all_waited = true;
+int behind_windows = 0;
 
 // From here on the throttle paces the run by the clock: the play position
 // is no measure of time. Said once in the log.
@@ -47,14 +55,28 @@ int pump_samples() { return static_cast<int>(Machine->sample_rate / frame_rate()
 
 // Waits `ticks` of the time base, pumping the library about once a frame
 // and sleeping in between.
-void wait_ticks(uint64_t ticks) {
-  const uint64_t from = ticker_read();
+void wait_ticks(uint64_t ticks, uint64_t from = ticker_read()) {
   const uint64_t frame = static_cast<uint64_t>(static_cast<double>(ticker.ticks_per_second) / frame_rate());
   for (;;) {
     const uint64_t gone = ticker_read() - from;
     if (gone >= ticks) break;
     AUpdateAudioEx(pump_samples());
     ticker_sleep_short_of(std::min(ticks - gone, frame), pcmodel::MEASURE_MARGIN_NS);
+  }
+}
+
+// The voice's position as it moves on from what it is (a library that mixes
+// a fragment at a time moves it in steps), and the time base then; a
+// position that stays a tenth of a second is taken as it is.
+long next_step(AudioVoice voice, uint64_t& at) {
+  long first = -1, pos = -1;
+  AGetVoicePosition(voice, &first);
+  const uint64_t from = ticker_read();
+  for (;;) {
+    at = ticker_read();
+    AGetVoicePosition(voice, &pos);
+    if (pos != first || at - from >= ticker.ticks_per_second / 10) return pos;
+    AUpdateAudioEx(pump_samples());
   }
 }
 
@@ -106,12 +128,16 @@ void detect_sample_rate() {
   }
   audio_stream.voice_rate = rate;
   if (ok) {
-    long start = 0, end = 0;
+    // A second counted from one step of the position to another: a
+    // position that moves in steps of a hundredth of a second would
+    // otherwise be off by up to a step.
+    uint64_t t_start = 0, t_end = 0;
     wait_ticks(ticker.ticks_per_second / 10);
-    AGetVoicePosition(voice, &start);
-    wait_ticks(ticker.ticks_per_second);
-    AGetVoicePosition(voice, &end);
-    const long measured = end - start;
+    const long start = next_step(voice, t_start);
+    wait_ticks(ticker.ticks_per_second, t_start);
+    const long end = next_step(voice, t_end);
+    const double seconds = static_cast<double>(t_end - t_start) / static_cast<double>(ticker.ticks_per_second);
+    const long measured = seconds > 0 ? std::lround(static_cast<double>(end - start) / seconds) : 0;
     // A position that did not move (or reads -1) is no measurement.
     if (measured >= rate / 2 && measured <= rate + rate / 2) {
       Machine->sample_rate = static_cast<int>(measured);
@@ -183,6 +209,7 @@ int osd_audio_stream_start(int stereo) {
   s.fraction = s.samples_per_frame - s.next_samples;
   s.ring_samples = static_cast<int>(s.samples_per_frame * 3) + 20;
   paced_frames = 0;
+  behind_windows = 0;
   if (Machine->sample_rate == 0) return 0;
 
   const int voices = stereo ? 2 : 1;
@@ -247,18 +274,20 @@ void audio_stream_write_ring() {
   const bool wraps = end > s.ring_samples;
   if (wraps) end -= s.ring_samples;
 
-  if (!throttle || s.clock_paced) paced_frames = 0;
+  if (!throttle || s.clock_paced) paced_frames = behind_windows = 0;
   if (throttle && !s.clock_paced) {
     // Wait while the play position lies in the part about to be written;
     // a device whose position stalls is given two frame periods, and then
     // the clock paces the run.
     const uint64_t limit = static_cast<uint64_t>(2.0 * static_cast<double>(ticker.ticks_per_second) / frame_rate());
     const uint64_t from = ticker_read();
+    bool waited = false;
     for (;;) {
       long pos = -1;
       AGetVoicePosition(s.voices[0], &pos);
       const bool inside = wraps ? (pos >= s.write_pos || pos < end) : (pos >= s.write_pos && pos < end);
       if (!inside) break;
+      waited = true;
       const uint64_t gone = ticker_read() - from;
       if (gone >= limit) {
         pace_by_clock("stalled");
@@ -274,10 +303,19 @@ void audio_stream_write_ring() {
       AUpdateAudioEx(pump_samples());
     }
     const uint64_t now = ticker_read();
-    if (paced_frames == 0) paced_from = now;
+    if (paced_frames == 0) {
+      paced_from = now;
+      all_waited = true;
+    } else {
+      all_waited = all_waited && waited;
+    }
     if (++paced_frames > frame_rate()) {
-      if (static_cast<double>(now - paced_from) < AHEAD_SHARE * static_cast<double>(ticker.ticks_per_second))
+      const double took = static_cast<double>(now - paced_from) / static_cast<double>(ticker.ticks_per_second);
+      behind_windows = all_waited && took > BEHIND_SHARE ? behind_windows + 1 : 0;
+      if (took < AHEAD_SHARE)
         pace_by_clock("runs ahead of real time");
+      else if (behind_windows >= BEHIND_WINDOWS)
+        pace_by_clock("lags behind real time");
       paced_frames = 0;
     }
   }

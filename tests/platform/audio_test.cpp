@@ -422,9 +422,10 @@ TEST_F(AudioOut, AStalledPositionDelaysTheFrameOverItByTwoFramePeriodsThenTheClo
 }
 
 // A play position that is no measure of time (a rate far from the nominal
-// one, a position that runs ahead of real time) hands the pacing to the
-// clock, said once in the log; the frames still go into the ring, without
-// waiting for the position.
+// one, a position that runs ahead of real time or lags behind it while
+// every frame waits for it) hands the pacing to the clock, said once in
+// the log; the frames still go into the ring, without waiting for the
+// position.
 TEST_F(AudioOut, APositionThatIsNoMeasureOfTimeHandsThePacingToTheClock) {
   struct Case {
     const char* name;
@@ -438,6 +439,8 @@ TEST_F(AudioOut, APositionThatIsNoMeasureOfTimeHandsThePacingToTheClock) {
        0},
       {"a position twice as fast", false, 88200, "sound output runs ahead of real time: the run is paced by the clock\n",
        60},
+      {"a position at four fifths", false, 35280, "sound output lags behind real time: the run is paced by the clock\n",
+       121},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -453,7 +456,7 @@ TEST_F(AudioOut, APositionThatIsNoMeasureOfTimeHandsThePacingToTheClock) {
     osd_audio_stream_start(0);
     int paced = 0, late = 0;
     std::vector<uint64_t> waits;
-    run_frames(100, [&](int) {
+    run_frames(160, [&](int) {
       const uint64_t t0 = pcmodel::now_ns();
       paced += audio_frame_update();
       waits.push_back(pcmodel::now_ns() - t0);
