@@ -65,14 +65,13 @@ void wait_ticks(uint64_t ticks, uint64_t from = ticker_read()) {
   }
 }
 
-// The voice's position as it moves on from what it is (a library that mixes
-// a fragment at a time moves it in steps), and the time base then; a
+// The voice's position as it moves on from `first` (a library that mixes a
+// fragment at a time moves it in steps), and the time base then; a
 // position that stays a tenth of a second is taken as it is.
-long next_step(AudioVoice voice, uint64_t& at) {
-  long first = -1, pos = -1;
-  AGetVoicePosition(voice, &first);
+long next_step(AudioVoice voice, long first, uint64_t& at) {
   const uint64_t from = ticker_read();
   for (;;) {
+    long pos = -1;
     at = ticker_read();
     AGetVoicePosition(voice, &pos);
     if (pos != first || at - from >= ticker.ticks_per_second / 10) return pos;
@@ -128,16 +127,23 @@ void detect_sample_rate() {
   }
   audio_stream.voice_rate = rate;
   if (ok) {
-    // A second counted from one step of the position to another: a
-    // position that moves in steps of a hundredth of a second would
-    // otherwise be off by up to a step.
-    uint64_t t_start = 0, t_end = 0;
+    // A position that moves in steps (it read the same twice) is counted
+    // from one step to another, over the time that took: read at any
+    // moment it would be off by up to a step (a hundredth of a second for
+    // a library that mixes a fragment at a time).
+    long before = -1, start = -1, end = -1;
     wait_ticks(ticker.ticks_per_second / 10);
-    const long start = next_step(voice, t_start);
+    AGetVoicePosition(voice, &before);
+    AGetVoicePosition(voice, &start);
+    uint64_t t_start = ticker_read(), t_end = 0;
+    const bool steps = start == before;
+    if (steps) start = next_step(voice, start, t_start);
     wait_ticks(ticker.ticks_per_second, t_start);
-    const long end = next_step(voice, t_end);
+    AGetVoicePosition(voice, &end);
+    if (steps) end = next_step(voice, end, t_end);
     const double seconds = static_cast<double>(t_end - t_start) / static_cast<double>(ticker.ticks_per_second);
-    const long measured = seconds > 0 ? std::lround(static_cast<double>(end - start) / seconds) : 0;
+    const long measured =
+        !steps ? end - start : seconds > 0 ? std::lround(static_cast<double>(end - start) / seconds) : 0;
     // A position that did not move (or reads -1) is no measurement.
     if (measured >= rate / 2 && measured <= rate + rate / 2) {
       Machine->sample_rate = static_cast<int>(measured);
