@@ -27,15 +27,16 @@ bool audio_opened = false;  // a device other than 0 is open
 // Frames written with the wait in force, and the time base when the first
 // of them was: a position that lets a second of frames through in less
 // than AHEAD_SHARE of a second runs ahead of real time; one that, with
-// every frame waiting for it, takes more than BEHIND_SHARE of a second for
-// them, BEHIND_WINDOWS times in a row, lags behind it (the emulation was
-// not what held the frames back).
+// most frames (WAITED_SHARE) waiting for it, takes more than BEHIND_SHARE
+// of a second for them, BEHIND_WINDOWS times in a row, lags behind it (the
+// emulation was not what held the frames back).
 constexpr double AHEAD_SHARE = 0.9;
-constexpr double BEHIND_SHARE = 1.05;
+constexpr double BEHIND_SHARE = 1.02;
+constexpr double WAITED_SHARE = 0.75;
 constexpr int BEHIND_WINDOWS = 2;
 int paced_frames = 0;
 uint64_t paced_from = 0;
-bool all_waited = true;
+int waited_frames = 0;
 int behind_windows = 0;
 
 // From here on the throttle paces the run by the clock: the play position
@@ -311,13 +312,14 @@ void audio_stream_write_ring() {
     const uint64_t now = ticker_read();
     if (paced_frames == 0) {
       paced_from = now;
-      all_waited = true;
+      waited_frames = 0;
     } else {
-      all_waited = all_waited && waited;
+      waited_frames += waited;
     }
     if (++paced_frames > frame_rate()) {
       const double took = static_cast<double>(now - paced_from) / static_cast<double>(ticker.ticks_per_second);
-      behind_windows = all_waited && took > BEHIND_SHARE ? behind_windows + 1 : 0;
+      const bool held_back = waited_frames >= WAITED_SHARE * frame_rate();
+      behind_windows = held_back && took > BEHIND_SHARE ? behind_windows + 1 : 0;
       if (took < AHEAD_SHARE)
         pace_by_clock("runs ahead of real time");
       else if (behind_windows >= BEHIND_WINDOWS)

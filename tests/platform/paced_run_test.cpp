@@ -271,7 +271,8 @@ TEST(PacedRun, ADeviceThatNeverBlocksIsFedAtItsRateAndTheRunKeepsSixtyFrames) {
   // given at 60 frames of 735 samples.
   const double rate = double(b.st_size - a.st_size) / 4.0 / seconds;
   EXPECT_NEAR(rate, 44100.0, 44100.0 * 0.05) << run.log();
-  std::printf("[ file over a null output ] %.3f fps, %.0f frames a second reach the file\n", run.average_fps(), rate);
+  std::printf("[ file over a null output ] %.3f fps, %.0f frames a second reach the file, paced by the %s\n",
+              run.average_fps(), rate, run.log().find("paced by the clock") == std::string::npos ? "position" : "clock");
 }
 
 }  // namespace
