@@ -34,7 +34,8 @@ extern int throttle;
 // the frame into the ring. 1 while sound runs and paces the run, 0 with
 // sound off, before the first frame, or when the device's play position
 // turned out to be no measure of time (a rate far from the nominal one, a
-// position that stops or runs ahead of real time): the clock paces then.
+// position that stops, runs ahead of real time or lags behind it): the
+// clock paces then.
 int audio_frame_update();
 // The ring write of the current frame (nothing before the stream started).
 void audio_stream_write_ring();

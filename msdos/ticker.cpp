@@ -61,7 +61,9 @@ void osd_ticker_init() {
 
 uint64_t ticker_read() { return ticker.use_rdtsc ? dos::rdtsc() : dos::uclock(); }
 
-void ticker_sleep_short_of(uint64_t ticks, uint64_t margin_ns) { sleep_short_of(ticks, ticker.ticks_per_second, margin_ns); }
+void ticker_sleep_short_of(uint64_t ticks, uint64_t margin_ns) {
+  sleep_short_of(ticks, ticker.ticks_per_second, margin_ns);
+}
 
 uint64_t ticker_wait_until(uint64_t target) {
   uint64_t now = ticker_read();

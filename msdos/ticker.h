@@ -18,8 +18,9 @@ extern Ticker ticker;
 uint64_t ticker_read();
 
 // The waits on the counter sleep through all but the last moment and poll
-// the counter for that (time_source.h): the deadline is met as closely as
-// by a busy wait, without burning the processor.
+// the counter for that (time_source.h): they end at the deadline, or as
+// soon after it as the system wakes the program, without burning the
+// processor.
 // Answers the first reading at or past `target` (at once when it is).
 uint64_t ticker_wait_until(uint64_t target);
 // Sleeps for about `ticks` of the counter, short of the final poll's margin.
