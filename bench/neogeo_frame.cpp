@@ -3,6 +3,8 @@
 // stereo through the timed null output, every frame drawn and blitted into
 // the 640x480 VESA model. The cartridge shows one scene throughout; frames
 // 60 to 660 are timed. Prints frames per second over the board's 60.
+// Counted (scripts/bench --instructions): the host instructions of the same
+// frames, per frame.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <valgrind/callgrind.h>
+
+#include "bench.h"
 #include "msdos/audio.h"
 #include "msdos/msdos.h"
 #include "platform/presenter.h"
@@ -26,9 +31,20 @@ using Clock = std::chrono::steady_clock;
 constexpr int kFirst = 60, kLast = 660;
 Clock::time_point first, last;
 
+// Counted, callgrind collects from the first frame's start to the last's
+// and writes that as the run's one dump (the one the script reads).
 void hook(int frame) {
-  if (frame == kFirst) first = Clock::now();
-  if (frame == kLast) last = Clock::now();
+  if (frame == kFirst) {
+    if (zolt_bench::counting()) CALLGRIND_TOGGLE_COLLECT;
+    first = Clock::now();
+  }
+  if (frame == kLast) {
+    last = Clock::now();
+    if (zolt_bench::counting()) {
+      CALLGRIND_TOGGLE_COLLECT;
+      CALLGRIND_DUMP_STATS;
+    }
+  }
 }
 
 }  // namespace
@@ -75,6 +91,10 @@ int main() {
   if (rc != 0 || seconds <= 0) {
     std::printf("neogeo-frame: the run failed (exit code %d)\n", rc);
     return 1;
+  }
+  if (zolt_bench::counting()) {
+    zolt_bench::count("neogeo-frame", kLast - kFirst, "frame");
+    return 0;
   }
   std::printf("neogeo-frame: %.0f x-realtime\n", (kLast - kFirst) / seconds / 60.0);
   return 0;
