@@ -70,22 +70,16 @@ void look() {
     default: break;
   }
 }
-uint8_t port_read(uint32_t port) {
-  run_now->add(0x10000u | port);
+// The handlers of ports (Tag 1) and memory (Tag 3): the access, then a look.
+template <uint32_t Tag>
+uint8_t traced_read(uint32_t offset) {
+  run_now->add((Tag << 16) | offset);
   look();
   return static_cast<uint8_t>(run_now->next());
 }
-void port_write(uint32_t port, uint8_t data) {
-  run_now->add(0x20000u | port | (uint32_t{data} << 24));
-  look();
-}
-uint8_t io_read(uint32_t offset) {
-  run_now->add(0x30000u | offset);
-  look();
-  return static_cast<uint8_t>(run_now->next());
-}
-void io_write(uint32_t offset, uint8_t data) {
-  run_now->add(0x40000u | offset | (uint32_t{data} << 24));
+template <uint32_t Tag>
+void traced_write(uint32_t offset, uint8_t data) {
+  run_now->add(((Tag + 1) << 16) | offset | (uint32_t{data} << 24));
   look();
 }
 
@@ -117,11 +111,11 @@ uint64_t trace(Layout layout, uint64_t seed) {
     memory_set_bank_base(1, banks.data());
   }
   if (layout == Layout::io_above) {
-    install_mem_read_handler(0, 0xc000, 0xffff, MemHandler(io_read));
-    install_mem_write_handler(0, 0xc000, 0xffff, MemHandler(io_write));
+    install_mem_read_handler(0, 0xc000, 0xffff, MemHandler(traced_read<3>));
+    install_mem_write_handler(0, 0xc000, 0xffff, MemHandler(traced_write<3>));
   }
-  install_port_read_handler(0, 0x0000, 0xffff, MemHandler(port_read));
-  install_port_write_handler(0, 0x0000, 0xffff, MemHandler(port_write));
+  install_port_read_handler(0, 0x0000, 0xffff, MemHandler(traced_read<1>));
+  install_port_write_handler(0, 0x0000, 0xffff, MemHandler(traced_write<1>));
   run_now = &r;
   z80_set_reg(Z80_SP, r.next() & 0xffff);
   z80_set_reg(Z80_I, r.next() & 0xff);

@@ -1,9 +1,11 @@
 // The Z80 interpreter: register record, execute loop, interrupts, every
 // instruction of every prefix level, and the CPU-interface entry.
 //
-// Each opcode is written once as a template specialised on its byte; the
-// execute loop switches over the unprefixed ones in place and every prefix
-// level is one call through a table of those instantiations.
+// Each opcode is written once as a template specialised on its byte and on
+// where the PC, the count and R live. The execute loop switches over the
+// unprefixed ones and those of the CB, DD, ED and FD levels in place; the
+// index bit operations, and everyone outside the loop, go through tables of
+// the instantiations that work on the register record.
 #include "cpu/z80/z80.h"
 
 #include <algorithm>
@@ -75,15 +77,15 @@ enum : uint8_t { SF = 0x80, ZF = 0x40, YF = 0x20, HF = 0x10, XF = 0x08, VF = 0x0
 // ---------------------------------------------------------------------------
 // The loop's registers
 
-// The PC, the count, R and the start of the instruction. The run loop keeps
-// them in locals (Loop), which the compiler holds in host registers, along
-// with the main cycle table and the op-code window; they go back to the
-// record (out) before anything outside the core can look at them (memory
-// and port handlers, the op-code base, interrupts, the idle-loop speed-ups
-// and the table handlers) and are taken up from it again afterwards (in),
-// with whatever that code changed. Everywhere else (the table handlers,
-// interrupts, the interface calls) the same code works on the record itself
-// (Record).
+// The PC, the count and R. The run loop keeps them in locals (Loop), which
+// the compiler holds in host registers, along with the main cycle table and
+// the op-code window; they go back to the record (out) before anything
+// outside the core can look at them (memory and port handlers, the op-code
+// base, interrupts, the idle-loop speed-ups and the table handlers) and are
+// taken up from it again afterwards (in), with whatever that code changed.
+// Everywhere else (the table handlers, interrupts, the interface calls) the
+// same code works on the record itself (Record), the start of the
+// instruction (ipc) included.
 struct Record {
   static constexpr bool loop = false;
   uint16_t& pc = Z80.PC.w.l;
@@ -194,13 +196,22 @@ Z80_INLINE auto around(C& c) {
 // ---------------------------------------------------------------------------
 // Memory, ports, fetches and the stack
 
+// A byte of memory (MEMSPACE_MEM) or a port (MEMSPACE_PORT).
+template <int Space, class C>
+Z80_INLINE uint8_t read(C& c, uint32_t a) {
+  return memory_detail::read8_d8<16, Space>(a, around(c));
+}
+template <int Space, class C>
+Z80_INLINE void write(C& c, uint32_t a, uint8_t v) {
+  memory_detail::write8_d8<16, Space>(a, v, around(c));
+}
 template <class C>
 Z80_INLINE uint8_t RM(C& c, uint32_t a) {
-  return memory_detail::read8_d8<16, MEMSPACE_MEM>(a, around(c));
+  return read<MEMSPACE_MEM>(c, a);
 }
 template <class C>
 Z80_INLINE void WM(C& c, uint32_t a, uint8_t v) {
-  memory_detail::write8_d8<16, MEMSPACE_MEM>(a, v, around(c));
+  write<MEMSPACE_MEM>(c, a, v);
 }
 template <class C>
 Z80_INLINE uint16_t RM16(C& c, uint32_t a) {
@@ -212,14 +223,6 @@ template <class C>
 Z80_INLINE void WM16(C& c, uint32_t a, uint16_t v) {
   WM(c, a, static_cast<uint8_t>(v));
   WM(c, (a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
-}
-template <class C>
-Z80_INLINE uint8_t IN(C& c, uint32_t port) {
-  return memory_detail::read8_d8<16, MEMSPACE_PORT>(port, around(c));
-}
-template <class C>
-Z80_INLINE void OUT(C& c, uint32_t port, uint8_t v) {
-  memory_detail::write8_d8<16, MEMSPACE_PORT>(port, v, around(c));
 }
 
 Z80_INLINE uint8_t readop(uint32_t a) { return cpu_readop(a & opcode_address_mask); }
@@ -695,10 +698,10 @@ Z80_INLINE void main_op(C& c) {
       prefixed_cb(c, op2);
     } else if constexpr (OP == 0xd3) {
       unsigned n = ARG(c);
-      OUT(c, n | (rA << 8), rA);
+      write<MEMSPACE_PORT>(c, n | (rA << 8), rA);
     } else if constexpr (OP == 0xdb) {
       unsigned n = ARG(c);
-      rA = IN(c, n | (rA << 8));
+      rA = read<MEMSPACE_PORT>(c, n | (rA << 8));
     } else if constexpr (OP == 0xe3) {  // EX (SP),HL
       uint16_t lo = RM(c, rSP);
       uint16_t hi = RM(c, (rSP + 1) & 0xffff);
@@ -1011,7 +1014,7 @@ Z80_INLINE void block_io_end(C& c, uint8_t v) {
 
 template <int D, bool REP, unsigned OP, class C>
 Z80_INLINE void block_in(C& c) {
-  uint8_t v = IN(c, rBC);
+  uint8_t v = read<MEMSPACE_PORT>(c, rBC);
   rB--;
   WM(c, rHL, v);
   block_io_end<D, REP, OP>(c, v);
@@ -1021,7 +1024,7 @@ template <int D, bool REP, unsigned OP, class C>
 Z80_INLINE void block_out(C& c) {
   uint8_t v = RM(c, rHL);
   rB--;
-  OUT(c, rBC, v);
+  write<MEMSPACE_PORT>(c, rBC, v);
   block_io_end<D, REP, OP>(c, v);
 }
 
@@ -1040,12 +1043,12 @@ Z80_INLINE void ed_op(C& c) {
     constexpr int y = (OP >> 3) & 7, p = (OP >> 4) & 3;
     constexpr int z = OP & 7;
     if constexpr (z == 0) {  // IN r,(C)
-      uint8_t v = IN(c, rBC);
+      uint8_t v = read<MEMSPACE_PORT>(c, rBC);
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[v]);
       if constexpr (y != 6) r8<y>() = v;
     } else if constexpr (z == 1) {  // OUT (C),r
-      if constexpr (y == 6) OUT(c, rBC, 0);
-      else OUT(c, rBC, r8<y>());
+      if constexpr (y == 6) write<MEMSPACE_PORT>(c, rBC, 0);
+      else write<MEMSPACE_PORT>(c, rBC, r8<y>());
     } else if constexpr (z == 2) {
       if constexpr (OP & 8) adc16(r16<p>());
       else sbc16(r16<p>());
@@ -1135,18 +1138,22 @@ Z80_INLINE void prefixed_cb(C& c, unsigned op) {
   }
 }
 
+// The case of opcode n on a level with undefined forms: a defined one runs
+// and returns, an undefined one breaks out to the level's exit.
+#define Z80_DEFINED_CASE(n, defined, form) \
+  case (n):                                \
+    if constexpr (defined(n)) {            \
+      form;                                \
+      return;                              \
+    } else {                               \
+      break;                               \
+    }
+
 template <bool IY, class C>
 Z80_INLINE void prefixed_xy(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_XY(n)                                  \
-  case (n):                                        \
-    if constexpr (z80tables::xy_defined(n)) {      \
-      xy_op<(n), IY>(c);                           \
-      return;                                      \
-    } else {                                       \
-      break;                                       \
-    }
+#define Z80_XY(n) Z80_DEFINED_CASE(n, z80tables::xy_defined, (xy_op<(n), IY>(c)))
       Z80_EACH(Z80_XY)
 #undef Z80_XY
       default: __builtin_unreachable();
@@ -1161,14 +1168,7 @@ template <class C>
 Z80_INLINE void prefixed_ed(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_ED(n)                                  \
-  case (n):                                        \
-    if constexpr (z80tables::ed_defined(n)) {      \
-      ed_op<(n)>(c);                               \
-      return;                                      \
-    } else {                                       \
-      break;                                       \
-    }
+#define Z80_ED(n) Z80_DEFINED_CASE(n, z80tables::ed_defined, ed_op<(n)>(c))
       Z80_EACH(Z80_ED)
 #undef Z80_ED
       default: __builtin_unreachable();
@@ -1178,6 +1178,7 @@ Z80_INLINE void prefixed_ed(C& c, unsigned op) {
     z80_ed_table[op]();
   }
 }
+#undef Z80_DEFINED_CASE
 
 // ---------------------------------------------------------------------------
 // Execution
