@@ -3,6 +3,9 @@
 // adpcm_render.h.
 #include "audio/adpcm.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "audio/adpcm_render.h"
 #include "audio/ym2610.h"
 #include "log.h"
@@ -58,6 +61,26 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
 
 void deltat_volume_step(DeltaT& d) {
   d.volume_w_step = static_cast<int32_t>(static_cast<int64_t>(d.volume) * d.step / 65536);
+}
+
+int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// The Delta-T unit's position, decoder and level values from a state file,
+// in the ranges its steps keep them: a 25-bit nibble address, a step
+// position below one nibble, a 16-bit accumulator and leveling, a delta of
+// 127-0x6000, a level of at most 32768 x the largest volume and a level
+// step of at most a whole leveling change per sample at the present
+// volume step. It plays only with its start bit set.
+void deltat_bound(DeltaT& d) {
+  d.portstate = (d.portstate & 0x80) ? d.portstate & 0x90 : 0;
+  d.now_addr &= 0x1ffffff;
+  d.now_step &= 0xffff;
+  d.acc = clamp(d.acc, -32768, 32767);
+  d.next_leveling = clamp(d.next_leveling, -32768, 32767);
+  d.adpcmd = clamp(d.adpcmd, 127, 0x6000);
+  d.adpcml = clamp(d.adpcml, -32768 * 256, 32768 * 256);
+  const int32_t most = static_cast<int32_t>(std::min<int64_t>(int64_t{65535} * d.volume_w_step, INT32_MAX));
+  d.sample_step = clamp(d.sample_step, -most, most);
 }
 
 }  // namespace
@@ -125,6 +148,19 @@ void adpcma_post_load(Ym2610Chip& chip) {
     a.flag_mask = static_cast<uint8_t>(d & (1 << c));
   }
   chip.deltat.flag_mask = d & 0x80;
+}
+
+void adpcm_bound_loaded(Ym2610Chip& chip) {
+  for (AdpcmAChannel& a : chip.adpcm) {
+    a.flag = a.flag ? 1 : 0;
+    a.now_addr &= 0x1ffffff;
+    a.now_step &= 0xffff;
+    // A 12-bit accumulator and a step index on a row of the step table.
+    a.adpcm_acc = (a.adpcm_acc & 0x800) ? (a.adpcm_acc | ~0xfff) : (a.adpcm_acc & 0xfff);
+    a.adpcm_step = clamp(a.adpcm_step, 0, 768) & ~15;
+    adpcma_volume_output(a);
+  }
+  deltat_bound(chip.deltat);
 }
 
 void deltat_write_reg(DeltaT& d, int reg, int value) {
@@ -197,6 +233,7 @@ void deltat_post_load(DeltaT& d, const uint8_t* regs) {
   d.volume = 0;
   for (int r = 1; r < 16; r++) deltat_write_reg(d, r, regs[r]);
   d.reg[0] = regs[0];
+  deltat_bound(d);
   if (d.memory) d.now_data = adpcm_rom_byte(d.memory, d.memory_size, d.now_addr >> 1);
 }
 
