@@ -59,29 +59,17 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
   }
 }
 
-void deltat_volume_step(DeltaT& d) {
-  d.volume_w_step = static_cast<int32_t>(static_cast<int64_t>(d.volume) * d.step / 65536);
+// The Delta-T rate of a delta-N, its volume of a volume register, and the
+// level step of one step of leveling at a volume and rate.
+uint32_t deltat_step_of(const DeltaT& d, uint32_t delta) { return static_cast<uint32_t>(delta * d.freqbase); }
+int32_t deltat_volume_of(const DeltaT& d, uint8_t v) { return v * (d.output_range / 256) / 32768; }
+int32_t deltat_volume_step_of(int32_t volume, uint32_t step) {
+  return static_cast<int32_t>(static_cast<int64_t>(volume) * step / 65536);
 }
+
+void deltat_volume_step(DeltaT& d) { d.volume_w_step = deltat_volume_step_of(d.volume, d.step); }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-// The Delta-T unit's position, decoder and level values from a state file,
-// in the ranges its steps keep them: a 25-bit nibble address, a step
-// position below one nibble, a 16-bit accumulator and leveling, a delta of
-// 127-0x6000, a level of at most 32768 x the largest volume and a level
-// step of at most a whole leveling change per sample at the present
-// volume step. It plays only with its start bit set.
-void deltat_bound(DeltaT& d) {
-  d.portstate = (d.portstate & 0x80) ? d.portstate & 0x90 : 0;
-  d.now_addr &= 0x1ffffff;
-  d.now_step &= 0xffff;
-  d.acc = clamp(d.acc, -32768, 32767);
-  d.next_leveling = clamp(d.next_leveling, -32768, 32767);
-  d.adpcmd = clamp(d.adpcmd, 127, 0x6000);
-  d.adpcml = clamp(d.adpcml, -32768 * 256, 32768 * 256);
-  const int32_t most = static_cast<int32_t>(std::min<int64_t>(int64_t{65535} * d.volume_w_step, INT32_MAX));
-  d.sample_step = clamp(d.sample_step, -most, most);
-}
 
 }  // namespace
 
@@ -155,12 +143,30 @@ void adpcm_bound_loaded(Ym2610Chip& chip) {
     a.flag = a.flag ? 1 : 0;
     a.now_addr &= 0x1ffffff;
     a.now_step &= 0xffff;
-    // A 12-bit accumulator and a step index on a row of the step table.
+    // A 12-bit accumulator, a step index on a row of the step table and an
+    // output of at most the accumulator x 15 / 2.
     a.adpcm_acc = (a.adpcm_acc & 0x800) ? (a.adpcm_acc | ~0xfff) : (a.adpcm_acc & 0xfff);
     a.adpcm_step = clamp(a.adpcm_step, 0, 768) & ~15;
-    adpcma_volume_output(a);
+    a.adpcm_out = clamp(a.adpcm_out, -15360, 15360);
   }
-  deltat_bound(chip.deltat);
+  // The Delta-T unit plays only with its start bit set, from a 25-bit nibble
+  // address and a step position below one nibble; its accumulator and
+  // leveling are 16-bit, its delta 127-0x6000, its level at most 32768 x
+  // the largest volume, and its level step at most a whole leveling change
+  // a sample at the rate and volume of the file's registers.
+  DeltaT& d = chip.deltat;
+  const uint8_t* regs = &chip.regs[0x10];
+  const uint32_t step = deltat_step_of(d, (static_cast<uint32_t>(regs[10]) << 8) | regs[9]);
+  const int64_t volume_step = deltat_volume_step_of(deltat_volume_of(d, regs[11]), step);
+  const auto most = static_cast<int32_t>(std::min<int64_t>(65535 * (volume_step + 1), INT32_MAX));
+  d.portstate = (d.portstate & 0x80) ? d.portstate & 0x90 : 0;
+  d.now_addr &= 0x1ffffff;
+  d.now_step &= 0xffff;
+  d.acc = clamp(d.acc, -32768, 32767);
+  d.next_leveling = clamp(d.next_leveling, -32768, 32767);
+  d.adpcmd = clamp(d.adpcmd, 127, 0x6000);
+  d.adpcml = clamp(d.adpcml, -32768 * 256, 32768 * 256);
+  d.sample_step = clamp(d.sample_step, -most, most);
 }
 
 void deltat_write_reg(DeltaT& d, int reg, int value) {
@@ -204,11 +210,11 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
     case 9:
     case 10:
       d.delta = (static_cast<uint32_t>(d.reg[10]) << 8) | d.reg[9];
-      d.step = static_cast<uint32_t>(d.delta * d.freqbase);
+      d.step = deltat_step_of(d, d.delta);
       deltat_volume_step(d);
       break;
     case 11: {
-      const int32_t volume = v * (d.output_range / 256) / 32768;
+      const int32_t volume = deltat_volume_of(d, v);
       if (d.volume) {
         d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
         d.sample_step = static_cast<int32_t>(static_cast<double>(d.sample_step) / d.volume * volume);
@@ -233,7 +239,6 @@ void deltat_post_load(DeltaT& d, const uint8_t* regs) {
   d.volume = 0;
   for (int r = 1; r < 16; r++) deltat_write_reg(d, r, regs[r]);
   d.reg[0] = regs[0];
-  deltat_bound(d);
   if (d.memory) d.now_data = adpcm_rom_byte(d.memory, d.memory_size, d.now_addr >> 1);
 }
 

@@ -1,7 +1,5 @@
 #include "support/neo_rig.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +11,6 @@
 #include "memory.h"
 #include "romload.h"
 #include "state.h"
-#include "support/fixtures.h"
 #include "support/ram_machine.h"
 
 namespace zolt_test {
@@ -64,12 +61,6 @@ void fixed_time(std::tm* t) {
 }
 
 }  // namespace
-
-std::vector<uint8_t> NeoRig::fixture(const std::string& name) {
-  std::vector<uint8_t> bytes = read_file(fixture_path(name + ".bin"));
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes;
-}
 
 void NeoRig::add_region(int slot, int number, uint32_t size, uint32_t flags, const std::vector<uint8_t>& image,
                         bool swap) {
