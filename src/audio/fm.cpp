@@ -161,9 +161,11 @@ inline int level_of(const FmSlot& s, int am) {
   return e;
 }
 
+// The phase wraps at 2^32: a step of a wrapped frequency (F-number 0 under a
+// negative detune) is summed without a signed overflow.
 inline void advance(FmSlot& s, int p) {
   if (p)
-    s.cnt += static_cast<uint32_t>(s.incr + static_cast<int>(static_cast<int64_t>(p) * s.incr / 1024));
+    s.cnt += static_cast<uint32_t>(s.incr) + static_cast<uint32_t>(static_cast<int64_t>(p) * s.incr / 1024);
   else
     s.cnt += static_cast<uint32_t>(s.incr);
 }
