@@ -111,6 +111,7 @@ TEST(NeoCartStateBody, RandomBodiesUnderAGoodHeaderRunOnWithSound) {
   }
   done_signal.notify_one();
   watchdog.join();
+  neo_irq = neo_irq_power_on;  // what the last body left there is no later run's
 
   EXPECT_EQ(rc, 0) << out;
   EXPECT_TRUE(sound_on);
