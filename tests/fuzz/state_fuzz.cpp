@@ -1,9 +1,10 @@
 // libFuzzer target for the state file loader, against the whole Neo-Geo
 // board with sound: the real 68000 and Z80 on the driver's maps, running the
 // test cartridge's system ROM, cartridge program and sound program, with
-// its ADPCM-A and Delta-T samples, the YM2610, the streams and the mixer
-// (everything of a game but the drawing and the front end), and one entry
-// of every type besides. The first input byte chooses the file:
+// its fix and sprite tiles, shrink table, ADPCM-A and Delta-T samples, the
+// YM2610, the streams, the mixer and the driver's drawing into a screen
+// bitmap (everything of a game but the front end), and one entry of every
+// type besides. The first input byte chooses the file:
 //   bit 0 clear: the rest of the input is the file;
 //   bit 0 set:   a good save of the machine, its flags byte taken from input
 //                byte 1, patched from the offset in bytes 2-5 (modulo the
@@ -13,8 +14,9 @@
 // its notes and samples playing, and saved). A refused file must leave every
 // registered value as it was; a file cut short must be refused; an accepted
 // file is loaded step by step as the scheduler does, and the machine then
-// runs on it for a few frames through the scheduler, the sound rendered at
-// every frame's end.
+// runs on it for a few frames through the scheduler, each frame drawn and
+// its sound rendered at its end.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +34,16 @@
 #include "driver.h"
 #include "fileio.h"
 #include "log.h"
+#include "osdepend.h"
+#include "platform/presenter.h"
+#include "platform/vesa.h"
 #include "state.h"
 #include "support/file_handles.h"
 #include "support/neo_rig.h"
 #include "timer.h"
+#include "video/gfx.h"
+#include "video/palette.h"
+#include "video/pixel.h"
 
 namespace {
 
@@ -77,14 +85,60 @@ std::vector<uint8_t> big_endian(std::vector<uint8_t> bytes) {
   return bytes;
 }
 
-// A sample region of its own, filled from the cartridge's ROM file.
-void sample_region(int slot, int number, const std::vector<uint8_t>& rom) {
+// A region of its own (in place of what the board put in that slot),
+// filled with the bytes given.
+void put_region(int slot, int number, const std::vector<uint8_t>& bytes, uint32_t flags) {
   MemoryRegion& r = Machine->regions[slot];
   std::free(r.base);
-  auto* base = static_cast<uint8_t*>(std::malloc(rom.size()));
+  auto* base = static_cast<uint8_t*>(std::malloc(bytes.size()));
   if (!base) std::abort();
-  std::memcpy(base, rom.data(), rom.size());
-  r = MemoryRegion{base, static_cast<uint32_t>(rom.size()), number, ROMREGION_SOUNDONLY};
+  std::memcpy(base, bytes.data(), bytes.size());
+  r = MemoryRegion{base, static_cast<uint32_t>(bytes.size()), number, flags};
+}
+
+// The fix region: the game's tiles at 0, the board's at 0x20000.
+std::vector<uint8_t> fix_region() {
+  std::vector<uint8_t> fix(0x40000, 0);
+  const std::vector<uint8_t> game = read_rom("nam1975/nam_s1.rom"), board = read_rom("neogeo/ng-sfix.rom");
+  std::copy(game.begin(), game.end(), fix.begin());
+  std::copy(board.begin(), board.end(), fix.begin() + 0x20000);
+  return fix;
+}
+
+// The sprite region: each pair of ROMs byte by byte, even then odd, in
+// blocks of 1 MB.
+std::vector<uint8_t> sprite_region() {
+  std::vector<uint8_t> sprites(0x300000, 0);
+  for (int pair = 0; pair < 3; pair++) {
+    const std::vector<uint8_t> even = read_rom("nam1975/nam_c" + std::to_string(2 * pair + 1) + ".rom");
+    const std::vector<uint8_t> odd = read_rom("nam1975/nam_c" + std::to_string(2 * pair + 2) + ".rom");
+    for (size_t i = 0; i < even.size() && i < odd.size() && i < 0x80000; i++) {
+      sprites[0x100000 * pair + 2 * i] = even[i];
+      sprites[0x100000 * pair + 2 * i + 1] = odd[i];
+    }
+  }
+  return sprites;
+}
+
+// What a program's video start-up does before the driver's: the palette,
+// the decoded graphics, the display (on no sink) and the screen bitmap.
+void open_video() {
+  const MachineDefinition* drv = Machine->machine;
+  // As a run picks it: 15 bits for a direct-colour machine, else 16-bit pens.
+  const int depth = (drv->video_attributes & VIDEO_RGB_DIRECT) ? 15 : 16;
+  Machine->color_depth = depth;
+  select_pixel_functions();
+  pcmodel::presenter_setup(pcmodel::Sink::none);
+  pcmodel::reset_display_models();
+  if (palette_create() != 0 || gfx_decode_sets(drv->gfx_decode) != 0) std::abort();
+  const ClipRect& area = drv->default_visible_area;
+  if (osd_open_display(area.max_x - area.min_x + 1, area.max_y - area.min_y + 1, depth, static_cast<int>(drv->fps),
+                       static_cast<int>(drv->video_attributes), 0) != 0)
+    std::abort();
+  Machine->screen_bitmap = osd_alloc_bitmap(drv->screen_width, drv->screen_height, depth);
+  if (!Machine->screen_bitmap) std::abort();
+  visible_area_set(area.min_x, area.max_x, area.min_y, area.max_y);
+  if (palette_init_colors() != 0) std::abort();
 }
 
 // The steps of the scheduler's save or load: the system, then each CPU as
@@ -128,10 +182,11 @@ int load(const std::vector<uint8_t>& file) {
   return refused;
 }
 
-// The frame update of a game without its drawing: the sound rendered and
+// The frame update of a game: the frame drawn, the sound rendered and
 // handed to the mixer, and the frame counted.
 int frames_done = 0;
 int frame_update() {
+  Machine->machine->video_update(Machine->screen_bitmap, 0);
   sound_frame_update();
   frames_done++;
   return 0;
@@ -160,12 +215,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const std::vector<uint8_t> adpcma = read_rom("nam1975/nam_v11.rom");
   const std::vector<uint8_t> deltat = read_rom("nam1975/nam_v21.rom");
   o.before_init = [&] {
-    sample_region(3, REGION_SOUND1, adpcma);
-    sample_region(4, REGION_SOUND2, deltat);
+    put_region(3, REGION_SOUND1, adpcma, ROMREGION_SOUNDONLY);
+    put_region(4, REGION_SOUND2, deltat, ROMREGION_SOUNDONLY);
+    put_region(5, REGION_GFX1, fix_region(), 0);
+    put_region(6, REGION_GFX2, sprite_region(), 0);
+    put_region(7, REGION_GFX3, read_rom("neogeo/ng-lo.rom"), 0);
   };
-  static zolt_test::NeoRig board(o);
-  if (!board.ok()) std::abort();
-  rig = &board;
+  o.before_video = open_video;
+  // The board lives as long as the process: what it started stays reachable
+  // from the running machine to the end.
+  rig = new zolt_test::NeoRig(o);
+  if (!rig->ok()) std::abort();
 
   state_save_use_tag(0);
   state_save_add_s8("fuzz", 0, "s8", values.s8, 3);
@@ -181,7 +241,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The cartridge runs until its note and samples play, so that the first
   // save holds running state; from then on the frames go through
   // frame_update.
-  board.run(kStartFrames);
+  rig->run(kStartFrames);
   cpuexec_calls.frame_update = frame_update;
   values = {{-1, 2, -3}, {1, 2, 3, 4, 5}, {-300, 300}, {1, 0x8000, 0xffff}, {-70000, 70000}, {7, 0xdeadbeef},
             -12345, {1.5, -2.25}};

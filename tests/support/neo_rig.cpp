@@ -105,6 +105,7 @@ NeoRig::NeoRig(const Options& o) {
   if (!memory_init()) return;
   memory_ = true;
   neo_driver_init();
+  if (o.before_video) o.before_video();
   if (Machine->machine->video_start() != 0) return;
   video_ = true;
   if (o.sound) {
