@@ -4,7 +4,7 @@
 // Half the elements are sprites (each row a transparent run, a solid run
 // and another transparent run), half have scattered transparent pixels; the
 // draws are plain, flipped in x, in y and both, and some are clipped by the
-// bitmap's edges or by a clip rectangle.
+// bitmap's edges or by a clip rectangle. The same draws are zoomed as well.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +71,16 @@ void run_depth(int depth, GfxSet* set, const std::vector<uint32_t>& colortable, 
     for (const Spot& s : spots)
       drawgfx(bm, set, s.code, s.code & 15, s.flipx, s.flipy, s.sx, s.sy, s.clip, mode, 0);
   };
+  // Zoomed, with a transparent pen: scales 0.5, 0.75, 1.5 and 2.0 in turn.
+  auto run_zoom = [&] {
+    static constexpr int scales[] = {0x8000, 0xc000, 0x18000, 0x20000};
+    for (size_t i = 0; i < spots.size(); i++) {
+      const Spot& s = spots[i];
+      const int scale = scales[i % 4];
+      drawgfxzoom(bm, set, s.code, s.code & 15, s.flipx, s.flipy, s.sx, s.sy, s.clip, PEN_MODE_TRANSPARENT_PEN, 0,
+                  scale, scale);
+    }
+  };
   if (zolt_bench::counting()) {
     run_copy();  // warm-up
     zolt_bench::measured(run_copy);
@@ -79,6 +89,8 @@ void run_depth(int depth, GfxSet* set, const std::vector<uint32_t>& colortable, 
     zolt_bench::count(name("opaque").c_str(), kDraws, "element");
     zolt_bench::measured([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); });
     zolt_bench::count(name("transpen").c_str(), kDraws, "element");
+    zolt_bench::measured(run_zoom);
+    zolt_bench::count(name("zoom").c_str(), kDraws, "element");
   } else {
     // Interleaved trials, the best of each, so that a busy machine slows all three alike.
     auto timed = [](auto&& fn) {
@@ -86,16 +98,18 @@ void run_depth(int depth, GfxSet* set, const std::vector<uint32_t>& colortable, 
       for (int pass = 0; pass < 20; pass++) fn();
       return seconds(Clock::now() - t0);
     };
-    double copy = 1e9, opaque = 1e9, transpen = 1e9;
+    double copy = 1e9, opaque = 1e9, transpen = 1e9, zoom = 1e9;
     for (int trial = 0; trial < 15; trial++) {
       copy = std::min(copy, timed(run_copy));
       opaque = std::min(opaque, timed([&] { run_draw(PEN_MODE_OPAQUE); }));
       transpen = std::min(transpen, timed([&] { run_draw(PEN_MODE_TRANSPARENT_PEN); }));
+      zoom = std::min(zoom, timed(run_zoom));
     }
     const double elements = 20.0 * kDraws;
     std::printf("drawgfx%d-copy-rate: %.0f elements/s\n", depth, elements / copy);
     std::printf("drawgfx%d-opaque-rate: %.0f elements/s\n", depth, elements / opaque);
     std::printf("drawgfx%d-transpen-rate: %.0f elements/s\n", depth, elements / transpen);
+    std::printf("drawgfx%d-zoom-rate: %.0f elements/s\n", depth, elements / zoom);
     std::printf("drawgfx%d-opaque: %.2f x-copy\n", depth, opaque / copy);
     std::printf("drawgfx%d-transpen: %.2f x-copy\n", depth, transpen / copy);
   }

@@ -48,15 +48,21 @@ bool names_option(const char* arg, const char* key, const char* alias) {
 }
 
 // The value of the last "-key value" pair on the command line, or null.
-const char* command_line_value(const char* key, const char* alias) {
+// With options_follow set, the key is also a switch of its own ("-cheat",
+// "-artwork"): an argument starting with "-" after it is the next option,
+// never its value.
+const char* command_line_value(const char* key, const char* alias, bool options_follow = false) {
   const char* value = nullptr;
   for (int i = 1; i < saved_argc; i++) {
-    if (names_option(saved_argv[i], key, alias) && i + 1 < saved_argc) value = saved_argv[++i];
+    if (!names_option(saved_argv[i], key, alias) || i + 1 >= saved_argc) continue;
+    if (options_follow && saved_argv[i + 1][0] == '-') continue;
+    value = saved_argv[++i];
   }
   return value;
 }
 
-std::string get_text(const char* section, const char* key, const char* alias, const char* def) {
+std::string get_text(const char* section, const char* key, const char* alias, const char* def,
+                     bool options_follow = false) {
   std::string value = def;
   if (!ignorecfg) {
     if (std::strcmp(get_config_string(section, key, "#"), "#") == 0) set_config_string(section, key, def);
@@ -66,7 +72,7 @@ std::string get_text(const char* section, const char* key, const char* alias, co
       value = get_config_string(game, key, common.c_str());
     }
   }
-  if (const char* arg = command_line_value(key, alias)) value = arg;
+  if (const char* arg = command_line_value(key, alias, options_follow)) value = arg;
   return value;
 }
 
@@ -186,10 +192,10 @@ void split_resolution(const std::string& text, int& width, int& height) {
 void read_directory_keys() {
   hidir = keep(store.hi, get_text("directory", "hi", nullptr, "HI"));
   stadir = keep(store.sta, get_text("directory", "sta", nullptr, "STA"));
-  cheatdir = keep(store.cheat, get_text("directory", "cheat", nullptr, "."));
+  cheatdir = keep(store.cheat, get_text("directory", "cheat", nullptr, ".", true));
   memcarddir = keep(store.memcard, get_text("directory", "memcard", nullptr, "MEMCARD"));
   nvdir = keep(store.nvram, get_text("directory", "nvram", nullptr, "NVRAM"));
-  artworkdir = keep(store.artwork, get_text("directory", "artwork", nullptr, "ARTWORK"));
+  artworkdir = keep(store.artwork, get_text("directory", "artwork", nullptr, "ARTWORK", true));
   cfgdir = keep(store.cfg, get_text("directory", "cfg", nullptr, "CFG"));
   screenshotdir = keep(store.snap, get_text("directory", "snap", nullptr, "SNAP"));
 }

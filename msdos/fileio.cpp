@@ -19,6 +19,7 @@
 #include "options.h"
 #include "osdepend.h"
 #include "platform/casefold_path.h"
+#include "platform/replace_file.h"
 #include "strformat.h"
 #include "unzip.h"
 
@@ -116,7 +117,9 @@ FILE* open_for_writing(const std::string& path, const char* mode, bool make_dire
   if (f || !make_directory || errno != ENOENT) return f;
   std::string dir = parent_of(path);
   if (dir.empty() || casefold_make_directories(dir.c_str()) != 0) {
+    const int reason = errno;
     log_printf("could not create the directory %s\n", dir.c_str());
+    errno = reason;
     return nullptr;
   }
   return open_plain(path, mode);
@@ -146,19 +149,37 @@ FakeFileHandle* replacing_handle(const std::string& path, bool make_directory) {
   std::string final_path;
   casefold_resolve(path.c_str(), final_path, true);
   struct stat st;
-  if (casefold_stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return nullptr;
-  FakeFileHandle* h = plain_handle(final_path + ".tmp", "wb", make_directory);
+  if (casefold_stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return nullptr;
+  }
+  const std::string temp = replace_file_temp(final_path);
+  FakeFileHandle* h = plain_handle(temp, "wb", make_directory);
   if (!h) return nullptr;
-  h->temp_path = copy_text(final_path + ".tmp");
+  h->temp_path = copy_text(temp);
   h->final_path = copy_text(final_path);
   if (!h->temp_path || !h->final_path) {
     fclose(h->file);
-    remove((final_path + ".tmp").c_str());
+    remove(temp.c_str());
     free(h->temp_path);
     free(h->final_path);
     free(h);
+    errno = ENOMEM;
     return nullptr;
   }
+  return h;
+}
+
+void report_failed_save(const std::string& path, int reason) {
+  log_printf("%s", replace_file_report(path.c_str(), reason).c_str());
+}
+
+// A file that the run saves (NVRAM, high scores, input settings, a memory
+// card, a snapshot), written whole; one that cannot be opened is told.
+FakeFileHandle* save_handle(const std::string& path, bool make_directory = true) {
+  errno = 0;
+  FakeFileHandle* h = replacing_handle(path, make_directory);
+  if (!h) report_failed_save(path, errno);
   return h;
 }
 
@@ -181,13 +202,13 @@ FakeFileHandle* whole_file_handle(const std::string& path) {
   return memory_handle(FAKEFILE_RAM, data, length, crc);
 }
 
-// A member of an archive that exists as a file; with_crc computes its CRC.
+// A member of an archive that exists as a file; with_crc keeps its CRC (the
+// archive's, which the data were checked against).
 FakeFileHandle* zip_member_handle(const std::string& zip, const char* member, bool with_crc) {
   unsigned char* data = nullptr;
-  unsigned length = 0;
-  if (load_zipped_file(zip.c_str(), member, &data, &length) != 0) return nullptr;
-  unsigned crc = with_crc ? static_cast<unsigned>(crc32(0, data, length)) : 0;
-  return memory_handle(FAKEFILE_ZIP, data, length, crc);
+  unsigned length = 0, crc = 0;
+  if (load_zipped_file(zip.c_str(), member, &data, &length, &crc) != 0) return nullptr;
+  return memory_handle(FAKEFILE_ZIP, data, length, with_crc ? crc : 0);
 }
 
 // The places of a set's file, per search-list entry in turn: the set's
@@ -234,7 +255,7 @@ FakeFileHandle* open_rom_or_sample(const std::vector<std::string>& paths, const 
 
 // Kinds 3 to 8: "%s/%s<ext>", "%s.zip/%s<ext>", "%s.zif/%s<ext>". A file
 // written when none of the three directories exists creates the first; with
-// replace set it is written through a temporary file.
+// replace set it is saved whole (save_handle).
 FakeFileHandle* open_three_forms(const char* dir, const std::string& name, const char* ext, const char* mode,
                                  bool replace = false) {
   const char* forms[] = {"%s/%s%s", "%s.zip/%s%s", "%s.zif/%s%s"};
@@ -246,7 +267,7 @@ FakeFileHandle* open_three_forms(const char* dir, const std::string& name, const
   }
   if (!write) return nullptr;
   std::string path = string_printf(forms[0], dir, name.c_str(), ext);
-  return replace ? replacing_handle(path, true) : plain_handle(path, mode, true);
+  return replace ? save_handle(path) : plain_handle(path, mode, true);
 }
 
 // The state file of one save position: "<game>-<position>", the position
@@ -460,10 +481,12 @@ FakeFileHandle* osd_fopen(const char* gamename, const char* filename, int filety
       if (is_regular_uncached(zip)) return zip_member_handle(zip, file, false);
       return nullptr;
     }
-    case FILETYPE_MEMCARD:
-      return plain_handle(string_printf("%s/%s", memcarddir, file), mode);
+    case FILETYPE_MEMCARD: {
+      std::string path = string_printf("%s/%s", memcarddir, file);
+      return write ? save_handle(path) : plain_handle(path, mode);
+    }
     case FILETYPE_SCREENSHOT:
-      return plain_handle(string_printf("%s/%s.png", screenshotdir, file), "wb");
+      return save_handle(string_printf("%s/%s.png", screenshotdir, file));
     case FILETYPE_CHEAT:
       return plain_handle(string_printf("%s/%s", cheatdir, file), write ? "a" : "r");
     case FILETYPE_LANGUAGE: {
@@ -499,9 +522,20 @@ int osd_fread(FakeFileHandle* h, void* buffer, int length) {
   return static_cast<int>(n);
 }
 
+namespace {
+
+// Keeps the reason of a handle's first failed write for its close.
+int note_write(FakeFileHandle* h, size_t written, size_t wanted) {
+  if (written != wanted && !h->error) h->error = errno ? errno : EIO;
+  return static_cast<int>(written);
+}
+
+}  // namespace
+
 int osd_fwrite(FakeFileHandle* h, const void* buffer, int length) {
   if (!h || length <= 0 || h->kind != FAKEFILE_PLAIN || !h->file) return 0;
-  return static_cast<int>(fwrite(buffer, 1, static_cast<size_t>(length), h->file));
+  errno = 0;
+  return note_write(h, fwrite(buffer, 1, static_cast<size_t>(length), h->file), static_cast<size_t>(length));
 }
 
 int osd_fread_swap(FakeFileHandle* h, void* buffer, int length) {
@@ -523,7 +557,8 @@ int osd_fwrite_swap(FakeFileHandle* h, const void* buffer, int length) {
     int n = length - done < SCATTER_STAGING ? length - done : SCATTER_STAGING;
     memcpy(stage, src + done, static_cast<size_t>(n));
     swap_byte_pairs(stage, n);
-    int w = static_cast<int>(fwrite(stage, 1, static_cast<size_t>(n), h->file));
+    errno = 0;
+    int w = note_write(h, fwrite(stage, 1, static_cast<size_t>(n), h->file), static_cast<size_t>(n));
     total += w;
     if (w != n) break;
     done += n;
@@ -571,14 +606,11 @@ int osd_fseek(FakeFileHandle* h, int offset, int whence) {
 void osd_fclose(FakeFileHandle* h) {
   if (!h) return;
   if (h->kind == FAKEFILE_PLAIN) {
-    bool ok = h->file && !ferror(h->file);
-    if (h->file && fclose(h->file) != 0) ok = false;
     if (h->temp_path && h->final_path) {
-      if (ok && rename(h->temp_path, h->final_path) != 0) ok = false;
-      if (!ok) {
-        log_printf("could not write %s; the old file is kept\n", h->final_path);
-        remove(h->temp_path);
-      }
+      int reason = replace_file_commit(h->file, h->temp_path, h->final_path, h->error);
+      if (reason) report_failed_save(h->final_path, reason);
+    } else if (h->file) {
+      fclose(h->file);
     }
   } else {
     free(h->data);

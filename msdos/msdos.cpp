@@ -89,11 +89,11 @@ void close_handle(FakeFileHandle*& handle) {
 int finish(int code) {
   flush_input_log();
   install_exit_handlers(false);
-  log_enable(false);
   close_handle(options.playback);
   close_handle(options.record);
   close_handle(options.language_file);
-  platform_allegro_stop();
+  platform_allegro_stop();  // before the log closes: a failed write is logged
+  log_enable(false);
   return code;
 }
 
@@ -185,6 +185,7 @@ void osd_shutdown() {
 
 int osd_exit_requested() { return exit_request ? 1 : 0; }
 int osd_console_has_terminal() { return isatty(STDIN_FILENO) ? 1 : 0; }
+int osd_stderr_is_terminal() { return isatty(STDERR_FILENO) ? 1 : 0; }
 int osd_console_wait_key() { return console_wait_key(); }
 void osd_sleep_ms(int ms) { console_sleep_ms(ms); }
 
@@ -219,6 +220,7 @@ int zolt_main(int argc, char** argv) {
   exit_request = 0;
   install_exit_handlers(true);
 
+  platform_set_save_failure_log([](const char* line) { log_printf("%s", line); });
   platform_set_config_file(CONFIG_FILE_NAME, !ignorecfg);
 
   int res = frontend_command(argc, argv);
@@ -242,6 +244,10 @@ int zolt_main(int argc, char** argv) {
 
   if (playback_name) {
     options.playback = osd_fopen(playback_name, nullptr, FILETYPE_INPUTLOG, 0);
+    if (!options.playback) {
+      log_printf("Could not open the input log %s/%s.inp: nothing is played back\n", inpdir, playback_name);
+      std::fprintf(stderr, "Could not open the input log %s/%s.inp: nothing is played back\n", inpdir, playback_name);
+    }
     if (options.playback) {
       game = playback_header_game(options.playback);
       if (game >= 0) {

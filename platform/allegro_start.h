@@ -11,12 +11,17 @@ int platform_allegro_start();
 // call when it is not running.
 void platform_allegro_stop();
 // Names the configuration file that Allegro's configuration functions
-// read and write. When it may be written, a UTF-8 byte-order mark at its
-// start is dropped first; a name that is no regular file, or a file holding
-// byte sequences that no UTF-8 text has (the library's reader would loop on
-// them; a line on standard error says so), is not opened (the configuration
-// is then empty and stays in memory).
+// read and write. A UTF-8 byte-order mark at its start is dropped; a name
+// that is no regular file, or a file that is no UTF-8 text (bytes the
+// library's reader would loop on, NUL bytes, a UTF-16 byte-order mark; a
+// line on standard error says so), is not opened (the configuration is
+// then empty and stays in memory). What the library changes is written
+// back (when writable) by platform_allegro_stop, when the next file is
+// named, or at exit: only when the text differs from the file's, and whole
+// (through "<name>.tmp"), a failure told in one line on standard error.
 void platform_set_config_file(const char* name, bool writable = true);
+// Where that line goes too (the log); none by default.
+void platform_set_save_failure_log(void (*log_line)(const char* line));
 
 // True while Allegro runs without a display (system-less driver).
 bool platform_allegro_headless();

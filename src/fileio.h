@@ -34,11 +34,13 @@ struct FakeFileHandle {
   uint32_t length;   // size of data
   int kind;          // FAKEFILE_PLAIN, FAKEFILE_RAM or FAKEFILE_ZIP
   uint32_t crc;      // CRC-32 of data where computed at open, else 0
-  // A file written whole (NVRAM, high scores, input settings) goes to
-  // temp_path first; closing renames it over final_path when every write
-  // went through, else removes it and keeps the old file. Both malloc'ed.
+  // A file written whole (NVRAM, high scores, input settings, memory cards,
+  // snapshots) goes to temp_path first; closing renames it over final_path
+  // when every write went through, else removes it, keeps the old file and
+  // tells the failure on standard error and in the log. Both malloc'ed.
   char* temp_path;
   char* final_path;
+  int error;  // the reason (errno) of the first write that failed, else 0
 };
 
 // Directory texts of the file layer, set by the option reader; they start

@@ -94,6 +94,9 @@ int osd_keyboard_present();
 // and a wait for one key typed at it (0 a key came, 1 the wait was broken
 // off, -1 no terminal).
 int osd_console_has_terminal();
+// Whether standard error is a terminal (where a progress line may be
+// redrawn in place).
+int osd_stderr_is_terminal();
 int osd_console_wait_key();
 // Sleeps a number of milliseconds (between the polls of a wait).
 void osd_sleep_ms(int ms);

@@ -340,11 +340,20 @@ int zip_read_entry(ZipFile* zip, ZipEntry* ent, uint8_t* buffer) {
     zip_error(r->reason, r->message, zip->zip);
     return r->code;
   }
-  if (ent->compression_method == 0) return zip_read_raw(zip, ent, buffer);
-  int err = zip_seek_to_data(zip, ent);
-  if (err != 0) return err;
-  if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
-    zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
+  if (ent->compression_method == 0) {
+    int err = zip_read_raw(zip, ent, buffer);
+    if (err != 0) return err;
+  } else {
+    int err = zip_seek_to_data(zip, ent);
+    if (err != 0) return err;
+    if (zip_inflate_data(zip->fp, ent->compressed_size, buffer, ent->uncompressed_size) != 0) {
+      zip_error("Inflating compressed data", ERROR_CORRUPT, zip->zip);
+      return -3;
+    }
+  }
+  // The data read must be the data the directory describes.
+  if (static_cast<uint32_t>(crc32(0, buffer, ent->uncompressed_size)) != ent->crc32) {
+    zip_error("CRC-32 of the data does not match the directory", ERROR_CORRUPT, zip->zip);
     return -3;
   }
   return 0;
@@ -415,7 +424,8 @@ bool sizes_plausible(const ZipFile* zip, const ZipEntry* ent) {
 
 }  // namespace
 
-int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length) {
+int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length,
+                     unsigned int* crc) {
   ZipFile* zip = zip_cache_open(zipfile);
   if (!zip) return -1;
   while (ZipEntry* ent = zip_read_next_entry(zip)) {
@@ -445,6 +455,7 @@ int load_zipped_file(const char* zipfile, const char* filename, unsigned char** 
       return -1;
     }
     *buf = data;
+    if (crc) *crc = ent->crc32;
     zip_suspend(zip);
     return 0;
   }

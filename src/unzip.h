@@ -75,7 +75,10 @@ void zip_cache_clear();
 ZipFile* zip_cache_slot(int i);
 
 // Loads one member (by short name ignoring case, or by "%08x" of its CRC)
-// into a new malloc'ed buffer that the caller frees. 0 or -1.
-int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length);
+// into a new malloc'ed buffer that the caller frees. 0 or -1; data that do
+// not match the directory's CRC-32 are refused. *crc (when not null) gets
+// that CRC.
+int load_zipped_file(const char* zipfile, const char* filename, unsigned char** buf, unsigned int* length,
+                     unsigned int* crc = nullptr);
 // Length and CRC-32 of a member found by name, else by the CRC in *sum. 0 or -1.
 int zip_member_checksum(const char* zipfile, const char* filename, unsigned int* length, unsigned int* sum);

@@ -3,9 +3,6 @@
 // adpcm_render.h.
 #include "audio/adpcm.h"
 
-#include <algorithm>
-#include <cstdint>
-
 #include "audio/adpcm_render.h"
 #include "audio/ym2610.h"
 #include "log.h"
@@ -58,16 +55,6 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
     a.flag = 0;
   }
 }
-
-// The Delta-T rate of a delta-N, its volume of a volume register, and the
-// level step of one step of leveling at a volume and rate.
-uint32_t deltat_step_of(const DeltaT& d, uint32_t delta) { return static_cast<uint32_t>(delta * d.freqbase); }
-int32_t deltat_volume_of(const DeltaT& d, uint8_t v) { return v * (d.output_range / 256) / 32768; }
-int32_t deltat_volume_step_of(int32_t volume, uint32_t step) {
-  return static_cast<int32_t>(static_cast<int64_t>(volume) * step / 65536);
-}
-
-void deltat_volume_step(DeltaT& d) { d.volume_w_step = deltat_volume_step_of(d.volume, d.step); }
 
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -150,23 +137,18 @@ void adpcm_bound_loaded(Ym2610Chip& chip) {
     a.adpcm_out = clamp(a.adpcm_out, -15360, 15360);
   }
   // The Delta-T unit plays only with its start bit set, from a 25-bit nibble
-  // address and a step position below one nibble; its accumulator and
-  // leveling are 16-bit, its delta 127-0x6000, its level at most 32768 x
-  // the largest volume, and its level step at most a whole leveling change
-  // a sample at the rate and volume of the file's registers.
+  // address and a step position below one nibble; its accumulator and both
+  // levelings are 16-bit, its delta 127-0x6000 and its held level at most
+  // 32768 x the largest volume.
   DeltaT& d = chip.deltat;
-  const uint8_t* regs = &chip.regs[0x10];
-  const uint32_t step = deltat_step_of(d, (static_cast<uint32_t>(regs[10]) << 8) | regs[9]);
-  const int64_t volume_step = deltat_volume_step_of(deltat_volume_of(d, regs[11]), step);
-  const auto most = static_cast<int32_t>(std::min<int64_t>(65535 * (volume_step + 1), INT32_MAX));
   d.portstate = (d.portstate & 0x80) ? d.portstate & 0x90 : 0;
   d.now_addr &= 0x1ffffff;
   d.now_step &= 0xffff;
   d.acc = clamp(d.acc, -32768, 32767);
+  d.old_leveling = clamp(d.old_leveling, -32768, 32767);
   d.next_leveling = clamp(d.next_leveling, -32768, 32767);
   d.adpcmd = clamp(d.adpcmd, 127, 0x6000);
   d.adpcml = clamp(d.adpcml, -32768 * 256, 32768 * 256);
-  d.sample_step = clamp(d.sample_step, -most, most);
 }
 
 void deltat_write_reg(DeltaT& d, int reg, int value) {
@@ -177,11 +159,11 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
     case 0:
       if (v & 0x80) {
         d.portstate = v & 0x90;
-        deltat_volume_step(d);
         d.now_addr = d.start << 1;
         d.now_step = 0;
         d.acc = 0;
         d.adpcml = 0;
+        d.old_leveling = 0;
         d.next_leveling = 0;
         d.adpcmd = 127;
         if (!d.step) d.portstate = 0;
@@ -199,7 +181,9 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
           }
         }
       } else if (v & 0x01) {
+        // Key-off: silent at once (no level held).
         d.portstate = 0;
+        d.adpcml = 0;
       }
       break;
     case 1: d.pan = static_cast<uint8_t>((v >> 6) & 3); break;
@@ -210,17 +194,14 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
     case 9:
     case 10:
       d.delta = (static_cast<uint32_t>(d.reg[10]) << 8) | d.reg[9];
-      d.step = deltat_step_of(d, d.delta);
-      deltat_volume_step(d);
+      d.step = static_cast<uint32_t>(d.delta * d.freqbase);
       break;
     case 11: {
-      const int32_t volume = deltat_volume_of(d, v);
-      if (d.volume) {
-        d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
-        d.sample_step = static_cast<int32_t>(static_cast<double>(d.sample_step) / d.volume * volume);
-      }
+      // A playing unit's next level follows the new volume by itself; a
+      // held one is rescaled here.
+      const int32_t volume = v * (d.output_range / 256) / 32768;
+      if (d.volume) d.adpcml = static_cast<int32_t>(static_cast<double>(d.adpcml) / d.volume * volume);
       d.volume = volume;
-      deltat_volume_step(d);
       break;
     }
     default: break;
@@ -229,7 +210,7 @@ void deltat_write_reg(DeltaT& d, int reg, int value) {
 
 void deltat_reset(DeltaT& d, int pan) {
   d.now_addr = d.now_step = d.step = d.start = d.end = 0;
-  d.volume = d.acc = d.adpcml = d.volume_w_step = d.next_leveling = 0;
+  d.volume = d.acc = d.adpcml = d.old_leveling = d.next_leveling = 0;
   d.adpcmd = 127;
   d.portstate = 0;
   d.pan = static_cast<uint8_t>(pan);

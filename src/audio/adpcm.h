@@ -45,10 +45,9 @@ struct DeltaT {
   uint8_t pan;        // output target
   int32_t acc;
   int32_t adpcmd;     // delta
-  int32_t adpcml;     // level output
-  int32_t volume_w_step;
-  int32_t next_leveling;
-  int32_t sample_step;  // leveling step
+  int32_t adpcml;     // level output (held after a sample's end without repeat)
+  int32_t old_leveling;   // the level the output leaves...
+  int32_t next_leveling;  // ...and the one it reaches at the nibble's end
   uint8_t flag_mask;    // 0x80 or 0
   uint8_t* end_flag;    // the chip's ADPCM status byte
 };

@@ -56,14 +56,27 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
   return true;
 }
 
-// One output sample of a running Delta-T unit: gives false when it ends
-// here (and adds nothing this sample), else its output is in adpcml.
+// The Delta-T output level: from old_leveling to next_leveling over the
+// nibble, at the step position one output sample on, in 16 fraction bits
+// of the position (a 64-bit product, no step truncated). The last sample
+// of a nibble (whose next one decodes) reaches next_leveling x volume
+// exactly, and the level stays there when a sample passes more than one
+// nibble.
+inline int32_t deltat_level(const DeltaT& d) {
+  const uint32_t left = 0x10000 - d.now_step;  // now_step < 0x10000
+  const uint32_t reach = d.step < left ? d.now_step + d.step : 0x10000;
+  const int32_t span = (d.next_leveling - d.old_leveling) * d.volume;
+  return d.old_leveling * d.volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
+}
+
+// One output sample of a running Delta-T unit: gives false when its sample
+// ends here without repeat (adpcml then keeps the last level), else its
+// output is in adpcml.
 [[gnu::always_inline]] inline bool deltat_step(DeltaT& d) {
   d.now_step += d.step;
   if (d.now_step > 0xffff) {
     uint32_t n = d.now_step >> 16;
     d.now_step &= 0xffff;
-    int32_t old_leveling = d.next_leveling;
     do {
       if (d.now_addr == (d.end << 1)) {
         if (d.portstate & 0x10) {
@@ -74,7 +87,6 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
         } else {
           *d.end_flag |= d.flag_mask;
           d.portstate = 0;
-          d.adpcml = 0;
           return false;
         }
       }
@@ -91,16 +103,11 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
       d.acc = acc < -32768 ? -32768 : acc > 32767 ? 32767 : acc;
       int32_t delta = d.adpcmd * deltat_delta_factor[nibble] / 64;
       d.adpcmd = delta < 127 ? 127 : delta > 0x6000 ? 0x6000 : delta;
-      old_leveling = d.next_leveling;
+      d.old_leveling = d.next_leveling;
       d.next_leveling = previous + (d.acc - previous) / 2;
     } while (--n);
-    d.sample_step = (d.next_leveling - old_leveling) * d.volume_w_step;
-    // A step of 0 with a step position past one nibble comes only from a
-    // state file; the level then starts at the old leveling.
-    const int64_t part = d.step ? static_cast<int64_t>(d.sample_step) * d.now_step / d.step : 0;
-    d.adpcml = old_leveling * d.volume + static_cast<int32_t>(part);
   }
-  d.adpcml += d.sample_step;
+  d.adpcml = deltat_level(d);
   return true;
 }
 
@@ -197,13 +204,16 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
 // their pan positions: the Delta-T output >> 9, each ADPCM-A channel's
 // output. Each unit runs through the block on a copy of its state.
 inline void adpcm_block(Ym2610Chip& chip, int length, AdpcmSums& sums) {
-  if (chip.deltat.portstate) {
+  if (chip.deltat.portstate || chip.deltat.adpcml) {
     DeltaT d = chip.deltat;
     int32_t* to = sums.target(d.pan);
-    for (int n = 0; n < length; n++) {
-      if (!deltat_step(d)) break;
-      to[n] += d.adpcml >> 9;
-    }
+    int n = 0;
+    if (d.portstate)
+      for (; n < length && deltat_step(d); n++) to[n] += d.adpcml >> 9;
+    // A sample that ended without repeat holds its last level until the
+    // next key-on.
+    const int32_t held = d.adpcml >> 9;
+    for (; n < length; n++) to[n] += held;
     chip.deltat = d;
   }
   for (AdpcmAChannel& channel : chip.adpcm)

@@ -175,8 +175,8 @@ void save_state(int chip) {
   state_save_add_s32(mod, chip, "DeltaT.acc", &d.acc, 1);
   state_save_add_s32(mod, chip, "DeltaT.adpcmd", &d.adpcmd, 1);
   state_save_add_s32(mod, chip, "DeltaT.adpcml", &d.adpcml, 1);
+  state_save_add_s32(mod, chip, "DeltaT.old_leveling", &d.old_leveling, 1);
   state_save_add_s32(mod, chip, "DeltaT.next_leveling", &d.next_leveling, 1);
-  state_save_add_s32(mod, chip, "DeltaT.resample_step", &d.sample_step, 1);
   // The FM engine's LFO counter, each channel's key code (it sets detune and
   // key scaling at every refresh) and each operator's key (without it a
   // note sounding in the file could never be keyed off).

@@ -65,6 +65,14 @@ void free_blocks() {
   neo_video.palette = nullptr;
 }
 
+// The shown colours follow the words of the selected bank from the start:
+// a word that is never written, or first written with the 0 it already
+// holds, shows as what it holds and not as the palette's start-up colour.
+void show_bank_colours() {
+  for (uint32_t c = 0; c < PALETTE_WORDS; c++) neo_palette_set_color(static_cast<int>(c), neo_video.palette[c]);
+  neo_video.palette_dirty = 0;
+}
+
 // A state file's bank flags as 0 or 1 and the VRAM address and modulo as
 // the 16-bit registers they are.
 void video_post_load() {
@@ -73,6 +81,7 @@ void video_post_load() {
   neo_video.vram_address &= 0xffff;
   neo_video.vram_modulo &= 0xffff;
   neo_video.palette = neo_video.palette_bank[neo_video.palette_bank_flag];
+  show_bank_colours();
 }
 
 void register_state() {
@@ -119,8 +128,8 @@ int neo_vh_start() {
   neo_video.vram_modulo = 1;
   neo_video.vram_address = 0;
   neo_video.fix_bank = 0;
-  neo_video.palette_dirty = 0;
   neo_video.last_drawn_line = 0;
+  show_bank_colours();
   register_state();
   return 0;
 }

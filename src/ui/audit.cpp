@@ -102,30 +102,30 @@ int audit_report_set(int game, AuditPrinter printer) {
   for (const RomAuditEntry& e : table) {
     sum |= e.status;
     const char* name = e.name.c_str();
-    const int length = static_cast<int>(e.expected_length);
+    const unsigned long long length = e.expected_length;
     switch (e.status) {
       case AUD_ROM_NEED_REDUMP:
-        printer("%-8s: %-12s %7d bytes ROM NEEDS REDUMP\n", g->name, name, length);
+        printer("%-8s: %-12s %7llu bytes ROM NEEDS REDUMP\n", g->name, name, length);
         break;
       case AUD_ROM_NOT_FOUND:
-        printer("%-8s: %-12s %7d bytes %08x NOT FOUND\n", g->name, name, length, e.expected_crc);
+        printer("%-8s: %-12s %7llu bytes %08x NOT FOUND\n", g->name, name, length, e.expected_crc);
         break;
       case AUD_NOT_AVAILABLE:
-        printer("%-8s: %-12s %7d bytes NOT FOUND - NO GOOD DUMP KNOWN\n", g->name, name, length);
+        printer("%-8s: %-12s %7llu bytes NOT FOUND - NO GOOD DUMP KNOWN\n", g->name, name, length);
         break;
       case AUD_BAD_CHECKSUM:
-        printer("%-8s: %-12s %7d bytes %08x INCORRECT CHECKSUM: %08x\n", g->name, name, length, e.expected_crc,
+        printer("%-8s: %-12s %7llu bytes %08x INCORRECT CHECKSUM: %08x\n", g->name, name, length, e.expected_crc,
                 e.found_crc);
         break;
       case AUD_MEM_ERROR:
         printer("Out of memory reading ROM %s\n", name);
         break;
       case AUD_LENGTH_MISMATCH:
-        printer("%-8s: %-12s %7d bytes %08x INCORRECT LENGTH: %8d\n", g->name, name, length, e.expected_crc,
-                static_cast<int>(e.found_length));
+        printer("%-8s: %-12s %7llu bytes %08x INCORRECT LENGTH: %8llu\n", g->name, name, length, e.expected_crc,
+                static_cast<unsigned long long>(e.found_length));
         break;
       case AUD_ROM_NO_GOOD_DUMP:
-        printer("%-8s: %-12s %7d bytes NO GOOD DUMP KNOWN\n", g->name, name, length);
+        printer("%-8s: %-12s %7llu bytes NO GOOD DUMP KNOWN\n", g->name, name, length);
         break;
       default:
         break;

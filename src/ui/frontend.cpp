@@ -4,6 +4,7 @@
 #include "ui/frontend.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "cpuintrf.h"
 #include "driver.h"
 #include "options.h"
+#include "osdepend.h"
 #include "romload.h"
 #include "ui/audit.h"
 #include "ui/info.h"
@@ -141,15 +143,6 @@ uint32_t rom_image_length(const RomModule* rom) {
   for (const RomModule* chunk = rom_chunk_first(rom); chunk; chunk = rom_chunk_next(chunk))
     length += rom_file_length(chunk);
   return length;
-}
-
-int console_printf(const char* format, ...) ZOLT_PRINTF(1, 2);
-int console_printf(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
-  int n = std::vprintf(format, ap);
-  va_end(ap);
-  return n;
 }
 
 void print_help() {
@@ -510,7 +503,34 @@ struct Listings {
 // ---------------------------------------------------------------------------
 // Verification.
 
+// The "NN%" progress on standard error, shown only on a terminal; it is
+// blanked before anything else is printed over it.
+bool progress_shown = false;
+
+void clear_progress() {
+  if (!progress_shown) return;
+  std::fputs("    \r", stderr);
+  progress_shown = false;
+}
+
+void show_progress(int percent) {
+  if (!osd_stderr_is_terminal()) return;
+  std::fprintf(stderr, "%d%%\r", percent);
+  progress_shown = true;
+}
+
+int verify_printf(const char* format, ...) ZOLT_PRINTF(1, 2);
+int verify_printf(const char* format, ...) {
+  clear_progress();
+  va_list ap;
+  va_start(ap, format);
+  int n = std::vprintf(format, ap);
+  va_end(ap);
+  return n;
+}
+
 int verify_sets(int argc, char** argv, const std::string& pattern, int verify) {
+  progress_shown = false;
   int matching = 0;
   for (int i = 0; driver_list[i]; i++)
     if (wildcard_name_compare(pattern.c_str(), driver_list[i]->name) == 0) matching++;
@@ -520,43 +540,46 @@ int verify_sets(int argc, char** argv, const std::string& pattern, int verify) {
     const GameDefinition* game = driver_list[i];
     if (wildcard_name_compare(pattern.c_str(), game->name) != 0) continue;
     set_rom_sample_paths(argc, argv, i, nullptr);
+    std::fflush(stdout);
     int result = -1;
     if (verify & VERIFY_ROMS) {
       if (rom_list_unknown(game)) {
         // Nothing to check the set against: never reported good.
+        clear_progress();
         print_rom_list_unknown(game);
         result = AUDIT_NOT_FOUND;
       } else {
-        result = audit_report_set(i, verify & VERIFY_TERSE ? silent_printf : console_printf);
+        result = audit_report_set(i, verify & VERIFY_TERSE ? silent_printf : verify_printf);
       }
       if (result == AUDIT_NOT_FOUND || result == AUDIT_CLONE_NOT_FOUND) {
         not_found++;
         result = -1;
       } else if (result == AUDIT_BAD || result == AUDIT_BEST_AVAILABLE || (verify & VERIFY_VERBOSE)) {
-        std::printf("romset %s ", game->name);
+        verify_printf("romset %s ", game->name);
         if (game_is_clone(game)) std::printf("[%s] ", game->parent->name);
       }
     }
     // No game of this system has samples, so a sample set is never audited.
     if (verify & VERIFY_SAMPLES) result = -1;
     if (result == AUDIT_BAD) {
-      std::printf("is bad\n");
+      verify_printf("is bad\n");
       bad++;
     } else if (result == AUDIT_GOOD) {
-      if (verify & VERIFY_VERBOSE) std::printf("is good\n");
+      if (verify & VERIFY_VERBOSE) verify_printf("is good\n");
       good++;
     } else if (result == AUDIT_BEST_AVAILABLE) {
-      std::printf("is best available\n");
+      verify_printf("is best available\n");
       good++;
     }
     done++;
     std::fflush(stdout);
-    std::fprintf(stderr, "%d%%\r", 100 * done / matching);
+    show_progress(100 * done / matching);
   }
 
+  std::fflush(stdout);
+  clear_progress();
   const char* kind = verify & VERIFY_SAMPLES ? "sampleset" : "romset";
   if (good + bad == 0) {
-    std::fflush(stdout);
     std::fprintf(stderr, "%s ", kind);
     if (not_found == 0)
       std::fprintf(stderr, "\"%8s\" not supported!\n", pattern.c_str());
@@ -720,7 +743,9 @@ int wildcard_name_compare(const char* pattern, const char* name) {
   return strncasecmp(a, b, 8);
 }
 
-int frontend_command(int argc, char** argv) {
+namespace {
+
+int run_command(int argc, char** argv) {
   // On this platform a leading "/" starts an absolute path, not an option,
   // so arguments are taken as typed; the game pattern comes from the part
   // of the game argument after its last "/" or "\", as the game name does.
@@ -787,4 +812,24 @@ int frontend_command(int argc, char** argv) {
     return 0;
   }
   return FRONTEND_GO_ON;
+}
+
+}  // namespace
+
+int frontend_command(int argc, char** argv) {
+  int result = run_command(argc, argv);
+  if (result == FRONTEND_GO_ON) return result;
+  // A listing that could not be written (a full disk, a closed pipe) is a
+  // failed command, whatever it found.
+  int reason = std::fflush(stdout) != 0 ? errno : 0;
+  if (std::ferror(stdout)) {
+    // The reason is known when the last flush is what failed.
+    if (reason)
+      std::fprintf(stderr, "zolt: could not write the standard output: %s\n", std::strerror(reason));
+    else
+      std::fprintf(stderr, "zolt: could not write the standard output\n");
+    std::clearerr(stdout);
+    return 1;
+  }
+  return result;
 }

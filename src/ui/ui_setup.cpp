@@ -279,12 +279,12 @@ int ui_page_input(Bitmap* bitmap, int state, bool general) {
   struct Line {
     const char* name;
     InputSeq* seq;
-    const InputSeq* default_seq;
+    const InputSeq* shown;  // the keys the line uses (its type's default for the default marker)
   };
   std::vector<Line> lines;
   if (general) {
     for (InputPortDefault* d = inputport_defaults; d->type != IPT_END; d++)
-      if (d->name && d->type != IPT_UNKNOWN) lines.push_back({d->name, &d->seq, nullptr});
+      if (d->name && d->type != IPT_UNKNOWN) lines.push_back({d->name, &d->seq, &d->seq});
   } else if (Machine && Machine->input_ports) {
     for (InputPort* in = Machine->input_ports; ip_base_type(in->type) != IPT_END; in++) {
       if (!port_shown(in) || ip_base_type(in->type) == IPT_DIPSWITCH_NAME ||
@@ -292,7 +292,7 @@ int ui_page_input(Bitmap* bitmap, int state, bool general) {
         continue;
       const char* name = port_display_name(in);
       if (!name) continue;
-      lines.push_back({name, &in->seq, nullptr});
+      lines.push_back({name, &in->seq, port_effective_seq(in)});
     }
   }
   if (lines.empty()) return finish(0);
@@ -306,7 +306,7 @@ int ui_page_input(Bitmap* bitmap, int state, bool general) {
   std::vector<char> flags;
   for (size_t i = 0; i < lines.size(); i++) {
     char buffer[96];
-    seq_to_text(lines[i].seq, buffer, sizeof buffer);
+    seq_to_text(lines[i].shown, buffer, sizeof buffer);
     texts[i] = buffer;
     items.push_back(lines[i].name);
     subs.push_back(recording && static_cast<int>(i) == sel ? "    " : texts[i].c_str());

@@ -116,7 +116,8 @@ struct Ctx {
   alignas(16) uint8_t lut_lo[16];
   alignas(16) uint8_t lut_hi[16];
   mutable uint8_t pri_write = 31;    // wide families: the low byte of priority_write_value
-  uint8_t shadow_mark = 0x80;        // wide families: what a shadow pixel leaves in bit 7 of its priority byte
+  uint8_t shadow_mark = 0x80;        // what a shadow pixel leaves in bit 7 of its priority byte (the depth-16
+                                     // movers keep 0x80; the zoomed elements take it from shadow_mark_disabled)
   uint32_t alpha_colour = 0;         // wide families, mode 11: pal[alpha_pen]
   mutable uint32_t shadow_miss = 0;  // wide families: the first value beyond the shadow table, 0 for none
 };
@@ -295,6 +296,12 @@ inline void shadow_in_place(Pixel* d, int times, const Ctx<Pixel>& c) {
   *d = static_cast<Pixel>(times == 2 ? c.shadow[once] : once);
 }
 
+// Logs the first value that a wide family's draw found beyond the shadow
+// table (Ctx::shadow_miss), if any.
+inline void report_shadow_miss(uint32_t miss) {
+  if (miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", miss);
+}
+
 // One pixel of pen p at d (and its priority byte q).
 template <typename Pixel, int Mode, bool Pri>
 inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p, const Ctx<Pixel>& c) {
@@ -340,7 +347,7 @@ inline __attribute__((always_inline)) void plot(Pixel* d, uint8_t* q, unsigned p
         const unsigned qq = *q;
         if ((c.pri_mask >> (qq & 31)) & 1) return;
         if (c.shadow) *d = (qq & 0x80) ? c.shadow[c.shadow[*d]] : c.shadow[*d];
-        *q = static_cast<uint8_t>((qq & 0x7f) | 0x80);
+        *q = static_cast<uint8_t>((qq & 0x7f) | c.shadow_mark);
       } else {
         if (c.shadow) *d = c.shadow[*d];
       }
@@ -596,9 +603,7 @@ void gfx_block(const BlockArgs<Pixel>& a) {
     rows<Pixel, Mode, Packed, Pri, 0>(srow, row_start, a.dst_height, a.dst_width, a.src_modulo, d, q, ystep, xstep,
                                       qystep, xstep, c);
   }
-  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) {
-    if (c.shadow_miss) log_printf("drawgfx: pen %x has no shadow entry, drawn unshadowed\n", c.shadow_miss);
-  }
+  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) report_shadow_miss(c.shadow_miss);
 }
 
 }  // namespace zolt_video

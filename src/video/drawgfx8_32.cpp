@@ -270,6 +270,9 @@ void drawgfx_core(int depth, const BlockMover<Pixel> (&members)[PEN_MODE_COUNT][
   } else if (mode == PEN_MODE_ALPHA_ONE_PEN) {
     b.trans = transparent_value & 0xff;
     b.alpha_pen = (transparent_value >> 8) & 0xff;
+    // An alpha pen beyond the set's pens is in none of its pixels and has no
+    // colour to read: the element draws as with its transparent pen alone.
+    if (b.alpha_pen >= static_cast<uint32_t>(std::max(gfx->granularity, 0))) mode = PEN_MODE_TRANSPARENT_PEN;
   }
   const int kind = (pri_bitmap ? 2 : 0) + ((gfx->flags & GFX_SWAPXY) ? 1 : 0);
   members[mode][packed ? 1 : 0][kind](b);

@@ -1,5 +1,7 @@
 // Zoomed elements: each destination pixel takes the nearest source pixel of
-// a 16.16 walk through the element, treated by the pen mode as in the cores.
+// a 16.16 walk through the element, treated by the pen mode as the element
+// core of the destination depth treats it. One walk serves depths 8, 16 and
+// 32.
 #include <algorithm>
 #include <utility>
 
@@ -8,15 +10,21 @@
 #include "log.h"
 #include "osdepend.h"
 #include "ui/ui.h"
+#include "video/blockmove.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 
 namespace {
 
+using zolt_video::Ctx;
+using zolt_video::plot;
+using zolt_video::wide_family;
+
+// The walk of one zoomed element, whatever the destination depth.
 struct ZoomArgs {
   const uint8_t* src;  // element's first stored row
   int src_modulo;      // bytes between stored rows
-  uint16_t* const* dst_rows;
+  void* const* dst_rows;
   uint8_t* const* pri_rows;
   int x0, x1, y0, y1;  // destination rectangle, end exclusive
   int x_start, dx, y_start, dy;  // 16.16 source positions and steps
@@ -24,62 +32,24 @@ struct ZoomArgs {
   uint32_t color;
   uint32_t trans;
   uint32_t alpha_pen;
+  bool alpha_pen_listed;  // the alpha pen has an entry in pal (mode 11)
   uint32_t pri_mask;
 };
 
-uint16_t alpha16(uint32_t s, uint32_t d) {
-  const uint8_t* a = alpha_source_row;
-  const uint8_t* b = alpha_dest_row;
-  const uint32_t src = a[s & 31] | a[(s >> 5) & 31] << 5 | a[(s >> 10) & 31] << 10;
-  const uint32_t dst = b[d & 31] | b[(d >> 5) & 31] << 5 | b[(d >> 10) & 31] << 10;
-  return static_cast<uint16_t>(src + dst);
-}
-
-template <int Mode, bool Pri>
-inline void plot(uint16_t* d, uint8_t* q, unsigned p, const ZoomArgs& a) {
-  if constexpr (Mode == 2 || Mode == 3 || Mode == 7 || Mode == 8 || Mode == 10 || Mode == 11 || Mode == 12) {
-    if (p == a.trans) return;
-  }
-  if constexpr (Mode == 4) {
-    if ((a.trans >> (p & 31)) & 1) return;
+// One destination pixel of pen p, treated as the core of the depth treats
+// it. A transparent pen leaves at once (a zoomed row has no groups to keep
+// the core's branch-free store for). Mode 6 is keyed by the pen's colour
+// (the value has become a pen of the palette) and otherwise draws as mode 0.
+template <typename Pixel, int Mode, bool Pri>
+inline __attribute__((always_inline)) void zoom_pixel(Pixel* d, uint8_t* q, unsigned p, const Ctx<Pixel>& c) {
+  if constexpr (Mode == 2 || Mode == 3) {
+    if (p == c.trans) return;
   }
   if constexpr (Mode == 6) {
-    if (a.pal[p] == a.trans) return;
-  }
-  if constexpr (Mode == 7 || Mode == 8) {
-    const uint8_t action = pen_draw_mode_table[p];
-    if (action == DRAWMODE_NONE) return;
-    if (action == DRAWMODE_SHADOW) {
-      const uint16_t* shadow = palette_shadow_lookup;
-      if constexpr (Pri) {
-        const unsigned qq = *q;
-        if ((a.pri_mask >> (qq & 31)) & 1) return;
-        if (shadow) *d = (qq & 0x80) ? shadow[shadow[*d]] : shadow[*d];
-        *q = static_cast<uint8_t>((qq & 0x7f) | (shadow_mark_disabled ? 0 : 0x80));
-      } else {
-        if (shadow) *d = shadow[*d];
-      }
-      return;
-    }
-  }
-  uint16_t v;
-  if constexpr (Mode == 3 || Mode == 8) {
-    v = static_cast<uint16_t>(a.color + p);
-  } else if constexpr (Mode == 10) {
-    v = static_cast<uint16_t>(*d | (a.color + p));
-  } else if constexpr (Mode == 12) {
-    v = alpha16(a.pal[p], *d);
-  } else if constexpr (Mode == 11) {
-    v = p == a.alpha_pen ? alpha16(a.pal[p], *d) : static_cast<uint16_t>(a.pal[p]);
+    if (c.pal[p] == c.trans) return;
+    plot<Pixel, 0, Pri>(d, q, p, c);
   } else {
-    v = static_cast<uint16_t>(a.pal[p]);
-  }
-  if constexpr (Pri) {
-    const unsigned qq = *q;
-    if (!((a.pri_mask >> (qq & 31)) & 1)) *d = ((qq & 0x80) && palette_shadow_lookup) ? palette_shadow_lookup[v] : v;
-    *q = static_cast<uint8_t>((qq & 0x7f) | 31);
-  } else {
-    *d = v;
+    plot<Pixel, Mode, Pri>(d, q, p, c);
   }
 }
 
@@ -92,49 +62,88 @@ inline unsigned stored_pen(const uint8_t* row, int k) {
     return row[k];
 }
 
-template <int Mode, bool Pri, bool Packed, bool Swapped>
+template <typename Pixel, int Mode, bool Pri, bool Packed, bool Swapped>
 void zoom_block(const ZoomArgs& a) {
+  Ctx<Pixel> c{a.pal, a.color, a.trans, a.alpha_pen, a.pri_mask, nullptr, palette_shadow_lookup,
+               pen_draw_mode_table, alpha_source_row, alpha_dest_row, false, false, {}, {}};
+  c.shadow_mark = shadow_mark_disabled ? 0 : 0x80;
+  if constexpr (wide_family<Pixel>) {
+    c.pri_write = static_cast<uint8_t>(priority_write_value);
+    if constexpr (Mode == 11) c.alpha_colour = a.alpha_pen_listed ? a.pal[a.alpha_pen] : 0;
+  }
+  // The walk in locals: stores through a byte or 32-bit pixel could alias
+  // the fields of a, which would then be read again for every pixel.
+  const uint8_t* const src = a.src;
+  const ptrdiff_t modulo = a.src_modulo;
+  void* const* const dst_rows = a.dst_rows;
+  uint8_t* const* const pri_rows = a.pri_rows;
+  const int x0 = a.x0, x1 = a.x1, y1 = a.y1, x_start = a.x_start, dx = a.dx, dy = a.dy;
   int ypos = a.y_start;
-  for (int y = a.y0; y < a.y1; y++, ypos += a.dy) {
+  for (int y = a.y0; y < y1; y++, ypos += dy) {
     const int sy = ypos >> 16;
-    uint16_t* d = a.dst_rows[y] + a.x0;
-    uint8_t* q = Pri ? a.pri_rows[y] + a.x0 : nullptr;
-    int xpos = a.x_start;
-    for (int x = a.x0; x < a.x1; x++, xpos += a.dx, d++) {
+    Pixel* d = static_cast<Pixel*>(dst_rows[y]) + x0;
+    uint8_t* q = Pri ? pri_rows[y] + x0 : nullptr;
+    int xpos = x_start;
+    for (int x = x0; x < x1; x++, xpos += dx, d++) {
       const int sx = xpos >> 16;
       // A swapped set stores drawn column n as stored row n.
-      const unsigned p = Swapped ? stored_pen<Packed>(a.src + static_cast<ptrdiff_t>(sx) * a.src_modulo, sy)
-                                 : stored_pen<Packed>(a.src + static_cast<ptrdiff_t>(sy) * a.src_modulo, sx);
-      plot<Mode, Pri>(d, q, p, a);
+      const unsigned p =
+          Swapped ? stored_pen<Packed>(src + sx * modulo, sy) : stored_pen<Packed>(src + sy * modulo, sx);
+      zoom_pixel<Pixel, Mode, Pri>(d, q, p, c);
       if constexpr (Pri) q++;
     }
   }
+  if constexpr (wide_family<Pixel> && (Pri || Mode == 7 || Mode == 8)) zolt_video::report_shadow_miss(c.shadow_miss);
 }
 
 using ZoomBlock = void (*)(const ZoomArgs&);
 
-template <int Mode>
-constexpr ZoomBlock zoom_member(bool pri, bool packed, bool swapped) {
-  if (pri) {
-    if (packed) return swapped ? &zoom_block<Mode, true, true, true> : &zoom_block<Mode, true, true, false>;
-    return swapped ? &zoom_block<Mode, true, false, true> : &zoom_block<Mode, true, false, false>;
-  }
-  if (packed) return swapped ? &zoom_block<Mode, false, true, true> : &zoom_block<Mode, false, true, false>;
-  return swapped ? &zoom_block<Mode, false, false, true> : &zoom_block<Mode, false, false, false>;
+template <typename Pixel, int Mode, bool Pri>
+constexpr ZoomBlock zoom_member_pri(bool packed, bool swapped) {
+  if (packed) return swapped ? &zoom_block<Pixel, Mode, Pri, true, true> : &zoom_block<Pixel, Mode, Pri, true, false>;
+  return swapped ? &zoom_block<Pixel, Mode, Pri, false, true> : &zoom_block<Pixel, Mode, Pri, false, false>;
 }
 
+template <typename Pixel, int Mode>
+constexpr ZoomBlock zoom_member(bool pri, bool packed, bool swapped) {
+  return pri ? zoom_member_pri<Pixel, Mode, true>(packed, swapped)
+             : zoom_member_pri<Pixel, Mode, false>(packed, swapped);
+}
+
+bool zoom_mode_drawn(int mode) {
+  switch (mode) {
+    case 2: case 3: case 4: case 6: case 7: case 8: case 10: case 11: case 12: return true;
+    default: return false;
+  }
+}
+
+// The member of a depth for a mode that zoom_mode_drawn accepts; none for
+// the alpha modes at depth 8, which its core does not draw either.
+template <typename Pixel>
 ZoomBlock zoom_block_for(int mode, bool pri, bool packed, bool swapped) {
   switch (mode) {
-    case 2: return zoom_member<2>(pri, packed, swapped);
-    case 3: return zoom_member<3>(pri, packed, swapped);
-    case 4: return zoom_member<4>(pri, packed, swapped);
-    case 6: return zoom_member<6>(pri, packed, swapped);
-    case 7: return zoom_member<7>(pri, packed, swapped);
-    case 8: return zoom_member<8>(pri, packed, swapped);
-    case 10: return zoom_member<10>(pri, packed, swapped);
-    case 11: return zoom_member<11>(pri, packed, swapped);
-    case 12: return zoom_member<12>(pri, packed, swapped);
-    default: return nullptr;
+    case 2: return zoom_member<Pixel, 2>(pri, packed, swapped);
+    case 3: return zoom_member<Pixel, 3>(pri, packed, swapped);
+    case 4: return zoom_member<Pixel, 4>(pri, packed, swapped);
+    case 6: return zoom_member<Pixel, 6>(pri, packed, swapped);
+    case 7: return zoom_member<Pixel, 7>(pri, packed, swapped);
+    case 8: return zoom_member<Pixel, 8>(pri, packed, swapped);
+    case 10: return zoom_member<Pixel, 10>(pri, packed, swapped);
+    default: break;
+  }
+  if constexpr (sizeof(Pixel) != 1) {
+    if (mode == 11) return zoom_member<Pixel, 11>(pri, packed, swapped);
+    if (mode == 12) return zoom_member<Pixel, 12>(pri, packed, swapped);
+  }
+  return nullptr;
+}
+
+ZoomBlock zoom_block_for_depth(int depth, int mode, bool pri, bool packed, bool swapped) {
+  switch (depth) {
+    case 8: return zoom_block_for<uint8_t>(mode, pri, packed, swapped);
+    case 15:
+    case 16: return zoom_block_for<uint16_t>(mode, pri, packed, swapped);
+    default: return zoom_block_for<uint32_t>(mode, pri, packed, swapped);
   }
 }
 
@@ -149,7 +158,7 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
     ui_show_message("drawgfx() gfx->colortable == 0");
     return;
   }
-  if (!zoom_block_for(pen_mode, false, false, false)) {
+  if (!zoom_mode_drawn(pen_mode)) {
     ui_show_message("drawgfxzoom unsupported trans %02x", pen_mode);
     return;
   }
@@ -206,13 +215,9 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
 
   if (w <= 0 || h <= 0) return;
 
-  switch (dest->depth) {
-    case 15:
-    case 16:
-      break;
-    default:
-      log_printf("drawgfxzoom: destination depth %d not supported\n", dest->depth);
-      return;
+  if (dest->depth != 8 && dest->depth != 15 && dest->depth != 16 && dest->depth != 32) {
+    log_printf("drawgfxzoom: destination depth %d not supported\n", dest->depth);
+    return;
   }
 
   ZoomArgs a{};
@@ -236,7 +241,7 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
 
   a.src = gfx->gfxdata + static_cast<size_t>(code) * gfx->char_modulo;
   a.src_modulo = gfx->line_modulo;
-  a.dst_rows = reinterpret_cast<uint16_t* const*>(dest->line);
+  a.dst_rows = dest->line;
   a.pri_rows = pri_bitmap ? reinterpret_cast<uint8_t* const*>(pri_bitmap->line) : nullptr;
   if (pen_mode_is_raw(pen_mode))
     a.color = color;
@@ -244,8 +249,11 @@ void common_drawgfxzoom(Bitmap* dest, const GfxSet* gfx, uint32_t code, uint32_t
     a.pal = gfx->colortable + static_cast<size_t>(color) * gfx->granularity;
   a.trans = trans;
   a.alpha_pen = alpha_pen;
+  a.alpha_pen_listed = alpha_pen < static_cast<uint32_t>(std::max(gfx->granularity, 0));
   a.pri_mask = pri_mask;
-  zoom_block_for(pen_mode, pri_bitmap != nullptr, gfx->flags & GFX_PACKED, gfx->flags & GFX_SWAPXY)(a);
+  const ZoomBlock block = zoom_block_for_depth(dest->depth, pen_mode, pri_bitmap != nullptr, gfx->flags & GFX_PACKED,
+                                               gfx->flags & GFX_SWAPXY);
+  if (block) block(a);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -34,6 +35,14 @@ std::vector<uint8_t> noise_bytes(size_t n, uint32_t seed) {
 }
 
 int16_t clip(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+
+// The nibble at a nibble address, high nibble first: an even address reads
+// the byte into data (0 past the end), an odd one takes data's low nibble.
+int nibble_at(const std::vector<uint8_t>& mem, uint32_t addr, uint8_t& data) {
+  if (addr % 2 == 1) return data & 15;
+  data = addr / 2 < mem.size() ? mem[addr / 2] : 0;
+  return data >> 4;
+}
 
 // --- ADPCM-A model -------------------------------------------------------------
 
@@ -68,13 +77,7 @@ struct AdpcmAModel {
           playing = false;
           return 0;
         }
-        int nibble;
-        if (addr % 2 == 1) {
-          nibble = data & 15;
-        } else {
-          data = addr / 2 < rom.size() ? rom[addr / 2] : 0;
-          nibble = data >> 4;
-        }
+        const int nibble = nibble_at(rom, addr, data);
         addr++;
         nibbles++;
         acc += step_of(index, nibble);
@@ -91,15 +94,20 @@ struct AdpcmAModel {
 
 // --- Delta-T model ---------------------------------------------------------------
 
+// The unit as the chip plays it: each nibble's level is the mean of the
+// accumulator before and after it; the output goes in a straight line from
+// the previous level to this one over the nibble, read one output sample
+// ahead of the step position and reaching this level (times the volume) at
+// the nibble's end, where it stays. At the end of a sample without repeat
+// the last output is held.
 struct DeltaTModel {
   const std::vector<uint8_t>& mem;
   uint32_t start, end;  // byte addresses
   bool repeat;
   uint32_t step;
   int volume;
-  int vstep;
   uint32_t addr, pos = 0;
-  int acc = 0, delta = 127, level = 0, next = 0, lstep = 0;
+  int acc = 0, delta = 127, from = 0, to = 0, out = 0;
   bool playing = true;
   uint8_t data = 0;
   int loops = 0;
@@ -107,56 +115,40 @@ struct DeltaTModel {
   DeltaTModel(const std::vector<uint8_t>& m, uint32_t s, uint32_t e, bool r, int delta_n, int vol)
       : mem(m), start(s), end(e), repeat(r), addr(s * 2) {
     step = static_cast<uint32_t>(delta_n * ref_freqbase());
-    set_volume(vol, false);
+    volume = vol;
   }
-  void set_volume(int v, bool rescale) {
-    if (rescale && volume) {
-      level = static_cast<int>(static_cast<double>(level) / volume * v);
-      lstep = static_cast<int>(static_cast<double>(lstep) / volume * v);
-    }
+  void set_volume(int v) {
+    if (!playing && volume) out = static_cast<int>(static_cast<double>(out) / volume * v);
     volume = v;
-    vstep = static_cast<int>(static_cast<int64_t>(volume) * step / 65536);
   }
   int sample() {
     static const int acc_factor[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7, -9, -11, -13, -15};
     static const int delta_factor[8] = {57, 57, 57, 57, 77, 102, 128, 153};
-    if (!playing) return 0;
+    if (!playing) return out;
     pos += step;
-    if (pos >= 0x10000) {
-      int old = next;
-      for (uint32_t n = pos >> 16; n > 0; n--) {
-        if (addr == end * 2) {
-          if (!repeat) {
-            playing = false;
-            level = 0;
-            return 0;
-          }
-          loops++;
-          addr = start * 2;
-          acc = 0;
-          delta = 127;
-          next = 0;
+    for (; pos >= 0x10000; pos -= 0x10000) {
+      if (addr == end * 2) {
+        if (!repeat) {
+          playing = false;
+          return out;
         }
-        int nibble;
-        if (addr % 2 == 1) {
-          nibble = data & 15;
-        } else {
-          data = addr / 2 < mem.size() ? mem[addr / 2] : 0;
-          nibble = data >> 4;
-        }
-        addr = (addr + 1) % 0x2000000;
-        const int previous = acc;
-        acc = std::clamp(acc + acc_factor[nibble] * delta / 8, -32768, 32767);
-        delta = std::clamp(delta * delta_factor[nibble % 8] / 64, 127, 0x6000);
-        old = next;
-        next = previous + (acc - previous) / 2;
+        loops++;
+        addr = start * 2;
+        acc = 0;
+        delta = 127;
+        to = 0;
       }
-      pos &= 0xffff;
-      lstep = (next - old) * vstep;
-      level = old * volume + static_cast<int>(static_cast<int64_t>(lstep) * pos / step);
+      const int nibble = nibble_at(mem, addr, data);
+      addr = (addr + 1) % 0x2000000;
+      const int before = acc;
+      acc = std::clamp(acc + acc_factor[nibble] * delta / 8, -32768, 32767);
+      delta = std::clamp(delta * delta_factor[nibble % 8] / 64, 127, 0x6000);
+      from = to;
+      to = before + (acc - before) / 2;
     }
-    level += lstep;
-    return level;
+    const double t = std::min<double>(pos + step, 65536.0) / 65536.0;  // exact: 16 fraction bits
+    out = from * volume + static_cast<int>(std::trunc(static_cast<double>(to - from) * volume * t));
+    return out;
   }
 };
 
@@ -382,14 +374,95 @@ TEST_P(Ym2610DeltaT, SamplesMatchTheModel) {
   }
 }
 
+// Delta-N 0x1234 is a 4 kHz sample and 0x9000 one of 31 kHz, each at a
+// full and a low volume (where a step truncated to a whole number per
+// output sample would fall short by a quarter or more).
 const DeltaCase delta_cases[] = {
-    {"OnceToTheEndRaisesBit7", 0x00, 0x02, 0x5555, 0xff, 0x80, 0xc0},
+    {"OnceToTheEndRaisesBit7AndHolds", 0x00, 0x02, 0x5555, 0xff, 0x80, 0xc0},
     {"RepeatLoopsWithoutTheFlag", 0x01, 0x01, 0x9000, 0xc0, 0x90, 0xc0},
     {"SlowStepInterpolatesLeft", 0x00, 0x00, 0x1234, 0x80, 0x80, 0x80},
     {"FastStepSeveralNibblesASampleRight", 0x02, 0x05, 0xffff, 0xff, 0x90, 0x40},
+    {"SlowStepLowVolumeHolds", 0x00, 0x00, 0x1234, 0x20, 0x80, 0xc0},
+    {"FastStepLowVolumeHolds", 0x01, 0x02, 0x9000, 0x20, 0x80, 0xc0},
+    {"SlowStepFullVolumeHolds", 0x02, 0x02, 0x1234, 0xff, 0x80, 0xc0},
 };
 INSTANTIATE_TEST_SUITE_P(DeltaT, Ym2610DeltaT, ::testing::ValuesIn(delta_cases),
                          [](const ::testing::TestParamInfo<DeltaCase>& info) { return std::string(info.param.name); });
+
+// Sample by sample on the chip: within a nibble the output climbs by the
+// exact share of the step (no whole-number step), and the last output of
+// each nibble, the one after which the next nibble is decoded, is that
+// nibble's level times the volume.
+TEST_F(Ym2610Adpcm, DeltaTRampReachesEachNibblesLevel) {
+  start_chip();
+  std::vector<uint8_t> mem = noise_bytes(0x200, 5);
+  use_deltat_memory(mem);
+  for (int volume : {0x20, 0xff}) {
+    deltat_play(0, 0x01, 0x1234, volume, 0x80);
+    const DeltaT& d = chip().deltat;
+    int closed = 0, moving = 0;
+    for (int n = 0; n < 3000 && d.portstate; n++) {
+      render(1);
+      if (!d.portstate) break;
+      const int64_t span = int64_t(d.next_leveling - d.old_leveling) * volume;
+      const uint32_t ahead = d.now_step + d.step;
+      if (ahead >= 0x10000) {
+        EXPECT_EQ(d.adpcml, d.next_leveling * volume) << "sample " << n;
+        closed++;
+      } else {
+        const int64_t exact = int64_t(d.old_leveling) * volume + span * ahead / 0x10000;
+        EXPECT_EQ(d.adpcml, exact) << "sample " << n;
+        moving += span != 0;
+      }
+    }
+    EXPECT_GT(closed, 200) << "volume " << volume;
+    EXPECT_GT(moving, 1500) << "volume " << volume;
+  }
+}
+
+// A sample's end without repeat keeps its last level on the output until
+// the next key-on, which starts from 0 again; key-off and a chip reset are
+// silent at once.
+TEST_F(Ym2610Adpcm, DeltaTEndWithoutRepeatHoldsTheLastLevel) {
+  start_chip();
+  std::vector<uint8_t> mem = noise_bytes(0x200, 3);
+  use_deltat_memory(mem);
+  deltat_play(0, 0x00, 0x9000, 0xc0, 0x80);
+  Stereo s = render(800);
+  ASSERT_EQ(chip().deltat.portstate, 0);
+  ASSERT_EQ(flags(), 0x80);
+  // Where it ended: from there on every sample is the last level.
+  size_t at = s.left.size() - 1;
+  const int16_t held = s.left[at];
+  ASSERT_NE(held, 0) << "the sample ends away from 0 (pick other data)";
+  while (at > 0 && s.left[at - 1] == held) at--;
+  EXPECT_NEAR(double(at), 510 / (0x9000 * zolt_test::ref_freqbase() / 65536), 3);  // 510 nibbles
+  const Stereo later = render(500);
+  for (int16_t v : later.left) ASSERT_EQ(v, held);
+  for (int16_t v : later.right) ASSERT_EQ(v, held);
+  // A volume change scales the held level.
+  reg(0x1b, 0x60);
+  EXPECT_EQ(render(1).left[0], clip((chip().deltat.adpcml) >> 9));
+  EXPECT_NEAR(render(1).left[0], held / 2, 1);
+  // Key-on: from 0.
+  reg(0x1b, 0xc0);
+  reg(0x10, 0x80);
+  EXPECT_EQ(render(1).left[0], 0);
+  // Key-off while playing, or after the end: silent.
+  reg(0x10, 0x01);
+  for (int16_t v : render(100).left) ASSERT_EQ(v, 0);
+  deltat_play(0, 0x00, 0x9000, 0xc0, 0x80);
+  render(800);
+  ASSERT_NE(render(1).left[0], 0);
+  reg(0x10, 0x01);
+  for (int16_t v : render(100).left) ASSERT_EQ(v, 0);
+  // A reset after the end: silent.
+  deltat_play(0, 0x00, 0x9000, 0xc0, 0x80);
+  render(800);
+  ASSERT_NE(render(1).left[0], 0);
+  ym2610_chip_reset(0);
+  for (int16_t v : render(100).left) ASSERT_EQ(v, 0);
+}
 
 TEST_F(Ym2610Adpcm, DeltaTVolumeChangeRescalesTheLevelAtOnce) {
   start_chip();
@@ -401,7 +474,7 @@ TEST_F(Ym2610Adpcm, DeltaTVolumeChangeRescalesTheLevelAtOnce) {
   for (int volume : {0xf0, 0x40, 0x00, 0x90}) {
     if (volume != 0xf0) {
       reg(0x1b, volume);
-      model.set_volume(volume, true);
+      model.set_volume(volume);
     }
     const Stereo s = render(777);
     for (int n = 0; n < 777; n++) {

@@ -99,6 +99,8 @@ TEST(M68000Exceptions, OddTargetsTakeTheAddressError) {
   const Case cases[] = {
       {"JMP (A0)", {0x41f9, 0x0000, 0x0501, 0x4ed0}, 16, 0x4ff},
       {"BRA.W", {0x6000, 0x0101}, 10, 0x501},
+      {"BRA.B -1 (displacement byte 0xff)", {0x60ff}, 10, 0x3ff},
+      {"BSR.B -1", {0x61ff}, 18, 0x3ff},
       {"TRAP to an odd vector", {0x4e40}, 38, 0x4ff},
       {"BSR.W", {0x6100, 0x0101}, 18, 0x501},
       {"JSR (A0)", {0x41f9, 0x0000, 0x0501, 0x4e90}, 24, 0x4ff},

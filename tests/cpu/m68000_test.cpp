@@ -434,7 +434,8 @@ TEST(M68000Arithmetic, FlagsMatchWideArithmetic) {
 // a digit by 6 when it carried out in the binary sum or carries out when
 // 0x66 is added to that sum; SBCD and NBCD correct a digit that borrowed.
 // C (and X) is the carry or borrow out of bit 7 of either step; NBCD's V is
-// the correction turning bit 7 on.
+// the correction turning bit 7 off (set in the binary difference, clear in
+// the result).
 struct DecimalResult {
   uint32_t res, c, v;
 };
@@ -451,7 +452,7 @@ DecimalResult decimal_model(int kind, uint32_t s, uint32_t d, uint32_t x) {
   const uint32_t diff = (d - s - x) & 0x1ff;
   const uint32_t borrows = ((~d & s) | (diff & ~d) | (diff & s)) & 0x88;
   const uint32_t res = (diff - (borrows - (borrows >> 2))) & 0xff;
-  return {res, ((borrows | (~diff & res)) >> 7) & 1, ((~diff & res) >> 7) & 1};
+  return {res, ((borrows | (~diff & res)) >> 7) & 1, ((diff & ~res) >> 7) & 1};
 }
 
 // ABCD, SBCD and NBCD over every pair of decimal bytes and both X: the
@@ -515,6 +516,50 @@ TEST(M68000Arithmetic, DecimalFormsFollowTheDigitCarriesOnEveryByte) {
           }
         }
   EXPECT_EQ(wrong, 0);
+}
+
+// NBCD on every byte and both X, in the register and the (An) form, against
+// the chip's rules written out: the result is 0 - d - X corrected by 6 in
+// each digit that borrowed; C and X are the decimal borrow, N bit 7 of the
+// result, Z only cleared; V is set when bit 7 of the binary difference is 1
+// and bit 7 of the corrected result is 0 (as SBCD's, where ABCD's is the
+// reverse).
+TEST(M68000Arithmetic, NbcdOverflowIsTheCorrectionClearingBit7) {
+  M68kMachine m;
+  Image img;
+  ASSERT_TRUE(m.load(img.bytes));
+  int wrong = 0, v_set = 0;
+  for (int memory = 0; memory < 2; ++memory)
+    for (uint32_t d = 0; d < 256; ++d)
+      for (uint32_t x = 0; x < 2; ++x) {
+        const uint32_t bin = (0 - d - x) & 0xff;
+        const bool low = (d & 0x0f) + x > 0;  // the low digit borrowed
+        const bool high = d + x > 0;          // the byte borrowed
+        const uint32_t res = (bin - (low ? 6 : 0) - (high ? 0x60 : 0)) & 0xff;
+        const uint32_t c = high || (~bin & res & 0x80) ? 1 : 0;
+        const uint32_t v = (bin & 0x80) && !(res & 0x80) ? 1 : 0;
+        v_set += v;
+        const uint32_t z = d & 1;  // Z set beforehand on odd bytes
+        const uint32_t ez = res ? 0 : z;
+        const uint32_t eccr = c << 4 | (res >> 7) << 3 | ez << 2 | v << 1 | c;
+        if (memory) {
+          m.set_word(0x1000, uint16_t(d << 8 | 0x5a));
+          m68000_context.dar[8] = 0x1000;
+        }
+        // Every flag but X inverted beforehand, so that each one is written.
+        const uint32_t before = x << 4 | (v ? 0 : 2) | (c ? 0 : 1) | ((res >> 7) ? 0 : 8) | z << 2;
+        const int cycles = run_one(m, memory ? 0x4810 : 0x4800, 0x3300 | d, 0, before);
+        const uint32_t got = memory ? m.byte(0x1000) : m.d(0);
+        const uint32_t want = memory ? res : 0x3300 | res;
+        if (got != want || (m.sr() & 0x1f) != int(eccr) || cycles != (memory ? 12 : 6) ||
+            (memory && m.byte(0x1001) != 0x5a)) {
+          if (++wrong <= 10)
+            ADD_FAILURE() << (memory ? "NBCD (A0) " : "NBCD D0 ") << std::hex << d << " X " << x << ": got " << got
+                          << " ccr " << (m.sr() & 0x1f) << ", expected " << want << " ccr " << eccr;
+        }
+      }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(v_set, 0);
 }
 
 // Sums and differences whose digits leave the decimal range, in the
@@ -603,7 +648,7 @@ TEST(M68000Arithmetic, MultiplyAndDivideMatchWideArithmetic) {
 }
 
 // The sixteen conditions over every CCR value, through Scc (value and
-// cycles) and Bcc.S (target and cycles).
+// cycles) and Bcc.S (target and cycles, displacement 0xff included).
 TEST(M68000Flow, ConditionsOverEveryCcr) {
   M68kMachine m;
   Image img;
@@ -619,6 +664,12 @@ TEST(M68000Flow, ConditionsOverEveryCcr) {
       if (cc < 2) continue;  // BRA and BSR
       EXPECT_EQ(run_one(m, uint16_t(0x6004 | cc << 8), 0, 0, ccr), holds[cc] ? 10 : 8);
       EXPECT_EQ(m.pc(), holds[cc] ? 0x406u : 0x402u);
+      // Displacement byte 0xff is -1, no long form: not taken, the next
+      // word is the next instruction (taken, the odd target's address error
+      // is in the exception tests).
+      if (holds[cc]) continue;
+      EXPECT_EQ(run_one(m, uint16_t(0x60ff | cc << 8), 0, 0, ccr), 8);
+      EXPECT_EQ(m.pc(), 0x402u);
     }
   }
 }

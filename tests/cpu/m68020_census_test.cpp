@@ -160,7 +160,7 @@ TEST_F(M68020Census, ZeroColumnsMarkTheFormsAModelLacks) {
     else if (z0) ++not_68000;
     else EXPECT_FALSE(z1 || z2) << "row 0x" << std::hex << r.mask << "/0x" << r.match;
   }
-  EXPECT_EQ(only_020, 242);
+  EXPECT_EQ(only_020, 226);  // the 16 long branches are byte branches on the 68000 and 68010
   EXPECT_EQ(not_68000, 35);
   EXPECT_EQ(none, std::vector<uint32_t>{0xffff4e70u});  // RESET, which charges its own cycles
 }

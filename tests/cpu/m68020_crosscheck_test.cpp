@@ -80,7 +80,6 @@ const char* why_68000_core_only(uint32_t w) {
   if ((w & 0xfff8) == 0x49c0) return "0x49C0-0x49C7: the 68000 core runs EXT.L, EXTB.L is the 68020's";
   if ((w & 0xfff8) == 0x4a48 || (w & 0xfff8) == 0x4a88) return "TST.W An, TST.L An: the 68020's forms";
   if ((w & 0xf0f8) == 0x5008) return "ADDQ.B, SUBQ.B to An: the 68000 core runs them as the long forms";
-  if ((w & 0xf0ff) == 0x60ff) return "Bcc.B with the displacement 0xFF on the 68000 core, Bcc.L here (the 68020's)";
   if ((w & 0xf100) == 0x7100) return "MOVEQ with bit 8 set: the 68000 core ignores the bit";
   if ((w & 0xf1f8) == 0xb008) return "CMP.B An,Dn: the 68000 core compares the low byte of An";
   return nullptr;
@@ -100,7 +99,7 @@ TEST(M68020CrossWords, TheCoresDifferOnlyInTheListedWords) {
     }
   }
   EXPECT_EQ(faults, 0);
-  EXPECT_EQ(listed, 2680);
+  EXPECT_EQ(listed, 2664);
   EXPECT_GT(both, 40000);
 }
 
@@ -361,6 +360,10 @@ struct Family {
   const HandlerPattern* row;
   std::vector<uint16_t> words;
 };
+// BRA.B and BSR.B with the displacement byte 0xff: always a jump to an odd
+// address, where a stream is cut before it is compared.
+bool always_odd_jump(uint32_t w) { return w == 0x60ff || w == 0x61ff; }
+
 struct Families {
   std::vector<Family> list;
   std::vector<int> of_word = std::vector<int>(0x10000, -1);  // the family that owns each word
@@ -372,7 +375,8 @@ const Families& families() {
     for (const HandlerPattern* r = m68x_handler_pattern_table(); r->handler; ++r) {
       Family fam{r, {}};
       for (uint32_t w = 0; w < 0x10000; ++w)
-        if ((w & r->mask) == r->match && m68x_dispatch_table[w] == r->handler && kinds[w] == kRunsBoth)
+        if ((w & r->mask) == r->match && m68x_dispatch_table[w] == r->handler && kinds[w] == kRunsBoth &&
+            !always_odd_jump(w))
           fam.words.push_back(uint16_t(w));
       if (fam.words.empty()) continue;
       for (uint16_t w : fam.words) out.of_word[w] = int(out.list.size());

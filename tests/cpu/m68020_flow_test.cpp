@@ -70,20 +70,38 @@ TEST_P(M68020Flow, AWordBranchNotTakenCostsItsAdjustment) {
   EXPECT_EQ(m.pc(), 0x1022u);
 }
 
-TEST_P(M68020Flow, ALongBranchRunsOnThe68020Alone) {
-  enter(0x1020, kN);
+// 0x6fff: BLE.L on the 68020; on the 68000 and 68010 BLE.B with the
+// displacement byte 0xff, to the opcode's address + 1 (an odd target, kept
+// as it is) with the byte form's costs; the 68EC020 refuses it, as it does
+// every 68020-only form.
+TEST_P(M68020Flow, DisplacementByteFfIsTheLongFormOnThe020Models) {
+  enter(0x1020, kN);  // LE holds
   const int cycles = m.step();
   if (m68020()) {
     EXPECT_EQ(cycles, 6);
     EXPECT_EQ(m.pc(), 0x1100u);
+  } else if (col() < 2) {
+    EXPECT_EQ(cycles, 8);
+    EXPECT_EQ(m.pc(), 0x1021u);
+    EXPECT_EQ(m.a(7), 0x10000u);  // no exception
   } else {
-    EXPECT_EQ(cycles, by(34, 38, 20));
+    EXPECT_EQ(cycles, 20);
     EXPECT_EQ(m.pc(), 0x3010u);
     EXPECT_EQ(m.lng(m.a(7) + 2), 0x1022u);  // the opcode address + 2
   }
-  enter(0x1020, kN | kV);  // GE: not taken
-  m.step();
-  EXPECT_EQ(m.pc(), m68020() ? 0x1026u : 0x3010u);
+  enter(0x1020, kN | kV);  // LE fails
+  const int not_taken = m.step();
+  EXPECT_EQ(not_taken, by(6, 4, m68020() ? 6 : 20));
+  EXPECT_EQ(m.pc(), m68020() ? 0x1026u : col() < 2 ? 0x1022u : 0x3010u);
+  // BRA and BSR alike.
+  if (col() < 2) {
+    EXPECT_EQ(run_words({0x60ff}), 10);
+    EXPECT_EQ(m.pc(), 0x401u);
+    EXPECT_EQ(run_words({0x61ff}), 18);
+    EXPECT_EQ(m.pc(), 0x401u);
+    EXPECT_EQ(m.a(7), 0xfffcu);
+    EXPECT_EQ(m.lng(0xfffc), 0x402u);
+  }
 }
 
 TEST_P(M68020Flow, SccToARegisterChargesATrueCondition) {

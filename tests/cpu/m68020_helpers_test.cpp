@@ -152,11 +152,14 @@ TEST(M68020ProgramSpace, InsideTheOpcodeDataRangeNoBusAccess) {
   EXPECT_EQ(m68x_read_pcrel<32>(0x1100), 0xabcd1234u);
   EXPECT_EQ(reads8 + reads16 + reads32, 1);
 
-  // Outside it, the address reaches the interface unmasked.
+  // Outside it, the address reaches the interface with the model's mask;
+  // the range is tested on the masked address.
   EXPECT_EQ(m68x_read_pcrel<16>(0x2000), 0u);
   EXPECT_EQ(reads16, 2);
-  m68x_read_pcrel<16>(0x01001100);
-  EXPECT_EQ(last_read16, 0x01001100u);
+  m68x_read_pcrel<16>(0x01002000);
+  EXPECT_EQ(last_read16, 0x2000u);
+  EXPECT_EQ(m68x_read_pcrel<16>(0x01001100), 0xabcdu);
+  EXPECT_EQ(reads16, 3);
   m68x_read_pcrel<8>(0x0fff);
   m68x_read_pcrel<32>(0x0ffc);
   EXPECT_EQ(reads8, 1);

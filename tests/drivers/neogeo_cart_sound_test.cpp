@@ -137,13 +137,15 @@ TEST(NeoCartSound, NotesAndSamplesArriveOnTheirCommands) {
   // Delta-T and ADPCM-A again), reviewed: a smooth sine of 1021, ADPCM-A
   // steps held over two or three samples (18,519 Hz into 44,100) on the
   // note's and the Delta-T's slopes. Both sides carry the same (every part
-  // is centred).
+  // is centred). The Delta-T's share (frames 28 and 40) was renewed when
+  // its ramp came to keep the step's fraction and to stop at each nibble's
+  // level instead of running on past it.
   const int16_t excerpt[4][16] = {
       {-1016, -1019, -1021, -1021, -1021, -1019, -1013, -1008, -1002, -994, -986, -976, -962, -949, -934, -919},
       {6038, 8325, 8305, 8288, 10373, 10356, 9960, 9950, 9939, 8884, 8876, 6664, 6659, 3488, 3485, 3483},
-      {2188, -1753, -2126, -2496, -7042, -7415, -10538, -10871, -14775, -14969, -15226, -16831, -17060, -17644,
-       -17813, -17981},
-      {-17, -338, -660, -4839, -5121, -8929, -9179, -12668, -12945, -13202, -14621, -14817, -16090, -16224, -16359,
+      {2188, -1754, -2126, -2285, -7043, -7333, -10539, -10871, -14513, -14969, -15116, -16831, -17041, -17645,
+       -17813, -17875},
+      {-17, -339, -419, -4839, -5028, -8929, -9180, -12407, -12946, -13043, -14621, -14783, -16090, -16225, -16229,
        -16067},
   };
   const int at[4] = {12, 20, 28, 40};

@@ -404,6 +404,34 @@ TEST(NeoGeoNvram, WhatARunSavesAtExitTheNextRunLoads) {
   saved.restore();
 }
 
+// A card whose save fails (here as on a full disk) is never cut: the old
+// card stays whole and the failure is told.
+TEST(NeoGeoMemcard, ASaveThatFailsKeepsTheOldCard) {
+  SavedDirectories saved;
+  TempDir dir;
+  const std::string cards = dir.mkdir("MEMCARD");
+  memcarddir = cards.c_str();
+  const std::vector<uint8_t> old_card = pattern(NEO_MEMCARD_SIZE, 1);
+  dir.file("MEMCARD/MEMCARD.000", old_card);
+  ASSERT_EQ(neo_memcard_alloc(), 0);
+  ASSERT_EQ(neo_memcard_file_load(0), 1);
+  neo_memcard.buffer[5] ^= 0xff;
+  testing::internal::CaptureStderr();
+  {
+    FileSizeLimit full(1024);
+    neo_memcard_file_save();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not save " + cards + "/MEMCARD.000: File too large\n");
+  EXPECT_EQ(read_file(cards + "/MEMCARD.000"), old_card);
+  neo_memcard_file_save();
+  std::vector<uint8_t> changed = old_card;
+  changed[5] ^= 0xff;
+  EXPECT_EQ(read_file(cards + "/MEMCARD.000"), changed);
+  neo_memcard_free();
+  neo_memcard = MemcardState{0, 0, 0, -1, 0, nullptr};
+  saved.restore();
+}
+
 // --- Video registers ----------------------------------------------------------------
 
 TEST(NeoGeoVideoPorts, TheAddressStepsByTheModuloWithinItsHalfAndBanksReadBack) {

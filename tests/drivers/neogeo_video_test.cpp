@@ -11,6 +11,8 @@
 #include "support/bitmap_helper.h"
 #include "support/neo_rig.h"
 #include "support/neo_video_scene.h"
+#include "support/state_file.h"
+#include "drivers/neogeo_games.h"
 #include "ui/ui.h"
 #include "video/gfx.h"
 #include "video/palette.h"
@@ -405,6 +407,39 @@ TEST_F(NeoVideoTest, PaletteWordsBecomeColoursAtOnce) {
     EXPECT_EQ((std::vector<int>{c.r, c.g, c.b}), (std::vector<int>{r, g, b})) << std::hex << c.word;
     EXPECT_EQ(c.word, neo_palette_16_r(100, 0));
   }
+}
+
+// The shown colours are those of the words in palette RAM from the start and
+// after a state load: an entry never written, or first written with the 0 it
+// already holds, is black, not the palette's start-up colour.
+TEST_F(NeoVideoTest, ColoursFollowPaletteRamAtStartAndAfterALoad) {
+  ASSERT_TRUE(start());
+  auto color = [](int c) {
+    uint8_t r, g, b;
+    palette_color_get(c, &r, &g, &b);
+    return std::vector<int>{r, g, b};
+  };
+  const std::vector<int> black = {0, 0, 0};
+  for (int c : {0x07, 0x47, 0x4f, 0x777, 4094}) EXPECT_EQ(black, color(c)) << c;
+  scene.set_color(0x47, 0x0000);
+  scene.set_color(4095, 0x0000);
+  scene.sprite(0, 40, 48, 1, 15, 255, {{2, 0x0400}});  // solid pen 1 of palette 4: entry 0x41
+  draw();
+  const uint32_t black_pen = Machine->pens[0x41];
+  EXPECT_EQ(black, color(0x41));
+  EXPECT_EQ(Machine->pens[4095], get_pixel(scene.bitmap(), 20, 100));
+  EXPECT_EQ(black, color(4095));
+  EXPECT_EQ(black_pen, get_pixel(scene.bitmap(), 44, 50));
+
+  // A load brings back words that did not come through the port.
+  Machine->game = &driver_neogeo;
+  const std::vector<uint8_t> saved = zolt_test::save_state_bytes();
+  scene.set_color(0x41, 0x0f00);
+  scene.set_color(4095, 0x00f0);
+  EXPECT_EQ((std::vector<int>{247, 0, 0}), color(0x41));
+  zolt_test::load_state_bytes(saved);
+  EXPECT_EQ(black, color(0x41));
+  EXPECT_EQ(black, color(4095));
 }
 
 TEST_F(NeoVideoTest, BankSwitchRecomputesOnlyOnARealChange) {

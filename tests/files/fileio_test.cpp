@@ -60,6 +60,26 @@ class FileIo : public ::testing::Test {
   // Keeps a directory text alive for the directory variables.
   const char* keep(const std::string& s) { return kept_.emplace_back(s).c_str(); }
 
+  // The kinds of file that a run saves whole, each with its directory made:
+  // the kind, the file name osd_fopen is given and the path it writes.
+  struct SavedFile {
+    int kind;
+    const char* file;
+    std::string path;
+  };
+  std::vector<SavedFile> saved_files() {
+    nvdir = keep(dir.mkdir("nvram"));
+    cfgdir = keep(dir.mkdir("cfg"));
+    hidir = keep(dir.mkdir("hi"));
+    memcarddir = keep(dir.mkdir("memcard"));
+    screenshotdir = keep(dir.mkdir("snap"));
+    return {{FILETYPE_NVRAM, nullptr, "nvram/game.nv"},
+            {FILETYPE_CONFIG, nullptr, "cfg/game.cfg"},
+            {FILETYPE_HIGHSCORE, nullptr, "hi/game.hi"},
+            {FILETYPE_MEMCARD, "MEMCARD.000", "memcard/MEMCARD.000"},
+            {FILETYPE_SCREENSHOT, "game0001", "snap/game0001.png"}};
+  }
+
   TempDir dir;
   zolt_test::SavedDirectories saved_;
   std::list<std::string> kept_;
@@ -543,8 +563,8 @@ TEST_F(FileIo, NonRegularFilesAreRefusedLikeMissingOnes) {
   EXPECT_TRUE(returns_without_waiting([] { return osd_fopen("game", nullptr, FILETYPE_CONFIG, 1) == nullptr; }, cfg_fifo));
   EXPECT_EQ(osd_fopen(nullptr, "/dev/null", FILETYPE_HISTORY, 0), nullptr);  // a device
   EXPECT_EQ(osd_fopen(nullptr, dir.path().c_str(), FILETYPE_HISTORY, 0), nullptr);  // a directory
-  // As silent as a missing file.
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  // As silent as a missing file, but for the save that could not be made.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not save " + cfg_fifo + ": Invalid argument\n");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
@@ -580,19 +600,14 @@ TEST_F(FileIo, DirectoriesAreMadeWhenTheFirstFileIsWritten) {
   EXPECT_EQ(osd_fopen("game", nullptr, FILETYPE_NVRAM, 1), nullptr);
 }
 
-// NVRAM, high scores and input settings are written whole: until the file
-// is closed the old one stays as it was, and no temporary file is left.
+// NVRAM, high scores, input settings, memory cards and snapshots are
+// written whole: until the file is closed the old one stays as it was, and
+// no temporary file is left.
 TEST_F(FileIo, WholeFilesReplaceTheOldOneOnlyWhenClosed) {
-  nvdir = keep(dir.mkdir("nvram"));
-  cfgdir = keep(dir.mkdir("cfg"));
-  hidir = keep(dir.mkdir("hi"));
-  struct Case {
-    int kind;
-    std::string path;
-  } cases[] = {{FILETYPE_NVRAM, "nvram/game.nv"}, {FILETYPE_CONFIG, "cfg/game.cfg"}, {FILETYPE_HIGHSCORE, "hi/game.hi"}};
-  for (const Case& c : cases) {
+  const std::vector<SavedFile> cases = saved_files();
+  for (const SavedFile& c : cases) {
     dir.file(c.path, "old contents");
-    FakeFileHandle* h = osd_fopen("game", nullptr, c.kind, 1);
+    FakeFileHandle* h = osd_fopen("game", c.file, c.kind, 1);
     ASSERT_NE(h, nullptr) << c.path;
     EXPECT_EQ(osd_fwrite(h, "new", 3), 3);
     EXPECT_EQ(zolt_test::read_text_file(dir / c.path), "old contents") << c.path;  // a crash here keeps it
@@ -607,10 +622,50 @@ TEST_F(FileIo, WholeFilesReplaceTheOldOneOnlyWhenClosed) {
   FILE* broken = std::fopen("/dev/null", "r");  // writes to it fail
   std::fclose(h->file);
   h->file = broken;
+  testing::internal::CaptureStderr();
   EXPECT_EQ(osd_fwrite(h, "lost", 4), 0);
   osd_fclose(h);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Could not save " + dir / "nvram/game.nv" + ": Bad file descriptor\n");
   EXPECT_EQ(zolt_test::read_text_file(dir / "nvram/game.nv"), "new");
-  EXPECT_NE(g_log.find("the old file is kept"), std::string::npos) << g_log;
+}
+
+// Every save that fails is told in one line on standard error, naming the
+// file and the reason, and in the log, and the old file is kept: a write
+// that fails as on a full disk (at the close, where the buffered data go
+// out) and a directory that cannot be made (a file is in its way).
+TEST_F(FileIo, FailedSavesAreToldAndKeepTheOldFile) {
+  const std::vector<SavedFile> cases = saved_files();
+  const std::vector<uint8_t> data = pattern(2048, 3);
+  for (const SavedFile& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string path = dir / c.path;
+    dir.file(c.path, "old contents");
+    g_log.clear();
+    testing::internal::CaptureStderr();
+    {
+      zolt_test::FileSizeLimit full(1024);
+      FakeFileHandle* h = osd_fopen("game", c.file, c.kind, 1);
+      EXPECT_NE(h, nullptr);
+      EXPECT_EQ(osd_fwrite(h, data.data(), static_cast<int>(data.size())), 2048);  // still in the buffer
+      osd_fclose(h);
+    }
+    const std::string line = "Could not save " + path + ": File too large\n";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), line);
+    EXPECT_NE(g_log.find(line), std::string::npos) << g_log;
+    EXPECT_EQ(zolt_test::read_text_file(path), "old contents");
+    struct stat st;
+    EXPECT_NE(lstat((path + ".tmp").c_str(), &st), 0);
+  }
+  nvdir = keep(dir.file("blocked", "") + "/nvram");
+  memcarddir = keep(dir / "blocked/memcard");
+  for (int kind : {FILETYPE_NVRAM, FILETYPE_MEMCARD}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(osd_fopen("game", "MEMCARD.000", kind, 1), nullptr);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string name = kind == FILETYPE_NVRAM ? "/nvram/game.nv" : "/memcard/MEMCARD.000";
+    EXPECT_EQ(told, "Could not save " + dir / "blocked" + name + ": Not a directory\n");
+  }
 }
 
 // The status cache keeps the least recently used order for what it drops,

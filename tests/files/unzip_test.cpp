@@ -310,6 +310,9 @@ TEST_F(Unzip, RefusesBadMembers) {
   zip.member("system.bin", data, true).system_needed = 3;
   // A deflated size no deflate stream can reach.
   zip.member("huge.bin", pattern(100), true).uncompressed_size = 0xfffffff0u;
+  // Data that are not what the directory's CRC-32 describes.
+  zip.member("crc_deflated.bin", data, true).crc = ZipBuilder::crc_of(data) ^ 1;
+  zip.member("crc_stored.bin", pattern(100)).crc = ZipBuilder::crc_of(pattern(100)) ^ 0x80000000u;
   zip.member("ok.bin", data, true);
   std::string path = dir / "members.zip";
   ASSERT_TRUE(zip.write(path));
@@ -328,6 +331,8 @@ TEST_F(Unzip, RefusesBadMembers) {
       {"version.bin", "Version too new\n", kUnsupported},
       {"system.bin", "OS not supported\n", kUnsupported},
       {"huge.bin", "Invalid compressed size in directory\n", kCorrupt},
+      {"crc_deflated.bin", "CRC-32 of the data does not match the directory\n", kCorrupt},
+      {"crc_stored.bin", "CRC-32 of the data does not match the directory\n", kCorrupt},
   };
   for (const Case& c : cases) {
     g_log.clear();

@@ -392,16 +392,19 @@ TEST_F(Lifecycle, EachFailedStagePrintsExactlyItsOwnLine) {
   }
 }
 
-// A file that cannot be written at exit is logged; the run still ends with
-// its own result.
+// A file that cannot be written at exit is told on the console, naming the
+// file and the reason, and logged; the run still ends with its own result.
 TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
   struct Case {
     const char* dir;
     const char* logged;
     int nvram_saves;
+    const char* told;
   } cases[] = {
-      {"NVRAM", "could not write testdrv.nv; battery-backed memory is not saved\n", 0},
-      {"CFG", "could not write testdrv.cfg; the input settings are not saved\n", 1},
+      {"NVRAM", "could not write testdrv.nv; battery-backed memory is not saved\n", 0,
+       "Could not save NVRAM/testdrv.nv: Not a directory\n"},
+      {"CFG", "could not write testdrv.cfg; the input settings are not saved\n", 1,
+       "Could not save CFG/default.cfg: Not a directory\nCould not save CFG/testdrv.cfg: Not a directory\n"},
   };
   static std::vector<std::string> lines;
   log_set_sink([](const char* text) { lines.push_back(text); });
@@ -415,7 +418,9 @@ TEST_F(Lifecycle, UnwritableNvramOrSettingsAreLogged) {
     zolt_test::ui_script_quit_after(2);
     std::string out;
     EXPECT_EQ(run_main({"testdrv"}, &out), 0);
-    EXPECT_EQ(out, "");
+    EXPECT_EQ(out, c.told);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), std::string(c.told).substr(0, std::string(c.told).find('\n') + 1)),
+              lines.end());
     EXPECT_EQ(testdrv_log.nvram_loads, 1);
     EXPECT_EQ(testdrv_log.nvram_saves, c.nvram_saves);  // never handed a file that did not open
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.logged), lines.end());

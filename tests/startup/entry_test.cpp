@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +20,7 @@
 #include "msdos/msdos.h"
 #include "options.h"
 #include "platform/clock.h"
+#include "support/file_handles.h"
 #include "support/test_games.h"
 
 using namespace zolt_test;
@@ -195,9 +198,12 @@ TEST_F(Entry, PlaybackHeaderKnownUnknownAndHeaderless) {
   // Headerless: rewound.
   EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "raw"}), 0);
   EXPECT_EQ(RunnerSpy::playback_position, 0);
-  // Missing file or "-playback" as the last argument: no playback.
-  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "missing"}), 0);
+  // Missing file (told on the console) or "-playback" as the last
+  // argument: no playback, and the run goes on.
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback", "missing"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::game, TG_NAM1975);
   EXPECT_EQ(RunnerSpy::playback_position, -1);
+  EXPECT_EQ(out, "Could not open the input log INP/missing.inp: nothing is played back\n");
   EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-playback"}), 0);
   EXPECT_EQ(RunnerSpy::playback_position, -1);
 }
@@ -394,6 +400,94 @@ TEST_F(Entry, ConfigurationFileTheReaderWouldLoopOnIsLeftAlone) {
   EXPECT_EQ(RunnerSpy::sample_rate, 22050);
 }
 
+// "-cheat" and "-artwork" are switches too: an option after them is never
+// taken for their directory.
+TEST_F(Entry, CheatAndArtworkNeverTakeAnOptionForTheirDirectory) {
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-cheat", "-log", "-artwork", "-noscanlines"}), 0);
+  EXPECT_EQ(options.cheat, 1);
+  EXPECT_STREQ(cheatdir, ".");
+  EXPECT_EQ(options.use_artwork, 1);
+  EXPECT_STREQ(artworkdir, "ARTWORK");
+  EXPECT_NE(scene.read("error.log").find("cheatfile = CHEAT.DAT - cheatdir = .\n"), std::string::npos);
+  EXPECT_EQ(run(Args{"-ignorecfg", "nam1975", "-cheat", "mine", "-artwork", "art"}), 0);
+  EXPECT_STREQ(cheatdir, "mine");
+  EXPECT_STREQ(artworkdir, "art");
+}
+
+// zolt.cfg is written only when the run changed it, and then whole: a
+// write that fails keeps the old file and is told on standard error and in
+// the log. Here the temporary file cannot be made (a directory is in its
+// way), or the library's text is cut (as on a full disk).
+TEST_F(Entry, ConfigurationFileIsWrittenWholeAndOnlyWhenItChanges) {
+  const std::string line = "Could not save zolt.cfg: Is a directory\n";
+  scene.dir().file("zolt.cfg", std::string("# mine\n[config]\nsamplerate = 22050\n"));
+  std::string out;
+  EXPECT_EQ(run(Args{"nam1975"}, &out), 0);
+  const std::string complete = scene.read("zolt.cfg");
+  EXPECT_NE(complete.find("# mine\n[config]\nsamplerate = 22050\n"), std::string::npos) << complete;
+  EXPECT_NE(complete.find("[directory]"), std::string::npos) << complete;
+  // Nothing changes: the file is not written at all (its time stays).
+  const std::string cfg = scene.dir() / "zolt.cfg";
+  const timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, cfg.c_str(), long_ago, 0), 0);
+  scene.dir().mkdir("zolt.cfg.tmp");
+  EXPECT_EQ(run(Args{"nam1975"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(scene.read("zolt.cfg"), complete);
+  struct stat st;
+  ASSERT_EQ(stat(cfg.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 946684800);
+  // The run adds the missing keys, and the write fails.
+  const std::string partial = "[config]\nsamplerate = 11025\n";
+  scene.dir().file("zolt.cfg", partial);
+  EXPECT_EQ(run(Args{"-log", "nam1975"}, &out), 0);
+  EXPECT_EQ(RunnerSpy::sample_rate, 11025);
+  EXPECT_EQ(out, line);
+  EXPECT_EQ(scene.read("zolt.cfg"), partial);
+  EXPECT_NE(scene.read("error.log").find(line), std::string::npos);
+  std::filesystem::remove(scene.dir() / "zolt.cfg.tmp");
+  {
+    FileSizeLimit full(1024);  // the text of every key is longer
+    EXPECT_EQ(run(Args{"nam1975"}, &out), 0);
+  }
+  EXPECT_EQ(out, "Could not save zolt.cfg: Input/output error\n");
+  EXPECT_EQ(scene.read("zolt.cfg"), partial);
+  EXPECT_EQ(run(Args{"nam1975"}, &out), 0);
+  EXPECT_EQ(out, "");
+  EXPECT_NE(scene.read("zolt.cfg").find(partial), std::string::npos);
+  EXPECT_GT(scene.read("zolt.cfg").size(), 1024u);
+}
+
+// A zolt.cfg that is not UTF-8 text (UTF-16 with or without its byte-order
+// mark, NUL bytes) is neither read for options nor written back.
+TEST_F(Entry, ConfigurationFileThatIsNoUtf8TextIsLeftAlone) {
+  auto utf16 = [](const std::string& text, bool big_endian) {
+    std::string out;
+    for (char c : text) out += big_endian ? std::string{'\0', c} : std::string{c, '\0'};
+    return out;
+  };
+  const std::string text = "[config]\nsamplerate = 22050\n";
+  struct Case {
+    std::string bytes;
+    long offset;
+  } cases[] = {
+      {"\xFF\xFE" + utf16(text, false), 0},
+      {"\xFE\xFF" + utf16(text, true), 0},
+      {utf16(text, false), 1},
+      {utf16(text, true), 0},
+      {"[config]\nsamplerate = 22050\n" + std::string(1, '\0') + "\n", 28},
+  };
+  for (const Case& c : cases) {
+    scene.dir().file("zolt.cfg", c.bytes);
+    std::string out;
+    EXPECT_EQ(run(Args{"nam1975"}, &out), 0);
+    EXPECT_EQ(RunnerSpy::sample_rate, 44100) << c.offset;
+    EXPECT_EQ(out, "zolt.cfg: byte " + std::to_string(c.offset) +
+                       " is not UTF-8 text; the file is neither read nor written\n");
+    EXPECT_EQ(scene.read("zolt.cfg"), c.bytes);
+  }
+}
+
 TEST_F(Entry, LogOptionAppendsToErrorLog) {
   scene.dir().file("error.log", "earlier\n");
   EXPECT_EQ(run(Args{"-log", "-log", "nam1975", "-joy", "xyz"}), 0);
@@ -444,6 +538,41 @@ TEST(Binary, ErrorsOnStandardErrorListingsOnStandardOutput) {
   EXPECT_EQ(run_zolt(dir.path(), "-listfull", out, err), 0);
   EXPECT_EQ(out.rfind("Name:     Description:\nnam1975   \"NAM-1975\"\n", 0), 0u) << out;
   EXPECT_EQ(err, "");
+}
+
+// The binary reads "-cheat -log" as two switches: the cheat directory stays
+// the default (the run then ends for want of a display).
+TEST(Binary, AnOptionAfterCheatIsNeverItsDirectory) {
+  TempDir dir;
+  std::string out;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg nam1975 -cheat -log -artwork -noscanlines", out), 1);
+  const std::string log = read_text_file(dir / "error.log");
+  EXPECT_NE(log.find("cheatfile = CHEAT.DAT - cheatdir = .\n"), std::string::npos) << log;
+}
+
+// A playback file that does not open is told; the run goes on without it.
+TEST(Binary, APlaybackFileThatDoesNotOpenIsTold) {
+  TempDir dir;
+  std::string out, err;
+  EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg -playback missing nam1975", out, err), 1);  // no display
+  EXPECT_EQ(err.rfind("Could not open the input log INP/missing.inp: nothing is played back\n", 0), 0u) << err;
+}
+
+// A listing that cannot be written (a full disk) is a failed command: exit
+// code 1 and one line on standard error, whatever the listing.
+TEST(Binary, ListingsWhoseOutputCannotBeWrittenFail) {
+  TempDir dir;
+  for (const char* command : {"-listfull", "-listinfo", "-help", "-listroms nam1975"}) {
+    const std::string err_path = dir / "err";
+    const std::string line = "cd '" + dir.path() + "' && env -u DISPLAY '" + ZOLT_BINARY + "' -ignorecfg " + command +
+                             " > /dev/full 2> '" + err_path + "' < /dev/null";
+    int status = std::system(line.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << command;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << command;
+    const std::string err = read_text_file(err_path);
+    EXPECT_EQ(err.rfind("zolt: could not write the standard output", 0), 0u) << command << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << command << ": " << err;
+  }
 }
 
 TEST(Clock, CountsNinetyOneTicksASecond) {

@@ -1,5 +1,8 @@
 #include "support/file_handles.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +38,25 @@ void SavedDirectories::restore() const {
   artworkdir = dirs_[6];
   screenshotdir = dirs_[7];
   cheatdir = dirs_[8];
+}
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  old_limit_[0] = old.rlim_cur;
+  old_limit_[1] = old.rlim_max;
+  old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit now = old;
+  now.rlim_cur = static_cast<rlim_t>(bytes);
+  setrlimit(RLIMIT_FSIZE, &now);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit old{};
+  old.rlim_cur = static_cast<rlim_t>(old_limit_[0]);
+  old.rlim_max = static_cast<rlim_t>(old_limit_[1]);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler_);
 }
 
 }  // namespace zolt_test

@@ -16,6 +16,20 @@ FakeFileHandle* memory_handle(const std::vector<uint8_t>& bytes);
 // A plain handle on a fresh temporary file.
 FakeFileHandle* temp_handle();
 
+// While it lives, a file of this process cannot grow past the given size:
+// a write beyond it fails as on a full disk (EFBIG, the signal ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(long bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  unsigned long long old_limit_[2];
+  void (*old_handler_)(int);
+};
+
 // The directory variables (nvdir, hidir, cfgdir, inpdir, stadir, memcarddir,
 // artworkdir, screenshotdir, cheatdir) as they were when it was made;
 // restore() puts them back.

@@ -65,7 +65,7 @@ bool png_save_rgb(const std::string& path, const RgbImage& image) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   bool ok = false;
   if (f) {
-    FakeFileHandle fh{f, nullptr, 0, 0, FAKEFILE_PLAIN, 0, nullptr, nullptr};
+    FakeFileHandle fh{f, nullptr, 0, 0, FAKEFILE_PLAIN, 0, nullptr, nullptr, 0};
     ok = png_write_bitmap_file(&fh, bm) == 1;
     ok = std::fclose(f) == 0 && ok;
   }

@@ -34,7 +34,7 @@ TEST(FrontBinary, VerifyEverySetOfADirectory) {
   EXPECT_EQ(run_zolt(dir.path(), "-ignorecfg -verifyroms '*'", out, err), 1);
   EXPECT_EQ(out, "");
   EXPECT_NE(err.find("kof98: the ROM list of this game is not known to this build\n"), std::string::npos);
-  EXPECT_NE(err.find("100%\rromset \"       *\" not found!\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("romset \"       *\" not found!\n"), std::string::npos) << err;
   // The test cartridge's sets: their files are not the real chips', so the
   // set is bad.
   const std::string sets = std::string(ZOLT_CART_DIR) + "/zip";

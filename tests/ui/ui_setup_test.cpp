@@ -224,6 +224,11 @@ TEST_F(SetupMenu, RecordingAKeyOnBothInputPagesAndCancellingOne) {
     int state = page(0);
     if (!general) {
       EXPECT_EQ(ui_setup_drawn_items(), (std::vector<std::string>{"Fire", "Return to Main Menu"}));
+      // A line on its default shows the keys of its type's default.
+      char text[96];
+      seq_to_text(port_type_default_seq(IPT_BUTTON1), text, sizeof text);
+      EXPECT_EQ(std::string(text), "LCTRL or J1 B1");
+      EXPECT_EQ(ui_setup_drawn_subitems()[0], text);
     }
     state = press(page, state, KEYCODE_ENTER);
     EXPECT_EQ(state, 1 | UI_SETUP_CAPTURE);

@@ -2,6 +2,13 @@
 // and directories, and the verdicts and exit codes of the front end.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -38,7 +45,7 @@ TEST(Verify, GoodSetReportedOnlyByVsetAndVerifysets) {
   FrontOutcome r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "1 romsets found, 1 were OK.\n");
-  EXPECT_EQ(r.err, "100%\r");
+  EXPECT_EQ(r.err, "");  // no progress where standard error is no terminal
   for (const char* command : {"-vset", "-verifysets"}) {
     r = run_front({command, "broken"});
     EXPECT_EQ(r.rc, 0) << command;
@@ -82,6 +89,18 @@ TEST(Verify, WrongLengthWhateverTheCrc) {
   EXPECT_EQ(r.out,
             "broken  : broken_p1.rom    4096 bytes bb609ec5 INCORRECT LENGTH:     4097\n"
             "romset broken is bad\n1 romsets found, 0 were OK.\n");
+
+  // Lengths of 2 GB and more print as the sizes they are.
+  for (uint32_t size : {0x80000000u, 0xfffffff0u}) {
+    FrontScene huge;
+    ZipBuilder big;
+    big.member("broken_p1.rom", rom_bytes(0x1000, 50)).uncompressed_size = size;
+    big.write(huge.dir() / "broken.zip");
+    r = run_front({"-verifyroms", "broken"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, string_printf("broken  : broken_p1.rom    4096 bytes bb609ec5 INCORRECT LENGTH: %u\n", size) +
+                         "romset broken is bad\n1 romsets found, 0 were OK.\n");
+  }
 }
 
 // alpha_n1.rom has no good dump known: found, it gives "NO GOOD DUMP KNOWN";
@@ -142,14 +161,14 @@ TEST(Verify, CloneWithAllItsOwnRomsMissingIsNotFound) {
   FrontOutcome r = run_front({"-verifyroms", "fastb"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "100%\rromset \"   fastb\" not found!\n");
+  EXPECT_EQ(r.err, "romset \"   fastb\" not found!\n");
   // With both sets, "fast*" verifies the two in list order, with progress.
   scene.zip_set("fastb", rom_files(game(FG_FASTB)));
   EXPECT_EQ(audit_own_roms_missing(FG_FASTB), 0);
   r = run_front({"-vset", "fast*"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, "romset fast is good\nromset fastb [fast] is good\n2 romsets found, 2 were OK.\n");
-  EXPECT_EQ(r.err, "50%\r100%\r");
+  EXPECT_EQ(r.err, "");
 }
 
 TEST(Verify, UnsupportedAndMissingSets) {
@@ -160,11 +179,11 @@ TEST(Verify, UnsupportedAndMissingSets) {
   EXPECT_EQ(r.err, "romset \"  nosuch\" not supported!\n");
   r = run_front({"-verifyroms", "broken"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "100%\rromset \"  broken\" not found!\n");
+  EXPECT_EQ(r.err, "romset \"  broken\" not found!\n");
   // No game of this system has samples: no sample set is ever found.
   r = run_front({"-verifysamples", "broken"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err, "100%\rsampleset \"  broken\" not supported!\n");
+  EXPECT_EQ(r.err, "sampleset \"  broken\" not supported!\n");
   EXPECT_EQ(audit_check_samples(FG_BROKEN), 0);
   EXPECT_EQ(audit_report_samples(FG_BROKEN, silent_printf), 0);
 }
@@ -182,7 +201,7 @@ TEST(Verify, UnknownRomListIsNeverGood) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "unknown: the ROM list of this game is not known to this build\n"
-            "100%\rromset \" unknown\" not found!\n");
+            "romset \" unknown\" not found!\n");
 }
 
 // Every one of 150 ROMs is audited: the table is sized by the game's.
@@ -201,6 +220,54 @@ TEST(Verify, EveryRomOfALargeTable) {
                                  "big     : big149.rom       256 bytes %08x NOT FOUND\n"
                                  "romset big is bad\n1 romsets found, 0 were OK.\n",
                                  rom_crc(0x100, 220), rom_crc(0x100, 1), rom_crc(0x100, 249)));
+}
+
+// Runs frontend_command with standard output and error both on a new
+// terminal; answers what the terminal received.
+std::string run_front_on_terminal(std::vector<std::string> args) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no terminal";
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) return "no terminal";
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);  // bytes as written, "\n" not made "\r\n"
+  tcsetattr(slave, TCSANOW, &raw);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  int old_out = dup(1), old_err = dup(2);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  args.insert(args.begin(), "zolt");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  frontend_command(static_cast<int>(args.size()), argv.data());
+  std::fflush(stdout);
+  std::fflush(stderr);
+  dup2(old_out, 1);
+  dup2(old_err, 2);
+  close(old_out);
+  close(old_err);
+  close(slave);
+  std::string text;
+  fcntl(master, F_SETFL, O_NONBLOCK);
+  char buf[4096];
+  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  close(master);
+  return text;
+}
+
+// On a terminal the progress is shown after each set and blanked before
+// the next line, which never runs into it.
+TEST(Verify, ProgressOnATerminalIsBlankedBeforeTheNextLine) {
+  FrontScene scene;
+  scene.zip_set("fast", rom_files(game(FG_FAST)));
+  scene.zip_set("fastb", rom_files(game(FG_FASTB)));
+  EXPECT_EQ(run_front_on_terminal({"-vset", "fast*"}),
+            "romset fast is good\n50%\r    \rromset fastb [fast] is good\n100%\r    \r"
+            "2 romsets found, 2 were OK.\n");
+  EXPECT_EQ(run_front_on_terminal({"-verifyroms", "nosuch*"}), "romset \" nosuch*\" not supported!\n");
 }
 
 TEST(Verify, CrcInSet) {

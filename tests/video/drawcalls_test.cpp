@@ -424,28 +424,20 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
   }
 }
 
-// The element modes of masks, colours, pen tables, blends and alpha, zoomed
-// elements and the bitmap copies have no cores of depth 8 and 32 yet.
-TEST_F(DrawCallTest, EightAndThirtyTwoBitDestinationsRefuseZoomsWithoutDrawing) {
+// Zoomed elements draw on depths 8, 15, 16 and 32; a bitmap of any other
+// depth is left alone, and the log says so.
+TEST_F(DrawCallTest, ZoomOnAnUnknownDepthDrawsNothingAndLogs) {
   Elements el(4, 4, 1);
   el.set.colortable = pal.data();
-  for (int depth : {8, 32}) {
-    SCOPED_TRACE(depth);
-    Bitmap* bm = make_bitmap(8, 8, depth);
-    zolt_test::fill_storage(bm, 0x3c);
-    zolt_test::LogCapture log;
-    drawgfxzoom(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_PEN, 0, 0x20000, 0x20000);
-    log.stop();
-    const std::string d = std::to_string(depth);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"drawgfxzoom: destination depth " + d + " not supported\n"}));
-    EXPECT_TRUE(zolt_test::margins_hold(bm, 0x3c));
-    for (int y = 0; y < 8; y++)
-      for (int x = 0; x < 8; x++)
-        ASSERT_EQ(std::memcmp(static_cast<uint8_t*>(bm->line[y]) + x * zolt_test::bitmap_pixel_bytes(depth), "<<<<",
-                              static_cast<size_t>(zolt_test::bitmap_pixel_bytes(depth))),
-                  0);
-    free_bitmap(bm);
-  }
+  Bitmap* bm = make_bitmap(8, 8, 24);
+  zolt_test::fill_storage(bm, 0x3c);
+  zolt_test::LogCapture log;
+  drawgfxzoom(bm, &el.set, 0, 0, 0, 0, 1, 1, nullptr, PEN_MODE_TRANSPARENT_PEN, 0, 0x20000, 0x20000);
+  log.stop();
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"drawgfxzoom: destination depth 24 not supported\n"}));
+  const uint8_t* p = zolt_test::bitmap_storage_begin(bm);
+  for (size_t i = 0; i < zolt_test::bitmap_storage_bytes(bm); i++) ASSERT_EQ(p[i], 0x3c) << i;
+  free_bitmap(bm);
 }
 
 // Mode 11 on a 16-bit screen, drawn during a run: the blended pen is

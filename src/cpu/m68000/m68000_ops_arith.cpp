@@ -269,7 +269,9 @@ inline uint32_t bcd_add(uint32_t s, uint32_t d) {
 // d - s - X: a digit is corrected by 6 only when it borrowed in the binary
 // difference; the borrow out is the high digit's borrow or the one that the
 // low correction takes through bit 7. NBCD takes N from bit 7 of the result
-// and V from the correction turning bit 7 on; SBCD has N = C, V unchanged.
+// and V as the chip's subtracter gives it, from the correction turning bit 7
+// off (bit 7 set in the binary difference, clear in the result); SBCD has
+// N = C, V unchanged.
 template <bool NBCD> inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   const uint32_t bin = (d - s - (CTX.x & 1)) & 0xff;
   const bool low = (d & 0x0f) < (s & 0x0f) + (CTX.x & 1);
@@ -279,7 +281,7 @@ template <bool NBCD> inline uint32_t bcd_sub(uint32_t s, uint32_t d) {
   CTX.flag_c = CTX.x = c;
   if constexpr (NBCD) {
     CTX.flag_n = res << 24;
-    CTX.flag_v = (~bin & res) << 24;
+    CTX.flag_v = (bin & ~res & 0x80) << 24;
   } else {
     CTX.flag_n = c << 31;
   }

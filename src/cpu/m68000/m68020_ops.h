@@ -7,7 +7,8 @@
 // A handler takes no arguments: the opcode word is in m68x_state.ir and pc
 // points past it. It fetches its extension words in instruction order,
 // reads and writes memory only through m68x_memory with the address ANDed
-// with addr_mask (program-space reads alone take theirs unmasked), stores
+// with addr_mask (the PC-relative reads too, so that a 24-bit model sees
+// its bus's mirrors wherever an address lands), stores
 // flags unnormalised, and lowers m68x_icount only by what its operands or
 // outcome add: its threaded form (below) charges the opcode's base cycles
 // after it returns. A handler whose form the model lacks tests cpu_type itself and
@@ -103,11 +104,12 @@ inline uint32_t m68x_fetch_ext32() {
   return hi << 16 | S.prefetch_data >> 16;
 }
 
-// The data read of the (d16,PC) and (d8,PC,Xn) source forms: inside the
-// active CPU's op-code data range from op-code memory, else through the
-// interface with the address unmasked. Bits is 8, 16 or 32.
+// The data read of the (d16,PC) and (d8,PC,Xn) source forms, the address
+// ANDed with the model's mask: inside the active CPU's op-code data range
+// from op-code memory, else through the interface. Bits is 8, 16 or 32.
 bool m68x_in_opcode_data_range(uint32_t address);
 template <int Bits> inline uint32_t m68x_read_pcrel(uint32_t address) {
+  address &= m68x_state.addr_mask;
   if (m68x_in_opcode_data_range(address)) {
     if constexpr (Bits == 8) {
       uint32_t w = m68x::opcode_word(address & ~1u);
@@ -115,7 +117,7 @@ template <int Bits> inline uint32_t m68x_read_pcrel(uint32_t address) {
     } else if constexpr (Bits == 16) {
       return m68x::opcode_word(address);
     } else {
-      return m68x::opcode_word(address) << 16 | m68x::opcode_word(address + 2);
+      return m68x::opcode_word(address) << 16 | m68x::opcode_word((address + 2) & m68x_state.addr_mask);
     }
   }
   if constexpr (Bits == 8) return m68x_memory.read8(address);

@@ -3,6 +3,8 @@
 //
 // A branch stores its target as the full 32-bit sum; only the long forms,
 // which exist on the 68020 alone, report the new PC to the memory system.
+// On the 68000 and 68010 the long form's opcode word is the byte form with
+// displacement 0xff.
 // BRA in its three sizes ends the slice on a branch to itself, so that a
 // program waiting in such a loop gives up the rest of its time at once;
 // Bcc, BSR and DBcc never do.
@@ -54,7 +56,11 @@ template <int CC> void op_b_w() {
   }
 }
 
+// Displacement byte 0xff: the 68000 and 68010 have no long form and take
+// it as the byte displacement -1 (to the opcode's address + 1); of the
+// others only the 68020 reads the long.
 template <int CC> void op_b_l() {
+  if (is_000_010()) return op_b_b<CC>();
   if (!is_68020()) return refuse();
   const uint32_t base = S.pc;
   if constexpr (CC >= 2) {
@@ -139,7 +145,7 @@ template <int CC> constexpr std::array<HandlerPattern, 3> branch_rows() {
   const uint8_t b000 = CC == 0 ? 10 : CC == 1 ? 18 : 8, w000 = CC == 1 ? 18 : 10;
   const uint8_t c020 = CC == 0 ? 10 : CC == 1 ? 7 : 6;
   return {m68x_row(op_b_b<CC>, 0xff00, op, b000, b000, c020), m68x_row(op_b_w<CC>, 0xffff, op, w000, w000, c020),
-          m68x_row(op_b_l<CC>, 0xffff, op | 0xff, 0, 0, c020)};
+          m68x_row(op_b_l<CC>, 0xffff, op | 0xff, b000, b000, c020)};
 }
 
 template <int CC> constexpr HandlerPattern dbcc_row() {

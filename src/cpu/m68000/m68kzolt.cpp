@@ -36,30 +36,33 @@ template <> struct Bus<24> {
 };
 
 // The split forms stay out of line, so that the aligned accesses take no
-// register saves.
+// register saves. Each part's address is ANDed with the model's mask, so
+// that an access across the top of a 24-bit model's space wraps as the
+// chip's does.
+inline uint32_t part(uint32_t a, uint32_t k) { return (a + k) & m68x_state.addr_mask; }
 template <int Bits> [[gnu::noinline]] uint16_t read16_split(uint32_t a) {
   using B = Bus<Bits>;
-  return uint16_t(B::rb(a) << 8 | B::rb(a + 1));
+  return uint16_t(B::rb(a) << 8 | B::rb(part(a, 1)));
 }
 template <int Bits> [[gnu::noinline]] uint32_t read32_split(uint32_t a) {
   using B = Bus<Bits>;
-  if (a & 1) return uint32_t(B::rb(a)) << 24 | uint32_t(B::rw(a + 1)) << 8 | B::rb(a + 3);
-  return uint32_t(B::rw(a)) << 16 | B::rw(a + 2);
+  if (a & 1) return uint32_t(B::rb(a)) << 24 | uint32_t(B::rw(part(a, 1))) << 8 | B::rb(part(a, 3));
+  return uint32_t(B::rw(a)) << 16 | B::rw(part(a, 2));
 }
 template <int Bits> [[gnu::noinline]] void write16_split(uint32_t a, uint16_t v) {
   using B = Bus<Bits>;
   B::wb(a, uint8_t(v >> 8));
-  B::wb(a + 1, uint8_t(v));
+  B::wb(part(a, 1), uint8_t(v));
 }
 template <int Bits> [[gnu::noinline]] void write32_split(uint32_t a, uint32_t v) {
   using B = Bus<Bits>;
   if (a & 1) {
     B::wb(a, uint8_t(v >> 24));
-    B::ww(a + 1, uint16_t(v >> 8));
-    B::wb(a + 3, uint8_t(v));
+    B::ww(part(a, 1), uint16_t(v >> 8));
+    B::wb(part(a, 3), uint8_t(v));
   } else {
     B::ww(a, uint16_t(v >> 16));
-    B::ww(a + 2, uint16_t(v));
+    B::ww(part(a, 2), uint16_t(v));
   }
 }
 
