@@ -53,7 +53,13 @@ void set_direct_factors() {
   for (int i = 0; i < 3; i++) palette.gun_factor[i] = palette.component_masks[i] / scale;
 }
 
-uint8_t scaled_gun(uint8_t gun, double factor) { return static_cast<uint8_t>(static_cast<int>(gun * factor + 0.5)); }
+// A gun scaled by factor, rounded, and kept within its byte (a factor that
+// is no number, as a damaged state file can hold before the palette's own
+// post-load has bounded it, gives 0).
+uint8_t scaled_gun(uint8_t gun, double factor) {
+  const double v = gun * factor + 0.5;
+  return v >= 255.0 ? 255 : v >= 0.0 ? static_cast<uint8_t>(v) : 0;
+}
 
 // A copy of a driver colour scaled by factor, kept at or below full intensity
 // when the factor brightens.
