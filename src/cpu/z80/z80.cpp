@@ -1266,6 +1266,28 @@ static void build_flag_tables() {
   }
 }
 
+// A state file's registers by the chip's rules: interrupt mode 0-2 (any
+// other is taken as 0), R's bit 7 alone in R2, the flip-flops and the HALT
+// state on or off, the daisy chain as this CPU was set up with (a file
+// does not change which devices are wired to it) and its request and
+// service numbers inside that chain or none.
+static void z80_post_load() {
+  if (Z80.IM > 2) Z80.IM = 0;
+  Z80.R2 &= 0x80;
+  Z80.IFF1 = Z80.IFF1 ? 1 : 0;
+  Z80.IFF2 = Z80.IFF2 ? 1 : 0;
+  Z80.HALT = Z80.HALT ? 1 : 0;
+  uint8_t wired = 0;
+  while (wired < Z80_MAXDAISY) {
+    const Z80DaisyDevice& d = Z80.daisy[wired];
+    if (!d.reset && !d.interrupt_entry && !d.reti) break;
+    wired++;
+  }
+  Z80.irq_max = wired;
+  for (int8_t* device : {&Z80.request_irq, &Z80.service_irq})
+    if (*device < -1 || *device >= wired) *device = -1;
+}
+
 void z80_init() {
   build_flag_tables();
   int cpu = cpu_getactivecpu();
@@ -1286,6 +1308,7 @@ void z80_init() {
   state_save_add_u8("z80", cpu, "int_state", Z80.int_state, 4);
   state_save_add_u8("z80", cpu, "nmi_state", &Z80.nmi_state, 1);
   state_save_add_u8("z80", cpu, "irq_state", &Z80.irq_state, 1);
+  state_save_add_postload(z80_post_load);
 }
 
 void z80_reset(void* param) {
