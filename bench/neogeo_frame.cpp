@@ -16,7 +16,14 @@
 #include <string>
 #include <vector>
 
+// Counting needs callgrind, whose package brings this header; a build
+// without it still times the run.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT do {} while (0)
+#define CALLGRIND_DUMP_STATS do {} while (0)
+#endif
 
 #include "bench.h"
 #include "msdos/audio.h"

@@ -1,6 +1,7 @@
 #include "msdos/audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,29 @@ namespace {
 int master_volume_db = 0;
 int master_value = 256;
 bool audio_opened = false;  // a device other than 0 is open
-bool stall_logged = false;
+
+// Frames written with the wait in force, and the time base when the first
+// of them was: a position that lets a second of frames through in less
+// than AHEAD_SHARE of a second runs ahead of real time; one that, with
+// most frames (WAITED_SHARE) waiting for it, takes more than BEHIND_SHARE
+// of a second for them, BEHIND_WINDOWS times in a row, lags behind it (the
+// emulation was not what held the frames back).
+constexpr double AHEAD_SHARE = 0.9;
+constexpr double BEHIND_SHARE = 1.02;
+constexpr double WAITED_SHARE = 0.75;
+constexpr int BEHIND_WINDOWS = 2;
+int paced_frames = 0;
+uint64_t paced_from = 0;
+int waited_frames = 0;
+int behind_windows = 0;
+
+// From here on the throttle paces the run by the clock: the play position
+// is no measure of time. Said once in the log.
+void pace_by_clock(const char* why) {
+  if (audio_stream.clock_paced) return;
+  audio_stream.clock_paced = 1;
+  log_printf("sound output %s: the run is paced by the clock\n", why);
+}
 
 double frame_rate() {
   return Machine->machine && Machine->machine->fps > 0 ? static_cast<double>(Machine->machine->fps) : 60.0;
@@ -33,9 +56,30 @@ double frame_rate() {
 // The samples one pump of the library stands for: a frame's worth.
 int pump_samples() { return static_cast<int>(Machine->sample_rate / frame_rate()); }
 
-void wait_ticks(uint64_t ticks) {
+// Waits `ticks` of the time base, pumping the library about once a frame
+// and sleeping in between.
+void wait_ticks(uint64_t ticks, uint64_t from = ticker_read()) {
+  const uint64_t frame = static_cast<uint64_t>(static_cast<double>(ticker.ticks_per_second) / frame_rate());
+  for (;;) {
+    const uint64_t gone = ticker_read() - from;
+    if (gone >= ticks) break;
+    AUpdateAudioEx(pump_samples());
+    ticker_sleep_short_of(std::min(ticks - gone, frame), pcmodel::MEASURE_MARGIN_NS);
+  }
+}
+
+// The voice's position as it moves on from `first` (a library that mixes a
+// fragment at a time moves it in steps), and the time base then; a
+// position that stays a tenth of a second is taken as it is.
+long next_step(AudioVoice voice, long first, uint64_t& at) {
   const uint64_t from = ticker_read();
-  while (ticker_read() - from < ticks) AUpdateAudioEx(pump_samples());
+  for (;;) {
+    long pos = -1;
+    at = ticker_read();
+    AGetVoicePosition(voice, &pos);
+    if (pos != first || at - from >= ticker.ticks_per_second / 10) return pos;
+    AUpdateAudioEx(pump_samples());
+  }
 }
 
 // What choose_device answers when the question was broken off by a request
@@ -128,18 +172,30 @@ void detect_sample_rate() {
   }
   audio_stream.voice_rate = rate;
   if (ok) {
-    long start = 0, end = 0;
+    // A position that moves in steps (it read the same twice) is counted
+    // from one step to another, over the time that took: read at any
+    // moment it would be off by up to a step (a hundredth of a second for
+    // a library that mixes a fragment at a time).
+    long before = -1, start = -1, end = -1;
     wait_ticks(ticker.ticks_per_second / 10);
+    AGetVoicePosition(voice, &before);
     AGetVoicePosition(voice, &start);
-    wait_ticks(ticker.ticks_per_second);
+    uint64_t t_start = ticker_read(), t_end = 0;
+    const bool steps = start == before;
+    if (steps) start = next_step(voice, start, t_start);
+    wait_ticks(ticker.ticks_per_second, t_start);
     AGetVoicePosition(voice, &end);
-    const long measured = end - start;
+    if (steps) end = next_step(voice, end, t_end);
+    const double seconds = static_cast<double>(t_end - t_start) / static_cast<double>(ticker.ticks_per_second);
+    const long measured =
+        !steps ? end - start : seconds > 0 ? std::lround(static_cast<double>(end - start) / seconds) : 0;
     // A position that did not move (or reads -1) is no measurement.
     if (measured >= rate / 2 && measured <= rate + rate / 2) {
       Machine->sample_rate = static_cast<int>(measured);
       log_printf("actual sample rate: %d\n", Machine->sample_rate);
     } else {
       log_printf("sample rate detection measured %ld: keeping %d\n", measured, rate);
+      pace_by_clock("plays at no plausible rate");
     }
   } else {
     log_printf("sample rate detection could not play its voice: keeping %d\n", rate);
@@ -156,6 +212,7 @@ int osd_audio_library_init() { return AInitialize() == AUDIO_OK ? 0 : 1; }
 
 int osd_audio_open() {
   audio_opened = false;
+  audio_stream.clock_paced = 0;
   const int device = choose_device();
   if (device == NO_DEVICE) return 1;  // the entry says it was interrupted
   if (device == 0) {
@@ -208,7 +265,8 @@ int osd_audio_stream_start(int stereo) {
   s.next_samples = static_cast<int>(s.samples_per_frame);
   s.fraction = s.samples_per_frame - s.next_samples;
   s.ring_samples = static_cast<int>(s.samples_per_frame * 3) + 20;
-  stall_logged = false;
+  paced_frames = 0;
+  behind_windows = 0;
   if (Machine->sample_rate == 0) return 0;
 
   const int voices = stereo ? 2 : 1;
@@ -262,7 +320,7 @@ int audio_frame_update() {
   if (Machine->sample_rate == 0 || !audio_stream.frame_buffer) return 0;
   AUpdateAudioEx(pump_samples());
   audio_stream_write_ring();
-  return 1;
+  return audio_stream.clock_paced ? 0 : 1;
 }
 
 void audio_stream_write_ring() {
@@ -273,22 +331,50 @@ void audio_stream_write_ring() {
   const bool wraps = end > s.ring_samples;
   if (wraps) end -= s.ring_samples;
 
-  if (throttle) {
+  if (!throttle || s.clock_paced) paced_frames = behind_windows = 0;
+  if (throttle && !s.clock_paced) {
     // Wait while the play position lies in the part about to be written;
-    // a device whose position stalls is given two frame periods.
+    // a device whose position stalls is given two frame periods, and then
+    // the clock paces the run.
     const uint64_t limit = static_cast<uint64_t>(2.0 * static_cast<double>(ticker.ticks_per_second) / frame_rate());
     const uint64_t from = ticker_read();
+    bool waited = false;
     for (;;) {
       long pos = -1;
       AGetVoicePosition(s.voices[0], &pos);
       const bool inside = wraps ? (pos >= s.write_pos || pos < end) : (pos >= s.write_pos && pos < end);
       if (!inside) break;
-      if (ticker_read() - from >= limit) {
-        if (!stall_logged) log_printf("sound output stalled: frames are written without waiting for it\n");
-        stall_logged = true;
+      waited = true;
+      const uint64_t gone = ticker_read() - from;
+      if (gone >= limit) {
+        pace_by_clock("stalled");
         break;
       }
+      // Asleep until the position should have left the part, at the rate
+      // the voices play at; then read again.
+      const long left = (end - pos + s.ring_samples) % s.ring_samples;
+      const uint64_t due = s.voice_rate > 0 ? static_cast<uint64_t>(left) * ticker.ticks_per_second /
+                                                  static_cast<uint64_t>(s.voice_rate)
+                                            : 0;
+      ticker_sleep_short_of(std::min(due, limit - gone));
       AUpdateAudioEx(pump_samples());
+    }
+    const uint64_t now = ticker_read();
+    if (paced_frames == 0) {
+      paced_from = now;
+      waited_frames = 0;
+    } else {
+      waited_frames += waited;
+    }
+    if (++paced_frames > frame_rate()) {
+      const double took = static_cast<double>(now - paced_from) / static_cast<double>(ticker.ticks_per_second);
+      const bool held_back = waited_frames >= WAITED_SHARE * frame_rate();
+      behind_windows = held_back && took > BEHIND_SHARE ? behind_windows + 1 : 0;
+      if (took < AHEAD_SHARE)
+        pace_by_clock("runs ahead of real time");
+      else if (behind_windows >= BEHIND_WINDOWS)
+        pace_by_clock("lags behind real time");
+      paced_frames = 0;
     }
   }
 

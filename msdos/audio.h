@@ -21,6 +21,7 @@ struct AudioStream {
   seal::AudioVoice voices[2];
   seal::AudioWave* waves[2];
   int voice_rate;  // the rate the voices play at
+  int clock_paced;  // the device's position paces nothing: the clock does
 };
 
 extern AudioStream audio_stream;
@@ -30,8 +31,11 @@ extern AudioStream audio_stream;
 extern int throttle;
 
 // Once per frame, from the display update: pumps the library and writes
-// the frame into the ring. 1 while sound runs, 0 with sound off or before
-// the first frame.
+// the frame into the ring. 1 while sound runs and paces the run, 0 with
+// sound off, before the first frame, or when the device's play position
+// turned out to be no measure of time (a rate far from the nominal one, a
+// position that stops, runs ahead of real time or lags behind it): the
+// clock paces then.
 int audio_frame_update();
 // The ring write of the current frame (nothing before the stream started).
 void audio_stream_write_ring();

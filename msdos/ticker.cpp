@@ -9,10 +9,17 @@ Ticker ticker = {0, dos::UCLOCKS_PER_SEC};
 
 namespace {
 
+void sleep_short_of(uint64_t ticks, uint64_t rate, uint64_t margin_ns) {
+  if (rate == 0) return;
+  pcmodel::sleep_short_of_ns(static_cast<uint64_t>(static_cast<unsigned __int128>(ticks) * 1000000000u / rate),
+                             margin_ns);
+}
+
 // Waits until uclock() has moved `ticks` past `from`; answers the reading
 // that ended the wait.
 uint64_t wait_uclock(uint64_t from, uint64_t ticks) {
-  uint64_t now;
+  uint64_t now = dos::uclock();
+  if (now - from < ticks) sleep_short_of(ticks - (now - from), dos::UCLOCKS_PER_SEC, pcmodel::MEASURE_MARGIN_NS);
   do {
     now = dos::uclock();
   } while (now - from < ticks);
@@ -53,3 +60,15 @@ void osd_ticker_init() {
 }
 
 uint64_t ticker_read() { return ticker.use_rdtsc ? dos::rdtsc() : dos::uclock(); }
+
+void ticker_sleep_short_of(uint64_t ticks, uint64_t margin_ns) {
+  sleep_short_of(ticks, ticker.ticks_per_second, margin_ns);
+}
+
+uint64_t ticker_wait_until(uint64_t target) {
+  uint64_t now = ticker_read();
+  if (now >= target) return now;
+  ticker_sleep_short_of(target - now);
+  while (now < target) now = ticker_read();
+  return now;
+}

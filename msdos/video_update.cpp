@@ -143,7 +143,7 @@ void drawn_frame(Bitmap* bitmap, int sound_running) {
       now = ticker_read();
       if (!sound_running) {
         const uint64_t target = f.this_frame_base + uint64_t(counter) * tps / fps;
-        while (now < target) now = ticker_read();
+        if (now < target) now = ticker_wait_until(target);
       }
     }
   } else {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <emmintrin.h>
+#include <vector>
 
 #include "platform/allegro_start.h"
 #include "platform/png_dump.h"
@@ -33,6 +34,8 @@ struct Presenter {
   // refresh of the display.
   bool unthrottled = false;
   std::chrono::steady_clock::time_point last_shown{};
+  int picture_w = 0, picture_h = 0;  // of the picture it holds (0: none yet)
+  std::vector<uint32_t> row;         // a converted line on its way to the picture
 };
 
 Presenter& state() {
@@ -182,6 +185,7 @@ void close_window() {
   Presenter& p = state();
   if (p.picture) destroy_bitmap(p.picture);
   p.picture = nullptr;
+  p.picture_w = p.picture_h = 0;
   if (p.window_open) ::set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
   p.window_open = false;
   p.window_w = p.window_h = 0;
@@ -220,30 +224,62 @@ bool window_for(int width, int height) {
 // Allegro's 32-bit pixels are 0x00RRGGBB, the pictures' own layout.
 bool native_layout() { return _rgb_r_shift_32 == 16 && _rgb_g_shift_32 == 8 && _rgb_b_shift_32 == 0; }
 
-void draw_window(int width, int height) {
-  Presenter& p = state();
-  if (p.window_w == width)
-    blit(p.picture, ::screen, 0, 0, 0, 0, width, height);
-  else
-    stretch_blit(p.picture, ::screen, 0, 0, width, height, 0, 0, p.window_w, p.window_h);
-}
+// Only the lines that changed since the last picture go to the window (a
+// paused game shows the same picture every frame); the window keeps what
+// it was given. Each line is stored into the window's picture when it
+// differs from what the picture holds (or the picture is new), and the band
+// of changed lines is drawn at the end.
+class ChangedLines {
+ public:
+  ChangedLines(int width, int height) : width_(width), row_bytes_(size_t(width) * 4) {
+    Presenter& p = state();
+    fresh_ = p.picture_w != width || p.picture_h != height;
+    p.picture_w = width;
+    p.picture_h = height;
+  }
+  void store(int y, const uint32_t* line) {
+    uint32_t* dst = reinterpret_cast<uint32_t*>(state().picture->line[y]);
+    if (!fresh_ && std::memcmp(dst, line, row_bytes_) == 0) return;
+    std::memcpy(dst, line, row_bytes_);
+    if (first_ < 0) first_ = y;
+    last_ = y;
+  }
+  void draw() const {
+    if (first_ < 0) return;
+    Presenter& p = state();
+    const int lines = last_ - first_ + 1;
+    if (p.window_w == width_) {
+      blit(p.picture, ::screen, 0, first_, 0, first_, width_, lines);
+    } else {
+      const int scale = p.window_w / width_;
+      stretch_blit(p.picture, ::screen, 0, first_, width_, lines, 0, first_ * scale, p.window_w, lines * scale);
+    }
+  }
+
+ private:
+  int width_;
+  size_t row_bytes_;
+  bool fresh_ = false;
+  int first_ = -1, last_ = -1;
+};
 
 void show_in_window(const Image& image) {
   if (display_gone.load()) return;
   if (image.width <= 0 || image.height <= 0 || !window_for(image.width, image.height)) return;
   Presenter& p = state();
   const bool native = native_layout();
+  ChangedLines changed(image.width, image.height);
+  if (!native) p.row.resize(size_t(image.width));
   for (int y = 0; y < image.height; y++) {
     const uint32_t* src = &image.pixels[size_t(y) * size_t(image.width)];
-    uint32_t* dst = reinterpret_cast<uint32_t*>(p.picture->line[y]);
-    if (native) {
-      std::memcpy(dst, src, size_t(image.width) * 4);
-    } else {
+    if (!native) {
       for (int x = 0; x < image.width; x++)
-        dst[x] = uint32_t(makecol32(src[x] >> 16 & 0xFF, src[x] >> 8 & 0xFF, src[x] & 0xFF));
+        p.row[size_t(x)] = uint32_t(makecol32(src[x] >> 16 & 0xFF, src[x] >> 8 & 0xFF, src[x] & 0xFF));
+      src = p.row.data();
     }
+    changed.store(y, src);
   }
-  draw_window(image.width, image.height);
+  changed.draw();
 }
 
 // The display's refresh period (60 Hz when the system does not say).
@@ -253,10 +289,10 @@ std::chrono::steady_clock::duration refresh_period() {
       std::chrono::duration<double>(1.0 / (rate > 0 ? rate : 60)));
 }
 
-// The window's present: a VESA picture straight into the window's bitmap
-// (one conversion), else through the captured picture. Unthrottled, a
-// present within a refresh of the last one drawn is skipped: no display
-// would show it.
+// The window's present: a VESA picture converted a line at a time straight
+// into the window's picture (one conversion), else through the captured
+// picture. Unthrottled, a present within a refresh of the last one drawn is
+// skipped: no display would show it.
 void present_to_window() {
   Presenter& p = state();
   const dos::Screen* s = dos::screen;
@@ -271,8 +307,18 @@ void present_to_window() {
     const int width = shown_width(*s);
     p.frames++;
     if (width <= 0 || s->h <= 0 || !window_for(width, s->h)) return;
-    convert_vesa(*s, width, [&](int y) { return reinterpret_cast<uint32_t*>(p.picture->line[y]); });
-    draw_window(width, s->h);
+    ChangedLines changed(width, s->h);
+    p.row.resize(size_t(width));
+    // Each line is converted into the row, then stored when the next one
+    // is asked for (and the last after the conversion).
+    int pending = -1;
+    convert_vesa(*s, width, [&](int y) {
+      if (pending >= 0) changed.store(pending, p.row.data());
+      pending = y;
+      return p.row.data();
+    });
+    if (pending >= 0) changed.store(pending, p.row.data());
+    changed.draw();
   }
   p.last_shown = now;
 }

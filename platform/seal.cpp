@@ -279,17 +279,21 @@ void allegro_release(Voice& v) {
   v.sample = nullptr;
 }
 
-// Device 1 on Allegro: install_sound with small fragments so that the play
-// position moves in steps well below one frame of samples (enough of them
-// to outlast the library's service period). Its null driver (no card, no
-// sound server) does not count as a driver: its position never moves.
+// Device 1 on Allegro: install_sound with fragments of one service period
+// of the library (it mixes a fragment every 10 ms when the device does not
+// make it wait, so a smaller fragment plays a device that never blocks, a
+// file or null output, slower than its rate), which keeps the play
+// position's steps below one frame of samples; four of them outlast the
+// service period. Its null driver (no card, no sound server) does not
+// count as a driver: its position never moves.
 bool allegro_open(const AudioInfo& info) {
   if (!platform_allegro_running()) return false;
   char config[256];
   std::snprintf(config, sizeof config,
-                "[sound]\nsound_freq = %d\nsound_bits = 16\nsound_stereo = %d\nalsa_fragsize = 128\n"
-                "alsa_numfrags = 8\n",
-                info.sample_rate, (info.format & AUDIO_FORMAT_STEREO) ? 1 : 0);
+                "[sound]\nsound_freq = %d\nsound_bits = 16\nsound_stereo = %d\nalsa_fragsize = %d\n"
+                "alsa_numfrags = 4\n",
+                info.sample_rate, (info.format & AUDIO_FORMAT_STEREO) ? 1 : 0,
+                std::max(128, (info.sample_rate + 99) / 100));
   override_config_data(config, static_cast<int>(std::strlen(config)));
   reserve_voices(AUDIO_MAX_VOICES, 0);
   set_volume_per_voice(0);

@@ -60,6 +60,10 @@ void sleep_until_ns(uint64_t t) {
   }
 }
 
+void sleep_short_of_ns(uint64_t ns, uint64_t margin_ns) {
+  if (ns > margin_ns) sleep_until_ns(now_ns() + (ns - margin_ns));
+}
+
 void use_real_time() {
   Source& s = source();
   s.fake = false;

@@ -30,6 +30,17 @@ namespace pcmodel {
 uint64_t now_ns();
 // Waits until now_ns() >= t: the real source sleeps, the fake one jumps.
 void sleep_until_ns(uint64_t t);
+// What the waits on a clock leave to their final poll: a sleep can end this
+// much late, and what is left is read on the clock in a loop. A frame's
+// wait keeps the poll short (it is paid every frame, and a late wake-up
+// delays only that frame); a wait that ends a measurement (a counter's
+// rate, a device's rate) is paid once and polls longer, so that a late
+// wake-up does not lengthen what it measures.
+constexpr uint64_t SLEEP_MARGIN_NS = 100000;
+constexpr uint64_t MEASURE_MARGIN_NS = 5000000;
+// Sleeps for `ns` less the margin, or not at all when that leaves nothing;
+// the caller then polls its own clock up to the deadline.
+void sleep_short_of_ns(uint64_t ns, uint64_t margin_ns = SLEEP_MARGIN_NS);
 
 void use_real_time();
 // A fake source at 0 ns whose counter runs at tsc_hz.

@@ -412,6 +412,14 @@ int m68_irq(int level) {
   return INTERRUPT_NONE;
 }
 
+// A state file's IRQ line states as the four states a line takes, and a
+// watchdog count that is disarmed (-1) or at most its full period.
+void cpu_post_load() {
+  for (uint8_t& state : irq_line_state)
+    if (state > PULSE_LINE) state = CLEAR_LINE;
+  if (watchdog_counter < -1 || watchdog_counter > static_cast<int32_t>(drv()->fps * 3.0)) watchdog_counter = -1;
+}
+
 void watchdog_kick() {
   if (watchdog_counter == -1) log_printf("watchdog armed\n");
   watchdog_counter = static_cast<int32_t>(drv()->fps * 3.0);
@@ -449,6 +457,7 @@ int cpu_setup_all() {
   state_save_add_u8("cpu", 0, "irqline state", irq_line_state, count * MAX_IRQ_LINES);
   state_save_add_s32("cpu", 0, "irqline vector", irq_line_vector, count * MAX_IRQ_LINES);
   state_save_add_s32("cpu", 0, "watchdog count", &watchdog_counter, 1);
+  state_save_add_postload(cpu_post_load);
 
   timer_system_init();
   vblank_timer = refresh_marker = timeslice_timer = nullptr;

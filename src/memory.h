@@ -386,25 +386,40 @@ inline void store(uint8_t* p, T v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// How an accessor calls a handler: `around(call)` runs call() and gives back
+// what it returns. A CPU core that keeps registers of its own across the
+// accessors passes one that stores them before the handler and takes them
+// back after it.
+struct HandlerCall {
+  template <class F>
+  decltype(auto) operator()(F&& call) const {
+    return call();
+  }
+};
+
 // 8-bit buses: RAM directly, every other index through its handler.
-template <int Bits, int Space>
-inline uint8_t read8_d8(uint32_t address) {
+template <int Bits, int Space, class Around = HandlerCall>
+inline uint8_t read8_d8(uint32_t address, Around around = {}) {
   uint32_t a = masked<Space, Bits>(address);
   uint32_t e = lookup<8, Bits>(read_table<Space>(), a);
   if (e == STATIC_RAM) return bank_base[STATIC_RAM][a];
-  const HandlerTable& h = memory_handler_tables[Space][MEMDIR_READ][MEMWIDTH_8];
-  return reinterpret_cast<read8_handler>(h.func[e])(a - h.offset[e]);
+  return around([a, e] {
+    const HandlerTable& h = memory_handler_tables[Space][MEMDIR_READ][MEMWIDTH_8];
+    return reinterpret_cast<read8_handler>(h.func[e])(a - h.offset[e]);
+  });
 }
-template <int Bits, int Space>
-inline void write8_d8(uint32_t address, uint8_t data) {
+template <int Bits, int Space, class Around = HandlerCall>
+inline void write8_d8(uint32_t address, uint8_t data, Around around = {}) {
   uint32_t a = masked<Space, Bits>(address);
   uint32_t e = lookup<8, Bits>(write_table<Space>(), a);
   if (e == STATIC_RAM) {
     bank_base[STATIC_RAM][a] = data;
     return;
   }
-  const HandlerTable& h = memory_handler_tables[Space][MEMDIR_WRITE][MEMWIDTH_8];
-  reinterpret_cast<write8_handler>(h.func[e])(a - h.offset[e], data);
+  around([a, e, data] {
+    const HandlerTable& h = memory_handler_tables[Space][MEMDIR_WRITE][MEMWIDTH_8];
+    reinterpret_cast<write8_handler>(h.func[e])(a - h.offset[e], data);
+  });
 }
 
 // 16- and 32-bit buses: banks and RAM directly (host order per bus word),

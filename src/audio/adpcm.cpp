@@ -56,6 +56,8 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
   }
 }
 
+int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+
 }  // namespace
 
 void adpcma_init_tables() {
@@ -121,6 +123,32 @@ void adpcma_post_load(Ym2610Chip& chip) {
     a.flag_mask = static_cast<uint8_t>(d & (1 << c));
   }
   chip.deltat.flag_mask = d & 0x80;
+}
+
+void adpcm_bound_loaded(Ym2610Chip& chip) {
+  for (AdpcmAChannel& a : chip.adpcm) {
+    a.flag = a.flag ? 1 : 0;
+    a.now_addr &= 0x1ffffff;
+    a.now_step &= 0xffff;
+    // A 12-bit accumulator, a step index on a row of the step table and an
+    // output of at most the accumulator x 15 / 2.
+    a.adpcm_acc = (a.adpcm_acc & 0x800) ? (a.adpcm_acc | ~0xfff) : (a.adpcm_acc & 0xfff);
+    a.adpcm_step = clamp(a.adpcm_step, 0, 768) & ~15;
+    a.adpcm_out = clamp(a.adpcm_out, -15360, 15360);
+  }
+  // The Delta-T unit plays only with its start bit set, from a 25-bit nibble
+  // address and a step position below one nibble; its accumulator and both
+  // levelings are 16-bit, its delta 127-0x6000 and its held level at most
+  // 32768 x the largest volume.
+  DeltaT& d = chip.deltat;
+  d.portstate = (d.portstate & 0x80) ? d.portstate & 0x90 : 0;
+  d.now_addr &= 0x1ffffff;
+  d.now_step &= 0xffff;
+  d.acc = clamp(d.acc, -32768, 32767);
+  d.old_leveling = clamp(d.old_leveling, -32768, 32767);
+  d.next_leveling = clamp(d.next_leveling, -32768, 32767);
+  d.adpcmd = clamp(d.adpcmd, 127, 0x6000);
+  d.adpcml = clamp(d.adpcml, -32768 * 256, 32768 * 256);
 }
 
 void deltat_write_reg(DeltaT& d, int reg, int value) {

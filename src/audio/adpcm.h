@@ -60,6 +60,11 @@ void adpcma_write_reg(Ym2610Chip& chip, int reg, int value);
 // the register shadows (start, end, the end-flag masks of register 0x1c) and
 // the chip's fixed rate (the step).
 void adpcma_post_load(Ym2610Chip& chip);
+// After a state load, before anything renders: the file's ADPCM-A
+// positions, accumulators and step indexes (a step index reaches into the
+// step table) and the Delta-T unit's values brought into the ranges their
+// steps keep them in.
+void adpcm_bound_loaded(Ym2610Chip& chip);
 // Port A registers 0x10-0x1f but 0x1c (unit registers 0-15).
 void deltat_write_reg(DeltaT& unit, int reg, int value);
 void deltat_reset(DeltaT& unit, int pan);

@@ -3,6 +3,7 @@
 #include "audio/ay8910.h"
 
 #include <cstring>
+#include <utility>
 
 #include "audio/sndintrf.h"
 #include "audio/mixer.h"
@@ -503,9 +504,14 @@ void ay8910_set_motion(int chip, const Ay8910Motion& m) {
   psg.rng = m.rng & 0x1ffff;
   if (psg.rng == 0) psg.rng = 1;
   // A counter that a file holds at 0 or below would stall no render, but
-  // the chip never leaves one there.
-  for (int* c : {&psg.count_a, &psg.count_b, &psg.count_c, &psg.count_n, &psg.count_e})
+  // the chip never leaves one there, nor one above its period.
+  const std::pair<int*, int> counters[] = {{&psg.count_a, psg.period_a}, {&psg.count_b, psg.period_b},
+                                           {&psg.count_c, psg.period_c}, {&psg.count_n, psg.period_n},
+                                           {&psg.count_e, psg.period_e}};
+  for (const auto& [c, period] : counters) {
     if (*c < 1) *c = 1;
+    if (period >= 1 && *c > period) *c = period;
+  }
   psg.vol_e = psg.vol_table[psg.count_env ^ psg.attack];
   take_envelope_volume(psg);
 }

@@ -25,6 +25,7 @@ enum : uint8_t { EG_OFF = 0, EG_REL = 1, EG_SUS = 2, EG_DEC = 3, EG_ATT = 4 };
 constexpr int kOp1 = 0, kOp2 = 2, kOp3 = 1, kOp4 = 3;
 
 int16_t tl_tab[kTlTabLen];  // every entry lies within +-8168
+constexpr int32_t kMaxOutput = 8168;
 uint16_t sin_tab[1024];
 bool tables_built = false;
 
@@ -160,9 +161,11 @@ inline int level_of(const FmSlot& s, int am) {
   return e;
 }
 
+// The phase wraps at 2^32: a step of a wrapped frequency (F-number 0 under a
+// negative detune) is summed without a signed overflow.
 inline void advance(FmSlot& s, int p) {
   if (p)
-    s.cnt += static_cast<uint32_t>(s.incr + static_cast<int>(static_cast<int64_t>(p) * s.incr / 1024));
+    s.cnt += static_cast<uint32_t>(s.incr) + static_cast<uint32_t>(static_cast<int64_t>(p) * s.incr / 1024);
   else
     s.cnt += static_cast<uint32_t>(s.incr);
 }
@@ -479,6 +482,29 @@ void opn_write_reg(Ym2610Chip& chip, int reg, int value) {
       }
       break;
     default: break;
+  }
+}
+
+void opn_bound_loaded(Ym2610Chip& chip) {
+  Opn& opn = chip.opn;
+  // The largest frequency step: F-number 2047 in block 7.
+  const uint32_t top_fc = opn.fn_table[2047];
+  opn.st.fn_h &= 0x3f;
+  opn.sl3.fn_h &= 0x3f;
+  for (int i = 0; i < 3; i++) {
+    opn.sl3.kcode[i] &= 0x1f;
+    if (opn.sl3.fc[i] > top_fc) opn.sl3.fc[i] = top_fc;
+  }
+  for (FmChannel& ch : chip.ch) {
+    ch.kcode &= 0x1f;
+    if (ch.fc > top_fc) ch.fc = top_fc;
+    for (int32_t& out : ch.op1_out) out = out < -kMaxOutput ? -kMaxOutput : out > kMaxOutput ? kMaxOutput : out;
+    for (FmSlot& s : ch.slot) {
+      if (s.state > EG_ATT) s.state = EG_OFF;
+      s.volume = s.volume < 0 ? 0 : s.volume > kMaxAttenuation ? kMaxAttenuation : s.volume;
+      s.tll &= 0x7f << 3;
+      s.key = s.key ? 1 : 0;
+    }
   }
 }
 

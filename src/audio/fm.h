@@ -108,6 +108,11 @@ void opn_write_key(Ym2610Chip& chip, int value);
 void opn_csm_key(Ym2610Chip& chip);
 // Channel registers 0x30-0xb6, or with 0x100 for port B.
 void opn_write_reg(Ym2610Chip& chip, int reg, int value);
+// After a state load, before anything renders: the file's frequency
+// latches, key codes and steps, feedback samples and each operator's
+// envelope state, attenuation, total level and key brought into the
+// ranges the engine works with (a key code indexes the detune table).
+void opn_bound_loaded(Ym2610Chip& chip);
 // Makes the next render reload its per-chip values.
 void ym2610_forget_cached_chip();
 

@@ -2,6 +2,7 @@
 // IRQ line, reset and the state-save registration.
 #include "audio/ym2610.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -447,9 +448,32 @@ void ym2610_irq_handler(int chip, int state) {
 
 const Timer* ym2610_pending_timer(int chip, int timer) { return timer_slot[chip][timer]; }
 
+namespace {
+
+// A state file's timer, latch and status values brought into the ranges
+// the chip works with: a 10-bit timer A and its count of 1-1024 (0 stopped),
+// timer B's count of 16-4096, the port B address byte, the status flags and
+// a finite busy time. A count out of range restarts from its timer's value.
+void bound_loaded(Ym2610Chip& c) {
+  OpnState& st = c.opn.st;
+  st.ta &= 0x3ff;
+  if (st.tac < 0 || st.tac > 1024) st.tac = 1024 - st.ta;
+  if (st.tbc < 0 || st.tbc > 4096) st.tbc = (256 - st.tb) << 4;
+  st.mode &= 0xff;
+  st.status &= 0x03;
+  st.irq = st.irq ? 1 : 0;
+  if (!std::isfinite(st.busy_expiry)) st.busy_expiry = 0;
+  c.address1 &= 0xff;
+  opn_bound_loaded(c);
+  adpcm_bound_loaded(c);
+}
+
+}  // namespace
+
 void ym2610_post_load() {
   for (int i = 0; i < ym2610_chip_total; i++) {
     Ym2610Chip& c = ym2610_chips[i];
+    bound_loaded(c);
     // What the streams still owe before this moment is the old state's.
     render_to_now(i);
     for (int r = 0; r < 16; r++) {

@@ -91,6 +91,8 @@ bool command_match(const char* buffer, const char* pattern, int length) {
 }
 
 void write_bit(int bit) {
+  // A count below 0 comes only from a state file: the bits start afresh.
+  if (e.serial_count < 0) e.serial_count = 0;
   if (e.serial_count >= EEPROM_SERIAL_BUFFER - 1) {
     log_printf("error: EEPROM serial buffer overflow\n");
     return;

@@ -108,6 +108,15 @@ void set_z80_window(int w, uint32_t offset) {
   memory_set_bank_base(win.bank, rom + offset);
 }
 
+// A state file's display control and animation speed as the bytes the
+// register holds, the controller select bit, and a raster mode of 0-2.
+void registers_post_load() {
+  neo_irq.display_control &= 0xff;
+  neo_irq.animation_speed &= 0xff;
+  neo_irq.controller_select &= 1;
+  if (neo_irq.raster_mode < 0 || neo_irq.raster_mode > 2) neo_irq.raster_mode = 0;
+}
+
 void banks_post_load() {
   set_program_bank(neo_banks.program_offset);
   for (int w = 0; w < 4; w++) set_z80_window(w, neo_banks.z80_window[w]);
@@ -226,6 +235,7 @@ void register_state() {
   s32("command pending", &neo_irq.command_pending);
   s32("z80 reply", &neo_irq.z80_reply);
   s32("controller select", &neo_irq.controller_select);
+  state_save_add_postload(registers_post_load);
   state_save_add_u32(m, 0, "program bank", &neo_banks.program_offset, 1);
   state_save_add_u32(m, 0, "z80 windows", neo_banks.z80_window, 4);
   state_save_add_postload(banks_post_load);

@@ -113,6 +113,17 @@ void calendar_next_month() {
   }
 }
 
+namespace {
+
+// A state file's test and data outputs as the single bits they are (each
+// lands on one bit of the coin port).
+void calendar_post_load() {
+  neo_calendar.test_bit &= 1;
+  neo_calendar.data_bit &= 1;
+}
+
+}  // namespace
+
 void calendar_register_state() {
   uint32_t* fields[] = {&neo_calendar.seconds, &neo_calendar.minutes, &neo_calendar.hours,
                         &neo_calendar.day, &neo_calendar.month, &neo_calendar.year,
@@ -121,4 +132,5 @@ void calendar_register_state() {
   const char* names[] = {"seconds", "minutes", "hours", "day", "month", "year", "weekday",
                          "frame counter", "test bit", "data bit", "shift position"};
   for (int i = 0; i < 11; i++) state_save_add_u32("neogeo calendar", 0, names[i], fields[i], 1);
+  state_save_add_postload(calendar_post_load);
 }

@@ -73,8 +73,14 @@ void show_bank_colours() {
   neo_video.palette_dirty = 0;
 }
 
+// A state file's bank flags as 0 or 1 and the VRAM address and modulo as
+// the 16-bit registers they are.
 void video_post_load() {
-  neo_video.palette = neo_video.palette_bank[neo_video.palette_bank_flag ? 1 : 0];
+  neo_video.palette_bank_flag = neo_video.palette_bank_flag ? 1 : 0;
+  neo_video.fix_bank = neo_video.fix_bank ? 1 : 0;
+  neo_video.vram_address &= 0xffff;
+  neo_video.vram_modulo &= 0xffff;
+  neo_video.palette = neo_video.palette_bank[neo_video.palette_bank_flag];
   show_bank_colours();
 }
 

@@ -1,6 +1,7 @@
 // The palette: game colours, shown colours, pens and colour tables.
 #include "video/palette.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,7 +53,13 @@ void set_direct_factors() {
   for (int i = 0; i < 3; i++) palette.gun_factor[i] = palette.component_masks[i] / scale;
 }
 
-uint8_t scaled_gun(uint8_t gun, double factor) { return static_cast<uint8_t>(static_cast<int>(gun * factor + 0.5)); }
+// A gun scaled by factor, rounded, and kept within its byte (a factor that
+// is no number, as a damaged state file can hold before the palette's own
+// post-load has bounded it, gives 0).
+uint8_t scaled_gun(uint8_t gun, double factor) {
+  const double v = gun * factor + 0.5;
+  return v >= 255.0 ? 255 : v >= 0.0 ? static_cast<uint8_t>(v) : 0;
+}
 
 // A copy of a driver colour scaled by factor, kept at or below full intensity
 // when the factor brightens.
@@ -257,7 +264,17 @@ void palette_color_get(int color, uint8_t* r, uint8_t* g, uint8_t* b) {
 
 // After a load the shown colours are those of the state file: the display
 // (or the direct pens) must show them again.
+// A state file's brightness factors: finite and from 0 to 1 (a factor
+// beyond would take a gun past its byte).
+static void bound_loaded_brightness() {
+  for (int c = 0; c < palette.driver_colors; c++) {
+    double& f = palette.brightness[c];
+    f = std::isnan(f) ? 1.0 : f < 0.0 ? 0.0 : f > 1.0 ? 1.0 : f;
+  }
+}
+
 void palette_post_load_palettized() {
+  bound_loaded_brightness();
   if (!palette.ready) return;
   for (int c = 0; c < palette.total_colors; c++) {
     const uint8_t* rgb = palette.shown_colors + 3 * c;
@@ -266,6 +283,7 @@ void palette_post_load_palettized() {
 }
 
 void palette_post_load_direct15() {
+  bound_loaded_brightness();
   for (int c = 0; c < palette.total_colors; c++) Machine->pens[c] = direct_pen(palette.shown_colors + 3 * c);
 }
 

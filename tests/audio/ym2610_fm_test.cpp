@@ -252,6 +252,33 @@ TEST_F(Ym2610Fm, OneSecondCarriesTheFrequencyOfItsFNumberAndBlock) {
   }
 }
 
+// F-number 0 under a negative detune wraps the frequency to a step near
+// 2^31; the LFO's phase modulation adds up to 51/1024 of it more. The phase
+// counter takes each sum modulo 2^32 (a state file can hold such a channel
+// as well as a program can set one up).
+TEST_F(Ym2610Fm, AWrappedStepUnderTheLfoAdvancesThePhaseModulo2To32) {
+  start_chip();
+  reg(0x22, 0x0f);  // LFO on, fastest
+  reg(0x31, 0x7f);  // operator 1 of channel 1: detune 7 (negative), MUL 15
+  reg(0xa5, 0x38);  // block 7, F-number 0
+  reg(0xa1, 0x00);
+  reg(0xb5, 0xc7);  // both sides, PMS 7
+  reg(0x28, 0xf1);
+  render(1);
+  const Ym2610Chip& c = chip();
+  const FmSlot& op1 = c.ch[1].slot[0];
+  ASSERT_GT(op1.incr, 0x7f000000);
+  uint32_t want = op1.cnt, lfo = c.opn.lfo_cnt;
+  const int incr = op1.incr, pms = c.ch[1].pms;
+  for (int n = 0; n < 4000; n++) {
+    lfo += static_cast<uint32_t>(c.opn.lfo_inc);
+    const int p = (ym2610_lfo_wave[lfo >> 23] - 32768) * pms / 65536;
+    want += static_cast<uint32_t>(static_cast<int64_t>(incr) + (p ? static_cast<int64_t>(p) * incr / 1024 : 0));
+  }
+  render(4000);
+  EXPECT_EQ(op1.cnt, want);
+}
+
 TEST_F(Ym2610Fm, AttackIsInstantOnlyAbovePosition93) {
   start_chip();
   struct Case {

@@ -9,6 +9,7 @@
 #include "cpuintrf.h"
 #include "driver.h"
 #include "memory.h"
+#include "state.h"
 #include "support/fixtures.h"
 #include "support/ram_machine.h"
 
@@ -42,6 +43,7 @@ SchedRun run_frames(int frames, int sample_rate) {
   use_frame_counting_calls(frames);
 
   SchedRun out{};
+  state_save_clear_all();  // each run registers its CPU afresh
   EXPECT_EQ(cpu_setup_all(), 0);
   EXPECT_EQ(memory_init(), 1);
   cpu_main_loop();
@@ -50,6 +52,7 @@ SchedRun run_frames(int frames, int sample_rate) {
   out.pc = z80_get_reg(REG_PC);  // the only Z80: the live record is its own
   memory_teardown();
   cpu_teardown_all();
+  state_save_clear_all();
 
   cpuexec_restore_calls();
   return out;

@@ -116,6 +116,38 @@ TEST(Z80Programs, FetchOutsideOpcodeMemoryReadsFF) {
   EXPECT_EQ(rig.io_reads, 0);  // op-codes never go through the handlers
 }
 
+// LD IX,0x1234 (four bytes) at and across the end of the op-code block: the
+// bytes past a region's end read all ones, past 0xffff the fetch wraps to 0
+// (also when the region goes on past 64 KB).
+TEST(Z80Programs, InstructionsAcrossTheEndOfTheOpcodeBlock) {
+  struct Case {
+    uint32_t region;
+    uint16_t at;
+    uint16_t ix, pc;
+  } const cases[] = {
+      {0x10000, 0xfffb, 0x1234, 0xffff}, {0x10000, 0xfffc, 0x1234, 0x0000}, {0x10000, 0xfffd, 0x1234, 0x0001},
+      {0x10000, 0xffff, 0x1234, 0x0003}, {0xc000, 0xbffc, 0x1234, 0xc000},  {0xc000, 0xbffd, 0xff34, 0xc001},
+      {0xc000, 0xbffe, 0xffff, 0xc002},  {0x20000, 0xfffd, 0x1234, 0x0001},
+  };
+  for (const Case& c : cases) {
+    Z80Rig::Options o;
+    o.region_length = c.region;
+    o.io_above_region = c.region < 0x10000;
+    Z80Rig rig(o);
+    const uint8_t code[] = {0xdd, 0x21, 0x34, 0x12};
+    for (int i = 0; i < 4; i++) {
+      uint32_t a = (c.at + i) & 0xffff;
+      if (a < c.region) rig.mem(static_cast<uint16_t>(a)) = code[i];
+    }
+    rig.set(REG_PC, c.at);
+    EXPECT_EQ(rig.run(1), 14) << std::hex << c.at;
+    EXPECT_EQ(rig.reg(Z80_IX), c.ix) << std::hex << c.at;
+    EXPECT_EQ(rig.reg(Z80_PC), c.pc) << std::hex << c.at;
+    EXPECT_EQ(rig.reg(REG_PREVIOUSPC), c.at);
+    EXPECT_EQ(rig.reg(Z80_R), 3u);  // the index forms' extra step
+  }
+}
+
 TEST(Z80Interrupts, NmiMovesTheOpcodeBaseOutOfABank) {
   Z80Rig::Options o;
   o.bank1_at_8000 = true;

@@ -35,8 +35,12 @@ TEST(Z80TwoCpus, ContextsSwapAndEachGoesOn) {
 
   state_save_clear_all();
   ASSERT_EQ(cpuintrf_init(), 0);
+  // Each CPU's state under its own tag, as the scheduler's set-up does.
+  state_save_use_tag(1);
   ASSERT_EQ(cpuintrf_init_cpu(0, CPU_Z80), 0);
+  state_save_use_tag(2);
   ASSERT_EQ(cpuintrf_init_cpu(1, CPU_Z80), 0);
+  state_save_use_tag(0);
   ASSERT_EQ(memory_init(), 1);
   cpunum_reset(0, nullptr, nullptr);
   cpunum_reset(1, nullptr, nullptr);

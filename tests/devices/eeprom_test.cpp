@@ -284,4 +284,15 @@ TEST_F(Eeprom, AStateLoadPicksUpMidCommand) {
   EXPECT_EQ(value, 0x7e81);
 }
 
+// A file's serial count below 0 starts the bits afresh at the next bit
+// (nothing is written before the buffer).
+TEST_F(Eeprom, AStateLoadedSerialCountBelowZeroStartsTheBitsAfresh) {
+  send("11");
+  eeprom_state.serial_count = -3;
+  load_state_bytes(save_state_bytes());
+  send("1");
+  EXPECT_EQ(eeprom_state.serial_count, 1);
+  EXPECT_EQ(std::string(eeprom_state.serial_buffer), "1");
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 #include "devices/z80pio.h"
 #include "driver.h"
 #include "memory.h"
+#include "state.h"
 #include "support/fixtures.h"
 #include "support/ram_machine.h"
 #include "timer.h"
@@ -64,6 +65,7 @@ class Daisy : public ::testing::Test {
     machine.cpu_slices_per_frame = 1;
     in_place = std::make_unique<MachineInPlace>(&machine, "tests/devices", "daisy");
     in_place->region(0, {ram.data(), 0x10000, REGION_CPU1, 0});
+    state_save_clear_all();  // each test registers its CPU afresh
     ASSERT_EQ(cpu_setup_all(), 0);
     ASSERT_EQ(memory_init(), 1);
 

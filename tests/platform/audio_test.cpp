@@ -387,7 +387,7 @@ TEST_F(AudioOut, TheWrittenRangeNeverHoldsThePlayPosition) {
   EXPECT_GE(checked, 2000u);
 }
 
-TEST_F(AudioOut, AStalledPositionDelaysOnlyTheFramesOverItByTwoFramePeriods) {
+TEST_F(AudioOut, AStalledPositionDelaysTheFrameOverItByTwoFramePeriodsThenTheClockPaces) {
   LogCapture log;
   open(44100, 60.0f, false);
   osd_audio_stream_start(0);
@@ -396,27 +396,82 @@ TEST_F(AudioOut, AStalledPositionDelaysOnlyTheFramesOverItByTwoFramePeriods) {
   AGetVoicePosition(audio_stream.voices[0], &still);
   const int ring = audio_stream.ring_samples;
   const uint64_t two_periods = 2 * 1000000000ull / 60;
-  int delayed = 0;
-  run_frames(8, [&](int) {
+  int delayed = 0, over_frames = 0, paced = 0, first_delayed = -1;
+  run_frames(8, [&](int f) {
     const int from = audio_stream.write_pos, n = audio_stream.frame_samples;
     const bool over =
         from + n > ring ? (still >= from || still < from + n - ring) : (still >= from && still < from + n);
     const uint64_t t0 = pcmodel::now_ns();
-    audio_frame_update();  // this frame's write (run_frames' own one then writes nothing new)
+    paced += audio_frame_update();  // this frame's write (run_frames' own one then writes nothing new)
     const uint64_t waited = pcmodel::now_ns() - t0;
-    if (over) {
-      delayed++;
-      EXPECT_GE(waited, two_periods);
+    over_frames += over;
+    if (waited >= two_periods) {
+      if (!delayed++) first_delayed = f;
+      EXPECT_TRUE(over);
       EXPECT_LT(waited, two_periods + 1000000);
     } else {
       EXPECT_LT(waited, 1000000u);
     }
     audio_stream.frame_buffer = nullptr;  // the frame is written
   });
-  EXPECT_EQ(delayed, 3);  // every 3.03 frames the ring comes round
-  int stalls = 0;
-  for (const std::string& line : log.lines) stalls += line.find("stalled") != std::string::npos;
-  EXPECT_EQ(stalls, 1);
+  EXPECT_EQ(over_frames, 3);     // every 3.03 frames the ring comes round
+  EXPECT_EQ(delayed, 1);         // only the first: then the clock paces
+  EXPECT_EQ(paced, first_delayed);  // the frames before the stall
+  EXPECT_EQ(audio_stream.clock_paced, 1);
+  EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), "sound output stalled: the run is paced by the clock\n"),
+            1);
+}
+
+// A play position that is no measure of time (a rate far from the nominal
+// one, a position that runs ahead of real time or lags behind it while
+// every frame waits for it) hands the pacing to the clock, said once in
+// the log; the frames still go into the ring, without waiting for the
+// position.
+TEST_F(AudioOut, APositionThatIsNoMeasureOfTimeHandsThePacingToTheClock) {
+  struct Case {
+    const char* name;
+    bool detect;
+    int true_rate;
+    const char* line;
+    int paced_frames;  // frames that the position paced first
+  };
+  const Case cases[] = {
+      {"a second of 12800 samples", true, 12800, "sound output plays at no plausible rate: the run is paced by the clock\n",
+       0},
+      {"a position twice as fast", false, 88200, "sound output runs ahead of real time: the run is paced by the clock\n",
+       60},
+      {"a position at four fifths", false, 35280, "sound output lags behind real time: the run is paced by the clock\n",
+       121},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pcmodel::use_fake_time();
+    pcmodel::fake_time_step_per_read(1000);
+    pcmodel::seal_reset();
+    AInitialize();
+    dos_settings.sampleratedetect = c.detect;
+    pcmodel::seal_true_rate(c.true_rate);
+    LogCapture log;
+    open(44100, 60.0f, false);
+    EXPECT_EQ(Machine->sample_rate, 44100);
+    osd_audio_stream_start(0);
+    int paced = 0, late = 0;
+    std::vector<uint64_t> waits;
+    run_frames(160, [&](int) {
+      const uint64_t t0 = pcmodel::now_ns();
+      paced += audio_frame_update();
+      waits.push_back(pcmodel::now_ns() - t0);
+      audio_stream.frame_buffer = nullptr;  // the frame is written
+    });
+    EXPECT_EQ(paced, c.paced_frames);
+    EXPECT_EQ(audio_stream.clock_paced, 1);
+    // (The frame that tells waits as the ones before it.)
+    for (size_t f = size_t(c.paced_frames) + 1; f < waits.size(); f++) late += waits[f] >= 1000000u;
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), std::string(c.line)), 1);
+    osd_audio_stream_stop();
+    osd_audio_close();
+  }
 }
 
 TEST_F(AudioOut, WithoutThrottleTheRingIsWrittenAtOnce) {

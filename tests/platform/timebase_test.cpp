@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
 #include <string>
 #include <time.h>
@@ -22,6 +24,13 @@ double monotonic_s() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+// Processor time of this thread (user and system).
+double thread_cpu_s() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -78,6 +87,28 @@ TEST_F(TimeBase, RealCounterAgreesWithTheMonotonicClock) {
   double t1 = monotonic_s();
   double measured = double(c1 - c0) / double(ticker.ticks_per_second);
   EXPECT_NEAR(measured, t1 - t0, 0.05 * (t1 - t0));
+}
+
+// Twelve frame periods waited one after another as the throttle waits:
+// each ends at its deadline or just after it, and the waits sleep (a busy
+// wait would take the whole 200 ms of processor time).
+TEST_F(TimeBase, WaitsOnTheRealCounterSleepAndEndAtTheirDeadlines) {
+  pcmodel::use_real_time();
+  pcmodel::use_host_cpu_features();
+  osd_ticker_init();
+  const uint64_t period = ticker.ticks_per_second / 60;
+  const double cpu0 = thread_cpu_s();
+  const uint64_t base = ticker_read();
+  double latest = 0;
+  for (uint64_t k = 1; k <= 12; k++) {
+    const uint64_t target = base + k * period;
+    const uint64_t now = ticker_wait_until(target);
+    ASSERT_GE(now, target);
+    latest = std::max(latest, double(now - target) / double(ticker.ticks_per_second));
+  }
+  const double cpu = thread_cpu_s() - cpu0;
+  EXPECT_LT(latest, 0.010);  // (a busy machine may wake the thread a few ms late)
+  EXPECT_LT(cpu, 0.05);      // of 200 ms waited
 }
 
 TEST_F(TimeBase, SixtyRetracesTakeOneSecondOnTheFakeClock) {

@@ -12,6 +12,7 @@
 
 #include "driver.h"
 #include "msdos/config.h"
+#include "msdos/ticker.h"
 #include "osdepend.h"
 #include "platform/seal.h"
 #include "platform/time_source.h"
@@ -35,11 +36,13 @@ class TimedAudio {
 
 // The platform's sound opened for a machine already set up (Machine's
 // sample rate; 0 opens no device) on TimedAudio, device 1 without asking
-// and without the rate measurement; closed again afterwards.
+// and without the rate measurement, the time base on the same fake clock
+// (its 1 GHz counter); closed again afterwards.
 class TimedAudioOpen {
  public:
-  TimedAudioOpen() : saved_(dos_settings) {
+  TimedAudioOpen() : saved_(dos_settings), saved_ticker_(ticker) {
     TimedAudio::use(10000);
+    ticker = {1, 1000000000};
     dos_settings.soundcard = Machine->sample_rate ? 1 : 0;
     dos_settings.sampleratedetect = 0;
     seal::AInitialize();
@@ -50,6 +53,7 @@ class TimedAudioOpen {
     pcmodel::seal_reset();
     pcmodel::use_real_time();
     dos_settings = saved_;
+    ticker = saved_ticker_;
   }
   TimedAudioOpen(const TimedAudioOpen&) = delete;
   TimedAudioOpen& operator=(const TimedAudioOpen&) = delete;
@@ -57,6 +61,7 @@ class TimedAudioOpen {
 
  private:
   DosSettings saved_;
+  Ticker saved_ticker_;
 };
 
 // Handles of the stream's ring data (16-bit looping, format 17) that were

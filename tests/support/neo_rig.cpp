@@ -1,7 +1,5 @@
 #include "support/neo_rig.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +11,6 @@
 #include "memory.h"
 #include "romload.h"
 #include "state.h"
-#include "support/fixtures.h"
 #include "support/ram_machine.h"
 
 namespace zolt_test {
@@ -65,12 +62,6 @@ void fixed_time(std::tm* t) {
 
 }  // namespace
 
-std::vector<uint8_t> NeoRig::fixture(const std::string& name) {
-  std::vector<uint8_t> bytes = read_file(fixture_path(name + ".bin"));
-  EXPECT_FALSE(bytes.empty()) << name;
-  return bytes;
-}
-
 void NeoRig::add_region(int slot, int number, uint32_t size, uint32_t flags, const std::vector<uint8_t>& image,
                         bool swap) {
   auto* base = static_cast<uint8_t*>(std::calloc(size, 1));
@@ -114,6 +105,7 @@ NeoRig::NeoRig(const Options& o) {
   if (!memory_init()) return;
   memory_ = true;
   neo_driver_init();
+  if (o.before_video) o.before_video();
   if (Machine->machine->video_start() != 0) return;
   video_ = true;
   if (o.sound) {

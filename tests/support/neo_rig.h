@@ -38,6 +38,9 @@ class NeoRig {
     // Called after the regions are filled and before the driver init: the
     // test may change their bytes (host order: 68000 regions are swapped).
     std::function<void()> before_init;
+    // Called after the driver init and before the video start (where a
+    // program decodes the graphics and opens its display).
+    std::function<void()> before_video;
   };
 
   explicit NeoRig(const Options& options);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -266,6 +267,24 @@ TEST_F(PaletteTest, AStateLoadGivesBackTheSavedPens) {
   ASSERT_EQ(Machine->pens[2], 0u);
   zolt_test::load_state_bytes(direct);
   EXPECT_EQ(Machine->pens[2], 0x123456u);
+}
+
+// Brightness factors a file holds out of range come back finite and from 0
+// to 1; one that is no number scales a colour set before the bound to 0.
+TEST_F(PaletteTest, AStateLoadBoundsTheBrightnessFactors) {
+  ASSERT_EQ(start(8, 0), 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  palette_brightness()[1] = nan;
+  palette_brightness()[2] = -3.0;
+  palette_brightness()[3] = 1e300;
+  palette_brightness()[4] = 0.25;
+  palette_set_color(1, 200, 100, 50);
+  EXPECT_EQ(display_pen(1), (Rgb{0, 0, 0}));
+  zolt_test::load_state_bytes(zolt_test::save_state_bytes());
+  const double want[] = {1.0, 1.0, 0.0, 1.0, 0.25};
+  for (int c = 0; c < 5; c++) EXPECT_EQ(palette_brightness()[c], want[c]) << c;
+  palette_set_color(3, 200, 100, 50);
+  EXPECT_EQ(display_pen(3), (Rgb{200, 100, 50}));
 }
 
 }  // namespace

@@ -476,8 +476,19 @@ void m68000_pre_save() {
   CTX.sr = uint16_t(compose_sr());
 }
 
+// A state file's registers by the chip's rules: the SR's defined bits
+// (T, S, the interrupt mask and the condition codes), an even PC on the
+// 24-bit bus, 3-bit function codes, a pending level of 0-7 with the stopped
+// bit, and halted or not.
 void m68000_post_load() {
-  CTX.sr_high = (CTX.sr >> 8) & 0xff;
+  CTX.sr &= 0xa71f;
+  CTX.sr_high = (CTX.sr >> 8) & 0xa7;
+  CTX.pc &= 0xfffffe;
+  CTX.ppc &= 0xfffffe;
+  CTX.sfc &= 7;
+  CTX.dfc &= 7;
+  CTX.level &= 0x87;
+  CTX.halted = CTX.halted ? 1 : 0;
   uint32_t f = m68000_ccr_to_flags[CTX.sr & 0x1f];
   CTX.x = (f >> 8) & 1;
   CTX.flags = f & ~0x100u;

@@ -241,6 +241,10 @@ void m68x_post_load() {
   S.flag_s = (v >> 11) & 4;
   S.flag_m = (v >> 11) & 2;
   S.stop_state = (save_buffer.stopped ? 1u : 0u) | (save_buffer.halted ? 2u : 0u);
+  // A pending level of 0-7 and 3-bit function codes.
+  S.irq_level &= 0x700;
+  S.sfc &= 7;
+  S.dfc &= 7;
   m68x_memory.change_pc(S.pc & S.addr_mask);
 }
 

@@ -1,15 +1,19 @@
 // The Z80 interpreter: register record, execute loop, interrupts, every
 // instruction of every prefix level, and the CPU-interface entry.
 //
-// Each opcode is written once as a template specialised on its byte; the
-// execute loop switches over the unprefixed ones in place and every prefix
-// level is one call through a table of those instantiations.
+// Each opcode is written once as a template specialised on its byte and on
+// where the PC, the count and R live. The execute loop switches over the
+// unprefixed ones and those of the CB, DD, ED and FD levels in place; the
+// index bit operations, and everyone outside the loop, go through tables of
+// the instantiations that work on the register record.
 #include "cpu/z80/z80.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "cpu/z80/z80tables.h"
@@ -71,53 +75,192 @@ uint8_t z80_flags_dec[256];
 enum : uint8_t { SF = 0x80, ZF = 0x40, YF = 0x20, HF = 0x10, XF = 0x08, VF = 0x04, NF = 0x02, CF = 0x01 };
 
 // ---------------------------------------------------------------------------
+// The loop's registers
+
+// The PC, the count and R. The run loop keeps them in locals (Loop), which
+// the compiler holds in host registers, along with the main cycle table and
+// the op-code window; they go back to the record (out) before anything
+// outside the core can look at them (memory and port handlers, the op-code
+// base, interrupts, the idle-loop speed-ups and the table handlers) and are
+// taken up from it again afterwards (in), with whatever that code changed.
+// Everywhere else (the table handlers, interrupts, the interface calls) the
+// same code works on the record itself (Record), the start of the
+// instruction (ipc) included.
+struct Record {
+  static constexpr bool loop = false;
+  uint16_t& pc = Z80.PC.w.l;
+  int& icount = z80_icount;
+  uint8_t& r = Z80.R;
+  uint32_t& ipc = Z80.prev_pc;
+  void out() {}
+  void in() {}
+  uint8_t cycles(unsigned op) const { return z80_cycle_tables[Z80_TABLE_op][op]; }
+  // Op-code and argument bytes, all ones outside their blocks.
+  uint8_t rop() {
+    r++;
+    uint8_t op = cpu_readop(pc & opcode_address_mask);
+    pc++;
+    return op;
+  }
+  uint8_t arg() {
+    uint8_t v = cpu_readop_arg(pc & opcode_address_mask);
+    pc++;
+    return v;
+  }
+};
+
+// The loop's PC is a wider word: it leaves the 16 bits only past the last
+// instruction below the top of the address space (an instruction at 0xfffc
+// ends at 0x10000), which is outside the window, and every store of it
+// takes its low 16 bits. The start of each instruction goes to the record
+// as the loop fetches it.
+struct Loop {
+  static constexpr bool loop = true;
+  uintptr_t pc;
+  int icount;
+  uint8_t r;
+  const uint8_t* cyc;  // the main cycle table
+  // The op-code window: every PC p with win_lo <= p < win_lo + win_span has
+  // its four bytes p ... p + 3 (the longest instruction) at base + p inside
+  // the op-code block, below the top of the address space. The argument
+  // bytes come from the same place; op-code memory set apart from the data
+  // leaves the window empty.
+  uintptr_t base;
+  uintptr_t win_lo, win_span;
+
+  void out() {
+    Z80.PC.w.l = static_cast<uint16_t>(pc);
+    z80_icount = icount;
+    Z80.R = r;
+  }
+  void in() {
+    pc = Z80.PC.w.l;
+    icount = z80_icount;
+    r = Z80.R;
+    cyc = z80_cycle_tables[Z80_TABLE_op];
+    window();
+  }
+  void window() {
+    base = opcode_base;
+    win_lo = win_span = 0;
+    if ((opcode_address_mask & 0xffff) != 0xffff || opcode_arg_base != base || opcode_arg_lo != opcode_lo ||
+        opcode_arg_hi != opcode_hi)
+      return;
+    intptr_t lo = std::max<intptr_t>(0, intptr_t(opcode_lo - base));
+    intptr_t hi = std::min<intptr_t>(0x10000 - 3, intptr_t(opcode_hi - base) - 3);
+    if (hi > lo) {
+      win_lo = static_cast<uintptr_t>(lo);
+      win_span = static_cast<uintptr_t>(hi - lo);
+    }
+  }
+  bool inside() const { return pc - win_lo < win_span; }
+  uint8_t cycles(unsigned op) const { return cyc[op]; }
+  // Inside the window, checked when the instruction started: every fetch of
+  // an instruction comes before anything it does that calls out.
+  uint8_t rop() {
+    r++;
+    return *reinterpret_cast<const uint8_t*>(base + pc++);
+  }
+  uint8_t arg() { return *reinterpret_cast<const uint8_t*>(base + pc++); }
+};
+
+// Runs f with the loop's registers in the record.
+template <class C, class F>
+Z80_INLINE decltype(auto) outside(C& c, F&& f) {
+  c.out();
+  if constexpr (std::is_void_v<decltype(f())>) {
+    f();
+    c.in();
+  } else {
+    auto v = f();
+    c.in();
+    return v;
+  }
+}
+
+// The memory accessors' handler calls, with the registers in the record.
+template <class C>
+struct Around {
+  C& c;
+  template <class F>
+  [[gnu::always_inline]] decltype(auto) operator()(F&& f) const {
+    return outside(c, f);
+  }
+};
+template <class C>
+Z80_INLINE auto around(C& c) {
+  if constexpr (C::loop) return Around<C>{c};
+  else return memory_detail::HandlerCall{};
+}
+
+// ---------------------------------------------------------------------------
 // Memory, ports, fetches and the stack
 
-Z80_INLINE uint8_t RM(uint32_t a) { return memory_readbyte_d8_a16(a); }
-Z80_INLINE void WM(uint32_t a, uint8_t v) { memory_writebyte_d8_a16(a, v); }
-Z80_INLINE uint16_t RM16(uint32_t a) {
-  uint16_t lo = RM(a);
-  uint16_t hi = RM((a + 1) & 0xffff);
+// A byte of memory (MEMSPACE_MEM) or a port (MEMSPACE_PORT).
+template <int Space, class C>
+Z80_INLINE uint8_t read(C& c, uint32_t a) {
+  return memory_detail::read8_d8<16, Space>(a, around(c));
+}
+template <int Space, class C>
+Z80_INLINE void write(C& c, uint32_t a, uint8_t v) {
+  memory_detail::write8_d8<16, Space>(a, v, around(c));
+}
+template <class C>
+Z80_INLINE uint8_t RM(C& c, uint32_t a) {
+  return read<MEMSPACE_MEM>(c, a);
+}
+template <class C>
+Z80_INLINE void WM(C& c, uint32_t a, uint8_t v) {
+  write<MEMSPACE_MEM>(c, a, v);
+}
+template <class C>
+Z80_INLINE uint16_t RM16(C& c, uint32_t a) {
+  uint16_t lo = RM(c, a);
+  uint16_t hi = RM(c, (a + 1) & 0xffff);
   return static_cast<uint16_t>(lo | (hi << 8));
 }
-Z80_INLINE void WM16(uint32_t a, uint16_t v) {
-  WM(a, static_cast<uint8_t>(v));
-  WM((a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
+template <class C>
+Z80_INLINE void WM16(C& c, uint32_t a, uint16_t v) {
+  WM(c, a, static_cast<uint8_t>(v));
+  WM(c, (a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
-Z80_INLINE uint8_t IN(uint32_t port) { return port_readbyte_d8_a16(port); }
-Z80_INLINE void OUT(uint32_t port, uint8_t v) { port_writebyte_d8_a16(port, v); }
 
 Z80_INLINE uint8_t readop(uint32_t a) { return cpu_readop(a & opcode_address_mask); }
 
 // Op-code fetch: one R increment per fetch.
-Z80_INLINE uint8_t ROP() {
-  Z80.R++;
-  uint8_t op = cpu_readop(rPC & opcode_address_mask);
-  rPC++;
-  return op;
+template <class C>
+Z80_INLINE uint8_t ROP(C& c) {
+  return c.rop();
 }
-Z80_INLINE uint8_t ARG() {
-  uint8_t v = cpu_readop_arg(rPC & opcode_address_mask);
-  rPC++;
-  return v;
+template <class C>
+Z80_INLINE uint8_t ARG(C& c) {
+  return c.arg();
 }
-Z80_INLINE uint16_t ARG16() {
-  uint16_t lo = ARG();
-  uint16_t hi = ARG();
+template <class C>
+Z80_INLINE uint16_t ARG16(C& c) {
+  uint16_t lo = ARG(c);
+  uint16_t hi = ARG(c);
   return static_cast<uint16_t>(lo | (hi << 8));
 }
-Z80_INLINE void PUSH(uint16_t v) {
+template <class C>
+Z80_INLINE void PUSH(C& c, uint16_t v) {
   rSP -= 2;
-  WM(rSP, static_cast<uint8_t>(v));
-  WM((rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
+  WM(c, rSP, static_cast<uint8_t>(v));
+  WM(c, (rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
-Z80_INLINE uint16_t POP() {
-  uint16_t lo = RM(rSP);
-  uint16_t hi = RM((rSP + 1) & 0xffff);
+template <class C>
+Z80_INLINE uint16_t POP(C& c) {
+  uint16_t lo = RM(c, rSP);
+  uint16_t hi = RM(c, (rSP + 1) & 0xffff);
   rSP += 2;
   return static_cast<uint16_t>(lo | (hi << 8));
 }
-Z80_INLINE void change_pc() { memory_change_pc_d8_a16(rPC); }
+// A new PC: the op-code base follows when the page's read entry is not the
+// one it was derived from.
+template <class C>
+Z80_INLINE void change_pc(C& c) {
+  if (memory_detail::pc_page_changed<8, 16>(c.pc)) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+}
 
 // ---------------------------------------------------------------------------
 // ALU
@@ -241,10 +384,11 @@ Z80_INLINE int chain_size() { return Z80.irq_max < Z80_MAXDAISY ? int{Z80.irq_ma
 static void take_interrupt() {
   if (!Z80.IFF1) return;
   if (Z80.irq_max > 0 && (Z80.request_irq < 0 || Z80.request_irq >= chain_size())) return;
-  Z80.prev_pc = 0xffffffff;
+  Record c;
+  c.ipc = 0xffffffff;
   if (Z80.HALT) {
     Z80.HALT = 0;
-    rPC++;
+    c.pc++;
   }
   int v;
   Z80.IFF1 = Z80.IFF2 = 0;
@@ -256,40 +400,41 @@ static void take_interrupt() {
     v = Z80.irq_callback ? Z80.irq_callback(0) : 0xff;
   }
   if (Z80.IM == 2) {
-    PUSH(rPC);
+    PUSH(c, c.pc);
     uint32_t addr = (static_cast<uint32_t>(Z80.I) << 8) | (v & 0xff);
-    rPC = RM16(addr);
+    c.pc = RM16(c, addr);
     Z80.extra_cycles += CYC(op, 0xcd);
   } else if (Z80.IM == 1) {
-    PUSH(rPC);
-    rPC = 0x38;
+    PUSH(c, c.pc);
+    c.pc = 0x38;
     Z80.extra_cycles += CYC(op, 0xff) + CYC(ex, 0xff);
   } else if ((v & 0xff0000) == 0xcd0000) {
-    PUSH(rPC);
-    rPC = static_cast<uint16_t>(v);
+    PUSH(c, c.pc);
+    c.pc = static_cast<uint16_t>(v);
     Z80.extra_cycles += CYC(op, 0xcd) + CYC(ex, 0xff);
   } else if ((v & 0xff0000) == 0xc30000) {
-    rPC = static_cast<uint16_t>(v);
+    c.pc = static_cast<uint16_t>(v);
     Z80.extra_cycles += CYC(op, 0xc3) + CYC(ex, 0xff);
   } else {
     unsigned rst = 0xc7 | (v & 0x38);
-    PUSH(rPC);
-    rPC = static_cast<uint16_t>(v & 0x38);
+    PUSH(c, c.pc);
+    c.pc = static_cast<uint16_t>(v & 0x38);
     Z80.extra_cycles += CYC(op, rst) + CYC(ex, rst);
   }
-  change_pc();
+  change_pc(c);
 }
 
 static void take_nmi() {
-  Z80.prev_pc = 0xffffffff;
+  Record c;
+  c.ipc = 0xffffffff;
   if (Z80.HALT) {
     Z80.HALT = 0;
-    rPC++;
+    c.pc++;
   }
   Z80.IFF1 = 0;
-  PUSH(rPC);
-  rPC = 0x66;
-  change_pc();
+  PUSH(c, c.pc);
+  c.pc = 0x66;
+  change_pc(c);
   Z80.extra_cycles += 11;
 }
 
@@ -299,13 +444,14 @@ static void take_nmi() {
 // After JR e / JP nn from the opcode byte at a: a jump to itself, or back to a
 // NOP/EI or an LD SP,nn right before it, eats the rest of the slice.
 static Z80_NOINLINE void jump_speedup(uint16_t a, unsigned op) {
-  int c = CYC(op, op);
-  uint16_t target = rPC;
+  Record c;
+  int k = CYC(op, op);
+  uint16_t target = c.pc;
   if (target == a) {
-    if (z80_icount > 0 && c > 0) {
-      int n = z80_icount / c;
-      Z80.R = static_cast<uint8_t>(Z80.R + n);
-      z80_icount -= n * c;
+    if (c.icount > 0 && k > 0) {
+      int n = c.icount / k;
+      c.r = static_cast<uint8_t>(c.r + n);
+      c.icount -= n * k;
     }
     return;
   }
@@ -320,28 +466,30 @@ static Z80_NOINLINE void jump_speedup(uint16_t a, unsigned op) {
   } else {
     return;
   }
-  int per = first + c;
-  int t = z80_icount - first;
+  int per = first + k;
+  int t = c.icount - first;
   if (t > 0 && per > 0) {
     int n = t / per;
-    Z80.R = static_cast<uint8_t>(Z80.R + 2 * n);
-    z80_icount -= n * per;
+    c.r = static_cast<uint8_t>(c.r + 2 * n);
+    c.icount -= n * per;
   }
 }
 
-Z80_INLINE void jump_check(uint16_t a, unsigned op) {
+template <class C>
+Z80_INLINE void jump_check(C& c, uint16_t a, unsigned op) {
   if (after_ei) return;
-  unsigned back = static_cast<uint16_t>(a - rPC);
-  if (back == 0 || back == 1 || back == 3) jump_speedup(a, op);
+  unsigned back = static_cast<uint16_t>(a - c.pc);
+  if (back == 0 || back == 1 || back == 3) outside(c, [a, op] { jump_speedup(a, op); });
 }
 
 // After DEC BC/DE/HL (P = 0, 1, 2): LD A,hi; OR lo (or LD A,lo; OR hi) and a
 // JR NZ / JP NZ back to the DEC run down the pair in one step.
 static Z80_NOINLINE void dec_loop_speedup(int p) {
+  Record c;
   uint16_t& pair = p == 0 ? rBC : p == 1 ? rDE : rHL;
   unsigned ld_hi = 0x78 + 2 * p, ld_lo = ld_hi + 1;  // LD A,B / LD A,C ...
   unsigned or_lo = 0xb1 + 2 * p, or_hi = or_lo - 1;  // OR C / OR B ...
-  uint16_t pc = rPC;
+  uint16_t pc = c.pc;
   uint8_t b0 = readop(pc), b1 = readop(pc + 1u);
   if (!((b0 == ld_hi && b1 == or_lo) || (b0 == ld_lo && b1 == or_hi))) return;
   int k = CYC(op, ld_hi) + CYC(op, or_lo);
@@ -354,116 +502,133 @@ static Z80_NOINLINE void dec_loop_speedup(int p) {
     return;
   }
   if (k > 0) {
-    int d = z80_icount - k;
+    int d = c.icount - k;
     if (d <= 0) return;
     int n = (d + k - 1) / k;
     if (n > pair) n = pair;
-    Z80.R = static_cast<uint8_t>(Z80.R + 4 * n);
-    z80_icount -= n * k;
+    c.r = static_cast<uint8_t>(c.r + 4 * n);
+    c.icount -= n * k;
     pair = static_cast<uint16_t>(pair - n);
-  } else if (z80_icount > k) {
+  } else if (c.icount > k) {
     pair = 0;  // a pass that costs nothing
   }
 }
 
-template <int P>
-Z80_INLINE void dec_pair() {
+template <int P, class C>
+Z80_INLINE void dec_pair(C& c) {
   uint16_t& pair = r16<P>();
   pair--;
-  if (pair > 1 && rPC <= 0xfffb && !after_ei) dec_loop_speedup(P);
+  if (pair > 1 && c.pc <= 0xfffb && !after_ei) outside(c, [] { dec_loop_speedup(P); });
 }
 
 // ---------------------------------------------------------------------------
 // Unprefixed instructions
 
-static void op_ei();
+// What a HALT eats and the interface's burn: whole 4-T-state steps, one R
+// step each.
+template <class C>
+Z80_INLINE void burn(C& c, int cycles) {
+  if (cycles > 0) {
+    int n = (cycles + 3) / 4;
+    c.r = static_cast<uint8_t>(c.r + n);
+    c.icount -= 4 * n;
+  }
+}
 
-template <unsigned OP>
-Z80_INLINE void main_op() {
+static void op_ei();
+template <class C>
+Z80_INLINE void prefixed_cb(C& c, unsigned op);
+template <bool IY, class C>
+Z80_INLINE void prefixed_xy(C& c, unsigned op);
+template <class C>
+Z80_INLINE void prefixed_ed(C& c, unsigned op);
+
+template <unsigned OP, class C>
+Z80_INLINE void main_op(C& c) {
   constexpr int y = (OP >> 3) & 7, z = OP & 7, p = (OP >> 4) & 3;
   if constexpr (OP >= 0x40 && OP < 0x80) {
     if constexpr (OP == 0x76) {  // HALT
-      rPC--;
+      c.pc--;
       Z80.HALT = 1;
-      if (!after_ei) z80_burn(z80_icount);
+      if (!after_ei) burn(c, c.icount);
     } else if constexpr (y == 6) {
-      WM(rHL, r8<z>());
+      WM(c, rHL, r8<z>());
     } else if constexpr (z == 6) {
-      r8<y>() = RM(rHL);
+      r8<y>() = RM(c, rHL);
     } else if constexpr (y != z) {
       r8<y>() = r8<z>();
     }
   } else if constexpr (OP >= 0x80 && OP < 0xc0) {
-    if constexpr (z == 6) alu<y>(RM(rHL));
+    if constexpr (z == 6) alu<y>(RM(c, rHL));
     else alu<y>(r8<z>());
   } else if constexpr (OP < 0x40) {
     if constexpr (z == 1) {
       if constexpr (OP & 8) rHL = add16(rHL, r16<p>());
-      else r16<p>() = ARG16();
+      else r16<p>() = ARG16(c);
     } else if constexpr (z == 3) {
       if constexpr (OP & 8) {
         if constexpr (p == 3) rSP--;
-        else dec_pair<p>();
+        else dec_pair<p>(c);
       } else {
         r16<p>()++;
       }
     } else if constexpr (z == 4 || z == 5) {
       if constexpr (y == 6) {
-        uint8_t v = RM(rHL);
-        WM(rHL, z == 4 ? inc8(v) : dec8(v));
+        uint8_t v = RM(c, rHL);
+        WM(c, rHL, z == 4 ? inc8(v) : dec8(v));
       } else {
         r8<y>() = z == 4 ? inc8(r8<y>()) : dec8(r8<y>());
       }
     } else if constexpr (z == 6) {
       if constexpr (y == 6) {
-        uint8_t n = ARG();
-        WM(rHL, n);
+        uint8_t n = ARG(c);
+        WM(c, rHL, n);
       } else {
-        r8<y>() = ARG();
+        r8<y>() = ARG(c);
       }
     } else if constexpr (OP == 0x00) {
     } else if constexpr (OP == 0x08) {
       std::swap(Z80.AF.d, Z80.AF2.d);
     } else if constexpr (OP == 0x10) {  // DJNZ
-      int8_t e = static_cast<int8_t>(ARG());
+      int8_t e = static_cast<int8_t>(ARG(c));
       if (--rB) {
-        rPC = static_cast<uint16_t>(rPC + e);
-        change_pc();
-        z80_icount -= CYC(ex, 0x10);
+        c.pc = static_cast<uint16_t>(c.pc + e);
+        change_pc(c);
+        c.icount -= CYC(ex, 0x10);
       }
     } else if constexpr (OP == 0x18) {  // JR e
-      int8_t e = static_cast<int8_t>(ARG());
-      uint16_t a = static_cast<uint16_t>(rPC - 2);
-      rPC = static_cast<uint16_t>(rPC + e);
-      change_pc();
-      jump_check(a, 0x18);
+      int8_t e = static_cast<int8_t>(ARG(c));
+      uint16_t a = static_cast<uint16_t>(c.pc - 2);
+      c.pc = static_cast<uint16_t>(c.pc + e);
+      change_pc(c);
+      jump_check(c, a, 0x18);
     } else if constexpr (z == 0) {  // JR cc,e
-      int8_t e = static_cast<int8_t>(ARG());
+      int8_t e = static_cast<int8_t>(ARG(c));
       if (cond<y - 4>()) {
-        rPC = static_cast<uint16_t>(rPC + e);
-        change_pc();
-        z80_icount -= CYC(ex, OP);
+        c.pc = static_cast<uint16_t>(c.pc + e);
+        change_pc(c);
+        c.icount -= CYC(ex, OP);
       }
     } else if constexpr (OP == 0x02) {
-      WM(rBC, rA);
+      WM(c, rBC, rA);
     } else if constexpr (OP == 0x0a) {
-      rA = RM(rBC);
+      rA = RM(c, rBC);
     } else if constexpr (OP == 0x12) {
-      WM(rDE, rA);
+      WM(c, rDE, rA);
     } else if constexpr (OP == 0x1a) {
-      rA = RM(rDE);
+      rA = RM(c, rDE);
     } else if constexpr (OP == 0x22) {
-      ea = ARG16();
-      WM16(ea, rHL);
+      ea = ARG16(c);
+      WM16(c, ea, rHL);
     } else if constexpr (OP == 0x2a) {
-      ea = ARG16();
-      rHL = RM16(ea);
+      ea = ARG16(c);
+      rHL = RM16(c, ea);
     } else if constexpr (OP == 0x32) {
-      ea = ARG16();
-      WM(ea, rA);
+      ea = ARG16(c);
+      WM(c, ea, rA);
     } else if constexpr (OP == 0x3a) {
-      ea = ARG16();
-      rA = RM(ea);
+      ea = ARG16(c);
+      rA = RM(c, ea);
     } else if constexpr (OP == 0x07) {  // RLCA
       rA = static_cast<uint8_t>((rA << 1) | (rA >> 7));
       rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (rA & (YF | XF | CF)));
@@ -492,124 +657,125 @@ Z80_INLINE void main_op() {
   } else {  // 0xc0-0xff
     if constexpr (z == 0) {  // RET cc
       if (cond<y>()) {
-        rPC = POP();
-        change_pc();
-        z80_icount -= CYC(ex, OP);
+        c.pc = POP(c);
+        change_pc(c);
+        c.icount -= CYC(ex, OP);
       }
     } else if constexpr (z == 1) {
-      if constexpr (OP == 0xc1) rBC = POP();
-      else if constexpr (OP == 0xd1) rDE = POP();
-      else if constexpr (OP == 0xe1) rHL = POP();
-      else if constexpr (OP == 0xf1) rAF = POP();
+      if constexpr (OP == 0xc1) rBC = POP(c);
+      else if constexpr (OP == 0xd1) rDE = POP(c);
+      else if constexpr (OP == 0xe1) rHL = POP(c);
+      else if constexpr (OP == 0xf1) rAF = POP(c);
       else if constexpr (OP == 0xc9) {
-        rPC = POP();
-        change_pc();
+        c.pc = POP(c);
+        change_pc(c);
       } else if constexpr (OP == 0xd9) {
         std::swap(Z80.BC.d, Z80.BC2.d);
         std::swap(Z80.DE.d, Z80.DE2.d);
         std::swap(Z80.HL.d, Z80.HL2.d);
       } else if constexpr (OP == 0xe9) {
-        rPC = rHL;
-        change_pc();
+        c.pc = rHL;
+        change_pc(c);
       } else {
         rSP = rHL;
       }
     } else if constexpr (z == 2) {  // JP cc,nn
-      uint16_t nn = ARG16();
+      uint16_t nn = ARG16(c);
       if (cond<y>()) {
-        rPC = nn;
-        change_pc();
-        z80_icount -= CYC(ex, OP);
+        c.pc = nn;
+        change_pc(c);
+        c.icount -= CYC(ex, OP);
       }
     } else if constexpr (OP == 0xc3) {  // JP nn
-      uint16_t nn = ARG16();
-      uint16_t a = static_cast<uint16_t>(rPC - 3);
-      rPC = nn;
-      change_pc();
-      jump_check(a, 0xc3);
+      uint16_t nn = ARG16(c);
+      uint16_t a = static_cast<uint16_t>(c.pc - 3);
+      c.pc = nn;
+      change_pc(c);
+      jump_check(c, a, 0xc3);
     } else if constexpr (OP == 0xcb) {
-      unsigned op2 = ROP();
-      z80_icount -= CYC(cb, op2);
-      z80_cb_table[op2]();
+      unsigned op2 = ROP(c);
+      c.icount -= CYC(cb, op2);
+      prefixed_cb(c, op2);
     } else if constexpr (OP == 0xd3) {
-      unsigned n = ARG();
-      OUT(n | (rA << 8), rA);
+      unsigned n = ARG(c);
+      write<MEMSPACE_PORT>(c, n | (rA << 8), rA);
     } else if constexpr (OP == 0xdb) {
-      unsigned n = ARG();
-      rA = IN(n | (rA << 8));
+      unsigned n = ARG(c);
+      rA = read<MEMSPACE_PORT>(c, n | (rA << 8));
     } else if constexpr (OP == 0xe3) {  // EX (SP),HL
-      uint16_t lo = RM(rSP);
-      uint16_t hi = RM((rSP + 1) & 0xffff);
-      WM(rSP, rL);
-      WM((rSP + 1) & 0xffff, rH);
+      uint16_t lo = RM(c, rSP);
+      uint16_t hi = RM(c, (rSP + 1) & 0xffff);
+      WM(c, rSP, rL);
+      WM(c, (rSP + 1) & 0xffff, rH);
       rHL = static_cast<uint16_t>(lo | (hi << 8));
     } else if constexpr (OP == 0xeb) {
       std::swap(Z80.DE.d, Z80.HL.d);
     } else if constexpr (OP == 0xf3) {
       Z80.IFF1 = Z80.IFF2 = 0;
     } else if constexpr (OP == 0xfb) {
-      op_ei();
+      outside(c, [] { op_ei(); });
     } else if constexpr (z == 4) {  // CALL cc,nn
-      ea = ARG16();
+      ea = ARG16(c);
       if (cond<y>()) {
-        PUSH(rPC);
-        rPC = static_cast<uint16_t>(ea);
-        change_pc();
-        z80_icount -= CYC(ex, OP);
+        PUSH(c, c.pc);
+        c.pc = static_cast<uint16_t>(ea);
+        change_pc(c);
+        c.icount -= CYC(ex, OP);
       }
     } else if constexpr (z == 5) {
-      if constexpr (OP == 0xc5) PUSH(rBC);
-      else if constexpr (OP == 0xd5) PUSH(rDE);
-      else if constexpr (OP == 0xe5) PUSH(rHL);
-      else if constexpr (OP == 0xf5) PUSH(rAF);
+      if constexpr (OP == 0xc5) PUSH(c, rBC);
+      else if constexpr (OP == 0xd5) PUSH(c, rDE);
+      else if constexpr (OP == 0xe5) PUSH(c, rHL);
+      else if constexpr (OP == 0xf5) PUSH(c, rAF);
       else if constexpr (OP == 0xcd) {
-        ea = ARG16();
-        PUSH(rPC);
-        rPC = static_cast<uint16_t>(ea);
-        change_pc();
+        ea = ARG16(c);
+        PUSH(c, c.pc);
+        c.pc = static_cast<uint16_t>(ea);
+        change_pc(c);
       } else if constexpr (OP == 0xdd) {
-        unsigned op2 = ROP();
-        z80_icount -= CYC(xy, op2);
-        z80_dd_table[op2]();
+        unsigned op2 = ROP(c);
+        c.icount -= CYC(xy, op2);
+        prefixed_xy<false>(c, op2);
       } else if constexpr (OP == 0xed) {
-        unsigned op2 = ROP();
-        z80_icount -= CYC(ed, op2);
-        z80_ed_table[op2]();
+        unsigned op2 = ROP(c);
+        c.icount -= CYC(ed, op2);
+        prefixed_ed(c, op2);
       } else {
-        unsigned op2 = ROP();
-        z80_icount -= CYC(xy, op2);
-        z80_fd_table[op2]();
+        unsigned op2 = ROP(c);
+        c.icount -= CYC(xy, op2);
+        prefixed_xy<true>(c, op2);
       }
     } else if constexpr (z == 6) {
-      alu<y>(ARG());
+      alu<y>(ARG(c));
     } else {  // RST
-      PUSH(rPC);
-      rPC = OP & 0x38;
-      change_pc();
+      PUSH(c, c.pc);
+      c.pc = OP & 0x38;
+      change_pc(c);
     }
   }
 }
 
 // EI: the instruction after it runs before any interrupt is looked at.
 static void op_ei() {
+  Record c;
   if (Z80.IFF1) {
     Z80.IFF2 = 1;
     return;
   }
   Z80.IFF1 = Z80.IFF2 = 1;
-  Z80.prev_pc = rPC;
-  Z80.R++;
-  while (readop(rPC) == 0xfb) {
-    z80_icount -= CYC(op, 0xfb);
-    Z80.prev_pc = rPC;
-    rPC++;
-    Z80.R++;
+  c.ipc = c.pc;
+  c.r++;
+  while (readop(c.pc) == 0xfb) {
+    c.icount -= CYC(op, 0xfb);
+    c.ipc = c.pc;
+    c.pc++;
+    c.r++;
   }
   bool pending = Z80.irq_state != 0 || Z80.request_irq >= 0;
   if (pending) after_ei = 1;
-  unsigned op = readop(rPC);
-  rPC++;
-  z80_icount -= CYC(op, op);
+  unsigned op = readop(c.pc);
+  c.pc++;
+  c.icount -= CYC(op, op);
   z80_op_table[op]();
   if (pending) {
     after_ei = 0;
@@ -620,11 +786,11 @@ static void op_ei() {
 // ---------------------------------------------------------------------------
 // CB instructions
 
-template <unsigned OP>
-Z80_INLINE void cb_op() {
+template <unsigned OP, class C>
+Z80_INLINE void cb_op(C& c) {
   constexpr int g = OP >> 6, y = (OP >> 3) & 7, z = OP & 7;
   uint8_t v;
-  if constexpr (z == 6) v = RM(rHL);
+  if constexpr (z == 6) v = RM(c, rHL);
   else v = r8<z>();
   if constexpr (g == 1) {
     rF = static_cast<uint8_t>((rF & CF) | HF | z80_flags_sz_bit[v & (1 << y)]);
@@ -633,7 +799,7 @@ Z80_INLINE void cb_op() {
     if constexpr (g == 0) r = rot<y>(v);
     else if constexpr (g == 2) r = static_cast<uint8_t>(v & ~(1 << y));
     else r = static_cast<uint8_t>(v | (1 << y));
-    if constexpr (z == 6) WM(rHL, r);
+    if constexpr (z == 6) WM(c, rHL, r);
     else r8<z>() = r;
   }
 }
@@ -642,7 +808,8 @@ Z80_INLINE void cb_op() {
 // DD / FD instructions
 
 static Z80_NOINLINE void xy_illegal(unsigned op) {
-  log_printf("Z80 #%d ill. opcode $%02x $%02x\n", cpu_getactivecpu(), readop(rPC - 1u), readop(rPC));
+  Record c;
+  log_printf("Z80 #%d ill. opcode $%02x $%02x\n", cpu_getactivecpu(), readop(c.pc - 1u), readop(c.pc));
   z80_op_table[op]();
 }
 
@@ -660,36 +827,36 @@ Z80_INLINE uint8_t& xr8() {
   else return r8<I>();
 }
 
-template <bool IY>
-Z80_INLINE void xy_ea() {
-  int8_t d = static_cast<int8_t>(ARG());
+template <bool IY, class C>
+Z80_INLINE void xy_ea(C& c) {
+  int8_t d = static_cast<int8_t>(ARG(c));
   ea = static_cast<uint16_t>(xreg<IY>().w.l + d);
 }
 
-template <unsigned OP, bool IY>
-Z80_INLINE void xy_op() {
+template <unsigned OP, bool IY, class C>
+Z80_INLINE void xy_op(C& c) {
   if constexpr (!z80tables::xy_defined(OP)) {
-    xy_illegal(OP);
+    outside(c, [] { xy_illegal(OP); });
   } else {
     constexpr int y = (OP >> 3) & 7, z = OP & 7;
     Z80Pair& X = xreg<IY>();
     // Every index form counts one more R step; LD IXH,IXH and LD IXL,IXL
     // do nothing at all.
-    if constexpr (IY || (OP != 0x64 && OP != 0x6d)) Z80.R++;
+    if constexpr (IY || (OP != 0x64 && OP != 0x6d)) c.r++;
     if constexpr (OP >= 0x40 && OP < 0x80) {
       if constexpr (y == 6) {
-        xy_ea<IY>();
-        WM(ea, r8<z>());
+        xy_ea<IY>(c);
+        WM(c, ea, r8<z>());
       } else if constexpr (z == 6) {
-        xy_ea<IY>();
-        r8<y>() = RM(ea);
+        xy_ea<IY>(c);
+        r8<y>() = RM(c, ea);
       } else if constexpr (y != z) {
         xr8<y, IY>() = xr8<z, IY>();
       }
     } else if constexpr (OP >= 0x80 && OP < 0xc0) {
       if constexpr (z == 6) {
-        xy_ea<IY>();
-        alu<y>(RM(ea));
+        xy_ea<IY>(c);
+        alu<y>(RM(c, ea));
       } else {
         alu<y>(xr8<z, IY>());
       }
@@ -697,45 +864,45 @@ Z80_INLINE void xy_op() {
     else if constexpr (OP == 0x19) X.w.l = add16(X.w.l, rDE);
     else if constexpr (OP == 0x29) X.w.l = add16(X.w.l, X.w.l);
     else if constexpr (OP == 0x39) X.w.l = add16(X.w.l, rSP);
-    else if constexpr (OP == 0x21) X.w.l = ARG16();
+    else if constexpr (OP == 0x21) X.w.l = ARG16(c);
     else if constexpr (OP == 0x22) {
-      ea = ARG16();
-      WM16(ea, X.w.l);
+      ea = ARG16(c);
+      WM16(c, ea, X.w.l);
     } else if constexpr (OP == 0x2a) {
-      ea = ARG16();
-      X.w.l = RM16(ea);
+      ea = ARG16(c);
+      X.w.l = RM16(c, ea);
     } else if constexpr (OP == 0x23) X.w.l++;
     else if constexpr (OP == 0x2b) X.w.l--;
     else if constexpr (OP == 0x24) X.b.h = inc8(X.b.h);
     else if constexpr (OP == 0x2c) X.b.l = inc8(X.b.l);
     else if constexpr (OP == 0x25) X.b.h = dec8(X.b.h);
     else if constexpr (OP == 0x2d) X.b.l = dec8(X.b.l);
-    else if constexpr (OP == 0x26) X.b.h = ARG();
-    else if constexpr (OP == 0x2e) X.b.l = ARG();
+    else if constexpr (OP == 0x26) X.b.h = ARG(c);
+    else if constexpr (OP == 0x2e) X.b.l = ARG(c);
     else if constexpr (OP == 0x34 || OP == 0x35) {
-      xy_ea<IY>();
-      uint8_t v = RM(ea);
-      WM(ea, OP == 0x34 ? inc8(v) : dec8(v));
+      xy_ea<IY>(c);
+      uint8_t v = RM(c, ea);
+      WM(c, ea, OP == 0x34 ? inc8(v) : dec8(v));
     } else if constexpr (OP == 0x36) {
-      xy_ea<IY>();
-      uint8_t n = ARG();
-      WM(ea, n);
+      xy_ea<IY>(c);
+      uint8_t n = ARG(c);
+      WM(c, ea, n);
     } else if constexpr (OP == 0xcb) {
-      xy_ea<IY>();
-      unsigned op = ARG();
-      z80_icount -= CYC(xycb, op);
-      z80_ddfdcb_table[op]();
-    } else if constexpr (OP == 0xe1) X.w.l = POP();
+      xy_ea<IY>(c);
+      unsigned op = ARG(c);
+      c.icount -= CYC(xycb, op);
+      outside(c, [op] { z80_ddfdcb_table[op](); });
+    } else if constexpr (OP == 0xe1) X.w.l = POP(c);
     else if constexpr (OP == 0xe3) {
-      uint32_t lo = RM(rSP);
-      uint32_t hi = RM((rSP + 1) & 0xffff);
-      WM(rSP, X.b.l);
-      WM((rSP + 1) & 0xffff, X.b.h);
+      uint32_t lo = RM(c, rSP);
+      uint32_t hi = RM(c, (rSP + 1) & 0xffff);
+      WM(c, rSP, X.b.l);
+      WM(c, (rSP + 1) & 0xffff, X.b.h);
       X.d = lo | (hi << 8);
-    } else if constexpr (OP == 0xe5) PUSH(X.w.l);
+    } else if constexpr (OP == 0xe5) PUSH(c, X.w.l);
     else if constexpr (OP == 0xe9) {
-      rPC = X.w.l;
-      change_pc();
+      c.pc = X.w.l;
+      change_pc(c);
     } else if constexpr (OP == 0xf9) rSP = X.w.l;
   }
 }
@@ -743,10 +910,10 @@ Z80_INLINE void xy_op() {
 // ---------------------------------------------------------------------------
 // DDCB / FDCB instructions (operand at ea)
 
-template <unsigned OP>
-Z80_INLINE void xycb_op() {
+template <unsigned OP, class C>
+Z80_INLINE void xycb_op(C& c) {
   constexpr int g = OP >> 6, y = (OP >> 3) & 7, z = OP & 7;
-  uint8_t v = RM(ea);
+  uint8_t v = RM(c, ea);
   if constexpr (g == 1) {
     rF = static_cast<uint8_t>((rF & CF) | HF | (z80_flags_sz_bit[v & (1 << y)] & ~(YF | XF)) | ((ea >> 8) & (YF | XF)));
   } else {
@@ -755,7 +922,7 @@ Z80_INLINE void xycb_op() {
     else if constexpr (g == 2) r = static_cast<uint8_t>(v & ~(1 << y));
     else r = static_cast<uint8_t>(v | (1 << y));
     if constexpr (z != 6) r8<z>() = r;
-    WM(ea, r);
+    WM(c, ea, r);
   }
 }
 
@@ -763,12 +930,14 @@ Z80_INLINE void xycb_op() {
 // ED instructions
 
 static Z80_NOINLINE void ed_illegal() {
-  log_printf("Z80 #%d ill. opcode $ed $%02x\n", cpu_getactivecpu(), readop(rPC - 1u));
+  Record c;
+  log_printf("Z80 #%d ill. opcode $ed $%02x\n", cpu_getactivecpu(), readop(c.pc - 1u));
 }
 
 static Z80_NOINLINE void op_retn() {
-  rPC = POP();
-  change_pc();
+  Record c;
+  c.pc = POP(c);
+  change_pc(c);
   if (!Z80.IFF1 && Z80.IFF2) {
     Z80.IFF1 = 1;
     if (Z80.irq_state != 0 || Z80.request_irq >= 0) take_interrupt();
@@ -778,25 +947,26 @@ static Z80_NOINLINE void op_retn() {
 }
 
 static Z80_NOINLINE void op_reti() {
+  Record c;
   int d = Z80.service_irq;
-  rPC = POP();
-  change_pc();
+  c.pc = POP(c);
+  change_pc(c);
   if (d >= 0 && d < chain_size() && Z80.daisy[d].reti) Z80.daisy[d].reti(Z80.daisy[d].param);
 }
 
 // Block instructions: D = +1 or -1, REP = the repeating form.
 // The repeating forms go round again: PC back to the instruction and the
 // extra cycles of a repeat.
-template <unsigned OP>
-Z80_INLINE void block_repeat() {
-  rPC -= 2;
-  z80_icount -= CYC(ex, OP);
+template <unsigned OP, class C>
+Z80_INLINE void block_repeat(C& c) {
+  c.pc -= 2;
+  c.icount -= CYC(ex, OP);
 }
 
-template <int D, bool REP, unsigned OP>
-Z80_INLINE void block_ld() {
-  uint8_t v = RM(rHL);
-  WM(rDE, v);
+template <int D, bool REP, unsigned OP, class C>
+Z80_INLINE void block_ld(C& c) {
+  uint8_t v = RM(c, rHL);
+  WM(c, rDE, v);
   unsigned n = rA + v;
   rF = static_cast<uint8_t>((rF & (SF | ZF | CF)) | ((n & 0x02) << 4) | (n & XF));
   rHL = static_cast<uint16_t>(rHL + D);
@@ -804,13 +974,13 @@ Z80_INLINE void block_ld() {
   rBC--;
   if (rBC) {
     rF |= VF;
-    if constexpr (REP) block_repeat<OP>();
+    if constexpr (REP) block_repeat<OP>(c);
   }
 }
 
-template <int D, bool REP, unsigned OP>
-Z80_INLINE void block_cp() {
-  uint8_t v = RM(rHL);
+template <int D, bool REP, unsigned OP, class C>
+Z80_INLINE void block_cp(C& c) {
+  uint8_t v = RM(c, rHL);
   unsigned r = (rA - v) & 0xff;
   rHL = static_cast<uint16_t>(rHL + D);
   rBC--;
@@ -820,15 +990,15 @@ Z80_INLINE void block_cp() {
   if (rBC) {
     rF |= VF;
     if constexpr (REP) {
-      if (!(rF & ZF)) block_repeat<OP>();
+      if (!(rF & ZF)) block_repeat<OP>(c);
     }
   }
 }
 
 // INI/IND/OUTI/OUTD and their repeats, after the byte v moved and B counted
 // down: HL steps, the flags, and the repeat while B is not zero.
-template <int D, bool REP, unsigned OP>
-Z80_INLINE void block_io_end(uint8_t v) {
+template <int D, bool REP, unsigned OP, class C>
+Z80_INLINE void block_io_end(C& c, uint8_t v) {
   rHL = static_cast<uint16_t>(rHL + D);
   rF = z80_flags_sz[rB];
   if (v & 0x80) rF |= NF;
@@ -838,79 +1008,79 @@ Z80_INLINE void block_io_end(uint8_t v) {
   unsigned p = t[(rC & 3) * 4 + (v & 3)] ^ z80tables::block_io_pv_b[rB] ^ (rC >> 2) ^ (v >> 2);
   if (p & 1) rF |= VF;
   if constexpr (REP) {
-    if (rB) block_repeat<OP>();
+    if (rB) block_repeat<OP>(c);
   }
 }
 
-template <int D, bool REP, unsigned OP>
-Z80_INLINE void block_in() {
-  uint8_t v = IN(rBC);
+template <int D, bool REP, unsigned OP, class C>
+Z80_INLINE void block_in(C& c) {
+  uint8_t v = read<MEMSPACE_PORT>(c, rBC);
   rB--;
-  WM(rHL, v);
-  block_io_end<D, REP, OP>(v);
+  WM(c, rHL, v);
+  block_io_end<D, REP, OP>(c, v);
 }
 
-template <int D, bool REP, unsigned OP>
-Z80_INLINE void block_out() {
-  uint8_t v = RM(rHL);
+template <int D, bool REP, unsigned OP, class C>
+Z80_INLINE void block_out(C& c) {
+  uint8_t v = RM(c, rHL);
   rB--;
-  OUT(rBC, v);
-  block_io_end<D, REP, OP>(v);
+  write<MEMSPACE_PORT>(c, rBC, v);
+  block_io_end<D, REP, OP>(c, v);
 }
 
-template <unsigned OP>
-Z80_INLINE void ed_op() {
+template <unsigned OP, class C>
+Z80_INLINE void ed_op(C& c) {
   if constexpr (!z80tables::ed_defined(OP)) {
-    ed_illegal();
+    outside(c, [] { ed_illegal(); });
   } else if constexpr (OP >= 0xa0) {
     constexpr int D = (OP & 8) ? -1 : 1;
     constexpr bool REP = (OP & 0x10) != 0;
-    if constexpr ((OP & 3) == 0) block_ld<D, REP, OP>();
-    else if constexpr ((OP & 3) == 1) block_cp<D, REP, OP>();
-    else if constexpr ((OP & 3) == 2) block_in<D, REP, OP>();
-    else block_out<D, REP, OP>();
+    if constexpr ((OP & 3) == 0) block_ld<D, REP, OP>(c);
+    else if constexpr ((OP & 3) == 1) block_cp<D, REP, OP>(c);
+    else if constexpr ((OP & 3) == 2) block_in<D, REP, OP>(c);
+    else block_out<D, REP, OP>(c);
   } else {
     constexpr int y = (OP >> 3) & 7, p = (OP >> 4) & 3;
     constexpr int z = OP & 7;
     if constexpr (z == 0) {  // IN r,(C)
-      uint8_t v = IN(rBC);
+      uint8_t v = read<MEMSPACE_PORT>(c, rBC);
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[v]);
       if constexpr (y != 6) r8<y>() = v;
     } else if constexpr (z == 1) {  // OUT (C),r
-      if constexpr (y == 6) OUT(rBC, 0);
-      else OUT(rBC, r8<y>());
+      if constexpr (y == 6) write<MEMSPACE_PORT>(c, rBC, 0);
+      else write<MEMSPACE_PORT>(c, rBC, r8<y>());
     } else if constexpr (z == 2) {
       if constexpr (OP & 8) adc16(r16<p>());
       else sbc16(r16<p>());
     } else if constexpr (z == 3) {
-      ea = ARG16();
-      if constexpr (OP & 8) r16<p>() = RM16(ea);
-      else WM16(ea, r16<p>());
+      ea = ARG16(c);
+      if constexpr (OP & 8) r16<p>() = RM16(c, ea);
+      else WM16(c, ea, r16<p>());
     } else if constexpr (z == 4) {  // NEG
       uint8_t v = rA;
       rA = 0;
       alu<2>(v);
     } else if constexpr (z == 5) {
-      if constexpr (OP & 8) op_reti();
-      else op_retn();
+      if constexpr (OP & 8) outside(c, [] { op_reti(); });
+      else outside(c, [] { op_retn(); });
     } else if constexpr (z == 6) {
       Z80.IM = (y & 3) == 2 ? 1 : (y & 3) == 3 ? 2 : 0;
     } else if constexpr (OP == 0x47) {
       Z80.I = rA;
     } else if constexpr (OP == 0x4f) {
-      Z80.R = rA;
+      c.r = rA;
       Z80.R2 = rA & 0x80;
     } else if constexpr (OP == 0x57 || OP == 0x5f) {
-      rA = OP == 0x57 ? Z80.I : static_cast<uint8_t>((Z80.R & 0x7f) | Z80.R2);
+      rA = OP == 0x57 ? Z80.I : static_cast<uint8_t>((c.r & 0x7f) | Z80.R2);
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_sz[rA] | (Z80.IFF2 << 2));
     } else if constexpr (OP == 0x67) {  // RRD
-      uint8_t m = RM(rHL);
-      WM(rHL, static_cast<uint8_t>((m >> 4) | (rA << 4)));
+      uint8_t m = RM(c, rHL);
+      WM(c, rHL, static_cast<uint8_t>((m >> 4) | (rA << 4)));
       rA = static_cast<uint8_t>((rA & 0xf0) | (m & 0x0f));
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[rA]);
     } else if constexpr (OP == 0x6f) {  // RLD
-      uint8_t m = RM(rHL);
-      WM(rHL, static_cast<uint8_t>((m << 4) | (rA & 0x0f)));
+      uint8_t m = RM(c, rHL);
+      WM(c, rHL, static_cast<uint8_t>((m << 4) | (rA & 0x0f)));
       rA = static_cast<uint8_t>((rA & 0xf0) | (m >> 4));
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_szp[rA]);
     }
@@ -921,12 +1091,12 @@ Z80_INLINE void ed_op() {
 // Handler tables
 
 namespace {
-template <unsigned N> struct OpW { static void run() { main_op<N>(); } };
-template <unsigned N> struct CbW { static void run() { cb_op<N>(); } };
-template <unsigned N> struct DdW { static void run() { xy_op<N, false>(); } };
-template <unsigned N> struct FdW { static void run() { xy_op<N, true>(); } };
-template <unsigned N> struct EdW { static void run() { ed_op<N>(); } };
-template <unsigned N> struct XycbW { static void run() { xycb_op<N>(); } };
+template <unsigned N> struct OpW { static void run() { Record c; main_op<N>(c); } };
+template <unsigned N> struct CbW { static void run() { Record c; cb_op<N>(c); } };
+template <unsigned N> struct DdW { static void run() { Record c; xy_op<N, false>(c); } };
+template <unsigned N> struct FdW { static void run() { Record c; xy_op<N, true>(c); } };
+template <unsigned N> struct EdW { static void run() { Record c; ed_op<N>(c); } };
+template <unsigned N> struct XycbW { static void run() { Record c; xycb_op<N>(c); } };
 
 template <template <unsigned> class W, size_t... I>
 constexpr std::array<Z80Handler, 256> make_table(std::index_sequence<I...>) {
@@ -942,47 +1112,121 @@ const std::array<Z80Handler, 256> z80_ed_table = make_table<EdW>(std::make_index
 const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make_index_sequence<256>());
 
 // ---------------------------------------------------------------------------
+// Dispatch
+
+// F(n) for every opcode n.
+#define Z80_EACH4(F, n) F(n) F(n + 1) F(n + 2) F(n + 3)
+#define Z80_EACH16(F, n) Z80_EACH4(F, n) Z80_EACH4(F, n + 4) Z80_EACH4(F, n + 8) Z80_EACH4(F, n + 12)
+#define Z80_EACH64(F, n) Z80_EACH16(F, n) Z80_EACH16(F, n + 16) Z80_EACH16(F, n + 32) Z80_EACH16(F, n + 48)
+#define Z80_EACH(F) Z80_EACH64(F, 0x00) Z80_EACH64(F, 0x40) Z80_EACH64(F, 0x80) Z80_EACH64(F, 0xc0)
+
+// The prefix levels after their second opcode byte: in the run loop a switch
+// in place (the loop's registers stay where they are), elsewhere the
+// tables. The undefined index and ED forms share one exit.
+template <class C>
+Z80_INLINE void prefixed_cb(C& c, unsigned op) {
+  if constexpr (C::loop) {
+    switch (op) {
+#define Z80_CB(n) \
+  case (n): cb_op<(n)>(c); break;
+      Z80_EACH(Z80_CB)
+#undef Z80_CB
+      default: __builtin_unreachable();
+    }
+  } else {
+    z80_cb_table[op]();
+  }
+}
+
+// The case of opcode n on a level with undefined forms: a defined one runs
+// and returns, an undefined one breaks out to the level's exit.
+#define Z80_DEFINED_CASE(n, defined, form) \
+  case (n):                                \
+    if constexpr (defined(n)) {            \
+      form;                                \
+      return;                              \
+    } else {                               \
+      break;                               \
+    }
+
+template <bool IY, class C>
+Z80_INLINE void prefixed_xy(C& c, unsigned op) {
+  if constexpr (C::loop) {
+    switch (op) {
+#define Z80_XY(n) Z80_DEFINED_CASE(n, z80tables::xy_defined, (xy_op<(n), IY>(c)))
+      Z80_EACH(Z80_XY)
+#undef Z80_XY
+      default: __builtin_unreachable();
+    }
+    outside(c, [op] { xy_illegal(op); });
+  } else {
+    (IY ? z80_fd_table : z80_dd_table)[op]();
+  }
+}
+
+template <class C>
+Z80_INLINE void prefixed_ed(C& c, unsigned op) {
+  if constexpr (C::loop) {
+    switch (op) {
+#define Z80_ED(n) Z80_DEFINED_CASE(n, z80tables::ed_defined, ed_op<(n)>(c))
+      Z80_EACH(Z80_ED)
+#undef Z80_ED
+      default: __builtin_unreachable();
+    }
+    outside(c, [] { ed_illegal(); });
+  } else {
+    z80_ed_table[op]();
+  }
+}
+#undef Z80_DEFINED_CASE
+
+// ---------------------------------------------------------------------------
 // Execution
 
-// Flattened: the unprefixed cases and the fetch, memory and flag helpers they
-// use all fold into the one loop.
+// One instruction on the record, for a PC at the edge of the op-code window
+// or outside it.
+static Z80_NOINLINE void step() {
+  Record c;
+  c.ipc = c.pc;
+  unsigned op = c.rop();
+  c.icount -= c.cycles(op);
+  z80_op_table[op]();
+}
+
+// Flattened: the cases of every level but the index bit operations, and the
+// fetch, memory and flag helpers they use, all fold into the one loop.
 __attribute__((flatten)) static int run(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
-  while (z80_icount > 0) {
-    Z80.prev_pc = rPC;
-    unsigned op = ROP();
-    z80_icount -= CYC(op, op);
+  Loop c;
+  c.in();
+  while (c.icount > 0) {
+    Z80.prev_pc = c.pc;
+    if (!c.inside()) [[unlikely]] {
+      outside(c, step);
+      continue;
+    }
+    unsigned op = c.rop();
+    c.icount -= c.cycles(op);
     switch (op) {
-#define Z80_CASE(n) case (n): main_op<(n)>(); break;
-#define Z80_CASE4(n) Z80_CASE(n) Z80_CASE(n + 1) Z80_CASE(n + 2) Z80_CASE(n + 3)
-#define Z80_CASE16(n) Z80_CASE4(n) Z80_CASE4(n + 4) Z80_CASE4(n + 8) Z80_CASE4(n + 12)
-#define Z80_CASE64(n) Z80_CASE16(n) Z80_CASE16(n + 16) Z80_CASE16(n + 32) Z80_CASE16(n + 48)
-      Z80_CASE64(0x00)
-      Z80_CASE64(0x40)
-      Z80_CASE64(0x80)
-      Z80_CASE64(0xc0)
-#undef Z80_CASE64
-#undef Z80_CASE16
-#undef Z80_CASE4
-#undef Z80_CASE
+#define Z80_MAIN(n) \
+  case (n): main_op<(n)>(c); break;
+      Z80_EACH(Z80_MAIN)
+#undef Z80_MAIN
       default: __builtin_unreachable();
     }
   }
+  c.out();
   z80_icount -= Z80.extra_cycles;
   int ran = cycles - z80_icount;
   Z80.extra_cycles = 0;
   return ran;
 }
 
-Z80_INLINE void burn(int cycles) {
-  if (cycles > 0) {
-    int n = (cycles + 3) / 4;
-    Z80.R = static_cast<uint8_t>(Z80.R + n);
-    z80_icount -= 4 * n;
-  }
+void z80_burn(int cycles) {
+  Record c;
+  burn(c, cycles);
 }
-void z80_burn(int cycles) { burn(cycles); }
 
 // A halted CPU fetches its HALT again and burns the rest of the slice: the
 // loop's own steps for that instruction, without the loop's set-up.
@@ -1022,6 +1266,28 @@ static void build_flag_tables() {
   }
 }
 
+// A state file's registers by the chip's rules: interrupt mode 0-2 (any
+// other is taken as 0), R's bit 7 alone in R2, the flip-flops and the HALT
+// state on or off, the daisy chain as this CPU was set up with (a file
+// does not change which devices are wired to it) and its request and
+// service numbers inside that chain or none.
+static void z80_post_load() {
+  if (Z80.IM > 2) Z80.IM = 0;
+  Z80.R2 &= 0x80;
+  Z80.IFF1 = Z80.IFF1 ? 1 : 0;
+  Z80.IFF2 = Z80.IFF2 ? 1 : 0;
+  Z80.HALT = Z80.HALT ? 1 : 0;
+  uint8_t wired = 0;
+  while (wired < Z80_MAXDAISY) {
+    const Z80DaisyDevice& d = Z80.daisy[wired];
+    if (!d.reset && !d.interrupt_entry && !d.reti) break;
+    wired++;
+  }
+  Z80.irq_max = wired;
+  for (int8_t* device : {&Z80.request_irq, &Z80.service_irq})
+    if (*device < -1 || *device >= wired) *device = -1;
+}
+
 void z80_init() {
   build_flag_tables();
   int cpu = cpu_getactivecpu();
@@ -1042,6 +1308,7 @@ void z80_init() {
   state_save_add_u8("z80", cpu, "int_state", Z80.int_state, 4);
   state_save_add_u8("z80", cpu, "nmi_state", &Z80.nmi_state, 1);
   state_save_add_u8("z80", cpu, "irq_state", &Z80.irq_state, 1);
+  state_save_add_postload(z80_post_load);
 }
 
 void z80_reset(void* param) {
@@ -1059,7 +1326,8 @@ void z80_reset(void* param) {
       chain++;
     }
   }
-  change_pc();
+  Record c;
+  change_pc(c);
 }
 
 void z80_exit() {}
@@ -1071,7 +1339,8 @@ uint32_t z80_get_context(void* dst) {
 
 void z80_set_context(void* src) {
   if (src) std::memcpy(&Z80, src, sizeof(Z80));
-  change_pc();
+  Record c;
+  change_pc(c);
 }
 
 const void* z80_get_cycle_table(int which) {
@@ -1158,8 +1427,9 @@ uint32_t z80_get_reg(int regnum) {
       if (regnum <= REG_SP_CONTENTS) {
         unsigned offset = rSP + 2u * static_cast<unsigned>(REG_SP_CONTENTS - regnum);
         if (offset > 0xfffe) return 0;
-        uint32_t lo = RM(offset);
-        uint32_t hi = RM(offset + 1);
+        Record c;
+        uint32_t lo = RM(c, offset);
+        uint32_t hi = RM(c, offset + 1);
         return lo | (hi << 8);
       }
       return 0;
@@ -1167,6 +1437,7 @@ uint32_t z80_get_reg(int regnum) {
 }
 
 void z80_set_reg(int regnum, uint32_t value) {
+  Record rec;
   uint16_t w = static_cast<uint16_t>(value);
   uint8_t b = static_cast<uint8_t>(value);
   switch (regnum) {
@@ -1194,15 +1465,15 @@ void z80_set_reg(int regnum, uint32_t value) {
     case REG_PREVIOUSPC: break;
     case REG_PC:
       rPC = w;
-      change_pc();
+      change_pc(rec);
       break;
     case REG_SP: rSP = w; break;
     default:
       if (regnum <= REG_SP_CONTENTS) {
         unsigned offset = rSP + 2u * static_cast<unsigned>(REG_SP_CONTENTS - regnum);
         if (offset > 0xfffe) return;
-        WM(offset, b);
-        WM(offset + 1, static_cast<uint8_t>(value >> 8));
+        WM(rec, offset, b);
+        WM(rec, offset + 1, static_cast<uint8_t>(value >> 8));
       }
       break;
   }

@@ -28,6 +28,7 @@ union Z80Pair {
 
 // The live register record; the context calls copy it whole.
 struct Z80State {
+  IrqCallback irq_callback;  // (first: no word the loop stores sits at the start)
   uint32_t prev_pc;  // instruction now executing; 0xffffffff after an interrupt
   Z80Pair PC, SP;
   Z80Pair AF, BC, DE, HL, IX, IY;
@@ -45,7 +46,6 @@ struct Z80State {
   uint8_t irq_state;
   uint8_t int_state[4];  // per device: bit 0 requesting, bit 1 in service
   Z80DaisyDevice daisy[4];
-  IrqCallback irq_callback;
   int32_t extra_cycles;  // charged by interrupt acceptance, not yet taken
 };
 
