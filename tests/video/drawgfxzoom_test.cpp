@@ -461,35 +461,31 @@ TEST_F(ZoomTest, EightAndThirtyTwoBitPicturesEqualTheSixteenBitOneInColours) {
 // (the colour table here ends with the last colour drawn).
 TEST_F(ZoomTest, ABlendedPenBeyondTheSetReadsNoColour) {
   alpha_enabled = 1;
-  Elements el(7, 6, true, false, 3);
-  shape(el);
-  std::vector<uint32_t> table(static_cast<size_t>(kColours) * el.set.granularity);
-  for (size_t i = 0; i < table.size(); i++) table[i] = pen_of(32, static_cast<int>(i));
-  el.set.colortable = table.data();
-  Bitmap* bm = make_bitmap(16, 16, 32);
-  Bitmap* ref = make_bitmap(16, 16, 32);
   const ClipRect clip{0, 15, 0, 15};
-  drawgfxzoom(bm, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_ALPHA_ONE_PEN, 0xf003, 0x18000, 0x20000);
-  drawgfxzoom(ref, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3, 0x18000, 0x20000);
-  EXPECT_TRUE(same_storage(bm, ref));
-  EXPECT_NE(read(bm, 2, 3), 0u);
-  // The same at 1:1 through the plain element movers (which refuse mode 11
-  // on packed sets), with the pen beyond the 48 pens of a byte set.
-  Elements flat(7, 6, false, false, 3);
-  shape(flat);
-  std::vector<uint32_t> flat_table(static_cast<size_t>(kColours) * flat.set.granularity);
-  for (size_t i = 0; i < flat_table.size(); i++) flat_table[i] = pen_of(32, static_cast<int>(i));
-  flat.set.colortable = flat_table.data();
-  Bitmap* plain = make_bitmap(16, 16, 32);
-  Bitmap* plain_ref = make_bitmap(16, 16, 32);
-  drawgfx(plain, &flat.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_ALPHA_ONE_PEN, 0xf003);
-  drawgfx(plain_ref, &flat.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3);
-  EXPECT_TRUE(same_storage(plain, plain_ref));
-  EXPECT_NE(read(plain, 2, 3), 0u);
-  free_bitmap(plain_ref);
-  free_bitmap(plain);
-  free_bitmap(ref);
-  free_bitmap(bm);
+  // Zoomed, on a packed set; then at 1:1 through the plain element movers
+  // (which refuse mode 11 on packed sets), with the pen beyond the 48 pens
+  // of a byte set.
+  for (const bool zoomed : {true, false}) {
+    SCOPED_TRACE(zoomed ? "zoomed" : "1:1");
+    Elements el(7, 6, zoomed, false, 3);
+    shape(el);
+    std::vector<uint32_t> table(static_cast<size_t>(kColours) * el.set.granularity);
+    for (size_t i = 0; i < table.size(); i++) table[i] = pen_of(32, static_cast<int>(i));
+    el.set.colortable = table.data();
+    Bitmap* bm = make_bitmap(16, 16, 32);
+    Bitmap* ref = make_bitmap(16, 16, 32);
+    if (zoomed) {
+      drawgfxzoom(bm, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_ALPHA_ONE_PEN, 0xf003, 0x18000, 0x20000);
+      drawgfxzoom(ref, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3, 0x18000, 0x20000);
+    } else {
+      drawgfx(bm, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_ALPHA_ONE_PEN, 0xf003);
+      drawgfx(ref, &el.set, 1, kColours - 1, 0, 0, 1, 2, &clip, PEN_MODE_TRANSPARENT_PEN, 3);
+    }
+    EXPECT_TRUE(same_storage(bm, ref));
+    EXPECT_NE(read(bm, 2, 3), 0u);
+    free_bitmap(ref);
+    free_bitmap(bm);
+  }
 }
 
 }  // namespace
