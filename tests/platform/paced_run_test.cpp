@@ -195,9 +195,11 @@ std::unique_ptr<WindowRun> game_run(const std::string& asoundrc, const std::vect
 }
 
 // The sanitizer's checks make the work of a frame (not the waits) about
-// twice as dear.
+// twice as dear, and unoptimised code (-O0) dearer still.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kWorkCost = 2.5;
+#elif !defined(__OPTIMIZE__)
+constexpr double kWorkCost = 4.0;
 #else
 constexpr double kWorkCost = 1.0;
 #endif
