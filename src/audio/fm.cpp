@@ -155,8 +155,10 @@ inline int32_t op_out(uint32_t phase, int e, int32_t m) {
   return k >= static_cast<uint32_t>(kTlTabLen) ? 0 : tl_tab[k];
 }
 
+inline int base_level(const FmSlot& s) { return static_cast<int>(s.tll) + (s.volume >> 16); }
+
 inline int level_of(const FmSlot& s, int am) {
-  int e = static_cast<int>(s.tll) + (s.volume >> 16);
+  int e = base_level(s);
   if (s.ams) e += (s.ams * am) >> 16;
   return e;
 }
@@ -172,8 +174,10 @@ inline void advance(FmSlot& s, int p) {
 // One channel through a block of samples with algorithm Algo's connections
 // (known at compile time, so the cells stay in registers); the channel's
 // output >> 1 is added to the sums of its pan (AdpcmSums).
-// The block runs on copies of the channel's operators.
-template <int Algo, bool Lfo>
+// The block runs on copies of the channel's operators. Steady: no envelope
+// changes what an operator gives within the block (see steady_envelopes), so
+// each operator's level before the LFO's term is the block's constant.
+template <int Algo, bool Lfo, bool Steady>
 void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
   constexpr uint8_t t1 = connections[Algo][0], t2 = connections[Algo][1];
   constexpr uint8_t t3 = connections[Algo][2], t4 = connections[Algo][3];
@@ -181,16 +185,30 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
   int32_t fb0 = ch.op1_out[0], fb1 = ch.op1_out[1];
   const int fb = ch.fb;
   const int pms = ch.pms;
+  const int b1 = base_level(s1), b2 = base_level(s2), b3 = base_level(s3), b4 = base_level(s4);
   for (int n = 0; n < length; n++) {
-    envelope_step(s1);
-    envelope_step(s2);
-    envelope_step(s3);
-    envelope_step(s4);
     int e1, e2, e3, e4;
-    if constexpr (Lfo) {
+    if constexpr (Steady) {
+      e1 = b1, e2 = b2, e3 = b3, e4 = b4;
+      if constexpr (Lfo) {
+        const int a = am[n];
+        if (s1.ams) e1 += (s1.ams * a) >> 16;
+        if (s2.ams) e2 += (s2.ams * a) >> 16;
+        if (s3.ams) e3 += (s3.ams * a) >> 16;
+        if (s4.ams) e4 += (s4.ams * a) >> 16;
+      }
+    } else if constexpr (Lfo) {
+      envelope_step(s1);
+      envelope_step(s2);
+      envelope_step(s3);
+      envelope_step(s4);
       const int a = am[n];
       e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
     } else {
+      envelope_step(s1);
+      envelope_step(s2);
+      envelope_step(s3);
+      envelope_step(s4);
       e1 = static_cast<int>(s1.tll) + (s1.volume >> 16);
       e2 = static_cast<int>(s2.tll) + (s2.volume >> 16);
       e3 = static_cast<int>(s3.tll) + (s3.volume >> 16);
@@ -230,14 +248,61 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
   ch.op1_out[1] = fb1;
 }
 
+// The sustain and release steps only raise the attenuation (their increments
+// are never negative) up to its maximum, where the envelope turns off. An
+// operator that is off, or in sustain or release with a step of 0 or already
+// quiet (so it stays quiet: the LFO's AM term only adds), gives over a block
+// exactly what it gives with its envelope taken to the block's end at once:
+// an unchanging level, or nothing. Gives false, changing nothing, unless all
+// four operators are such.
+bool steady_envelopes(FmChannel& ch, int length) {
+  for (const FmSlot& s : ch.slot) {
+    if (s.state == EG_OFF) continue;
+    if (s.state != EG_SUS && s.state != EG_REL) return false;
+    if ((s.state == EG_SUS ? s.eg_d2r : s.eg_rr) != 0 && base_level(s) < kQuiet) return false;
+  }
+  for (FmSlot& s : ch.slot) {
+    if (s.state == EG_OFF) continue;
+    const int64_t v = s.volume + int64_t{s.state == EG_SUS ? s.eg_d2r : s.eg_rr} * length;
+    if (v > kMaxAttenuation) {
+      s.volume = kMaxAttenuation;
+      s.state = EG_OFF;
+    } else {
+      s.volume = static_cast<int32_t>(v);
+    }
+  }
+  return true;
+}
+
+// A channel whose four operators stay quiet through the block and whose
+// feedback samples are 0 adds nothing; only its phases move on.
+bool silent_block(FmChannel& ch, const int* pm, int length, bool lfo) {
+  for (const FmSlot& s : ch.slot)
+    if (base_level(s) < kQuiet) return false;
+  if (ch.op1_out[0] || ch.op1_out[1]) return false;
+  if (lfo && ch.pms) {
+    for (int n = 0; n < length; n++) {
+      const int p = (pm[n] * ch.pms) / 65536;
+      for (FmSlot& s : ch.slot) advance(s, p);
+    }
+  } else {
+    for (FmSlot& s : ch.slot) s.cnt += static_cast<uint32_t>(s.incr) * static_cast<uint32_t>(length);
+  }
+  return true;
+}
+
 // A channel with no AM depth on any operator and no PMS takes the form
 // without the LFO's terms (both would add 0).
 void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
   const bool lfo = ch.pms || ch.slot[0].ams || ch.slot[1].ams || ch.slot[2].ams || ch.slot[3].ams;
-  switch ((ch.algo & 7) | (lfo ? 8 : 0)) {
+  const bool steady = steady_envelopes(ch, length);
+  if (steady && silent_block(ch, pm, length, lfo)) return;
+  switch ((ch.algo & 7) | (lfo ? 8 : 0) | (steady ? 16 : 0)) {
 #define ZOLT_FM_BLOCK(n)                                                              \
-  case n: channel_block<n, false>(ch, am, pm, length, to); break;                     \
-  case n + 8: channel_block<n, true>(ch, am, pm, length, to); break;
+  case n: channel_block<n, false, false>(ch, am, pm, length, to); break;              \
+  case n + 8: channel_block<n, true, false>(ch, am, pm, length, to); break;           \
+  case n + 16: channel_block<n, false, true>(ch, am, pm, length, to); break;          \
+  case n + 24: channel_block<n, true, true>(ch, am, pm, length, to); break;
     ZOLT_FM_BLOCK(0)
     ZOLT_FM_BLOCK(1)
     ZOLT_FM_BLOCK(2)
