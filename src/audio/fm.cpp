@@ -10,6 +10,7 @@
 
 #include "audio/adpcm.h"
 #include "audio/adpcm_render.h"
+#include "audio/pack16.h"
 #include "audio/ym2610.h"
 #include "log.h"
 
@@ -316,8 +317,6 @@ void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, 
   }
 }
 
-inline int16_t clip16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
-
 // Channels, ADPCM units and outputs are independent within a sample and
 // their sums are plain additions, so the render runs unit by unit through
 // blocks of samples; the result is the sample-by-sample mix's.
@@ -365,12 +364,8 @@ void render(int chip_number, int16_t** buffers, int length) {
       channel_block_any(chip.ch[c], am, pm, count, sums.target(pan));
     }
     adpcm_block(chip, count, sums);
-    int16_t* lb = buffers[0] + done;
-    int16_t* rb = buffers[1] + done;
-    for (int n = 0; n < count; n++) {
-      lb[n] = clip16(left[n] + both[n]);
-      rb[n] = clip16(right[n] + both[n]);
-    }
+    pack16_sum(left, both, buffers[0] + done, static_cast<size_t>(count));
+    pack16_sum(right, both, buffers[1] + done, static_cast<size_t>(count));
   }
   opn.lfo_cnt = lfo_cnt;
 }
