@@ -521,3 +521,55 @@ TEST_F(Ym2610Fm, BlocksRenderAsSampleBySample) {
   EXPECT_EQ(*std::max_element(one.left.begin() + 25000, one.left.begin() + 26000), 0);
   EXPECT_GT(*std::max_element(one.left.begin() + 26000, one.left.end()), 300);
 }
+
+// The envelope's phase changes land on the sample the rules give, in a
+// render of one sample or of several: a decay three steps short of the
+// sustain level reaches it (and sustain) on the third step and sustains on
+// the fourth; a release two steps short of the maximum (beside an operator
+// still heard) sits at the maximum after two and turns off on the third.
+TEST_F(Ym2610Fm, EnvelopeStepsReachTheirLimitsOnTheirSample) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "one render" : "renders of one sample");
+    start_chip();
+    auto steps = [whole](int n) {
+      if (whole) {
+        render(n);
+      } else {
+        for (int i = 0; i < n; i++) render(1);
+      }
+    };
+    play(carrier(0x26a, 4));
+    reg(0x61 + 12, 0x08);  // decay, sustain and release rates of operator 4
+    reg(0x71 + 12, 0x06);
+    reg(0x81 + 12, 0x47);
+    render(1);
+    FmSlot& op4 = chip().ch[1].slot[3];
+    ASSERT_EQ(op4.state, 3);
+    ASSERT_GT(op4.eg_d1r, 0);
+    ASSERT_GT(op4.eg_d2r, 0);
+    op4.volume = op4.sl - 3 * op4.eg_d1r;
+    steps(2);
+    EXPECT_EQ(op4.state, 3);
+    EXPECT_EQ(op4.volume, op4.sl - op4.eg_d1r);
+    steps(1);
+    EXPECT_EQ(op4.state, 2);
+    EXPECT_EQ(op4.volume, op4.sl);
+    steps(1);
+    EXPECT_EQ(op4.volume, op4.sl + op4.eg_d2r);
+    reg(0x28, 0x01);
+    ASSERT_EQ(op4.state, 1);
+    op4.volume = 0x3ffffff - 2 * op4.eg_rr;
+    // Operator 1 heard in its release meanwhile: the channel is not quiet.
+    FmSlot& op1 = chip().ch[1].slot[0];
+    ASSERT_EQ(op1.state, 1);
+    op1.tll = 0;
+    op1.volume = 0;
+    steps(2);
+    EXPECT_EQ(op4.state, 1);
+    EXPECT_EQ(op4.volume, 0x3ffffff);
+    steps(1);
+    EXPECT_EQ(op4.state, 0);
+    EXPECT_EQ(op4.volume, 0x3ffffff);
+    TearDown();
+  }
+}
