@@ -19,6 +19,14 @@ inline uint8_t adpcm_rom_byte(const uint8_t* rom, uint32_t size, uint32_t offset
   return offset < size ? rom[offset] : 0;
 }
 
+// The nibble at a nibble address, high nibble first: an even address reads
+// its byte into data, an odd one takes data's low nibble.
+inline int adpcm_nibble(const uint8_t* rom, uint32_t size, uint32_t addr, uint8_t& data) {
+  if (addr & 1) return data & 0x0f;
+  data = adpcm_rom_byte(rom, size, addr >> 1);
+  return data >> 4;
+}
+
 inline void adpcma_volume_output(AdpcmAChannel& a) {
   a.adpcm_out = ((a.adpcm_acc * a.vol_mul) >> a.vol_shift) & ~3;
 }
@@ -38,13 +46,7 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
         arrived |= a.flag_mask;
         return false;
       }
-      int nibble;
-      if (a.now_addr & 1) {
-        nibble = a.now_data & 0x0f;
-      } else {
-        a.now_data = adpcm_rom_byte(rom, size, a.now_addr >> 1);
-        nibble = a.now_data >> 4;
-      }
+      const int nibble = adpcm_nibble(rom, size, a.now_addr, a.now_data);
       a.now_addr++;
       int32_t acc = a.adpcm_acc + adpcma_step_table[a.adpcm_step + nibble];
       a.adpcm_acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
@@ -73,13 +75,7 @@ inline int32_t deltat_level(const DeltaT& d) {
 // gives the level the output reaches at the nibble's end.
 [[gnu::always_inline]] inline int32_t deltat_nibble(const uint8_t* memory, uint32_t size, uint32_t& addr,
                                                      uint8_t& data, int32_t& acc, int32_t& adpcmd) {
-  int nibble;
-  if (addr & 1) {
-    nibble = data & 0x0f;
-  } else {
-    data = adpcm_rom_byte(memory, size, addr >> 1);
-    nibble = data >> 4;
-  }
+  const int nibble = adpcm_nibble(memory, size, addr, data);
   addr = (addr + 1) & 0x1ffffff;
   const int32_t previous = acc;
   const int32_t sum = acc + deltat_acc_factor[nibble] * adpcmd / 8;
@@ -167,13 +163,7 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
   int32_t acc = a.adpcm_acc, index = a.adpcm_step;
   int avail = 0;
   while (static_cast<uint64_t>(avail) < due && (addr & 0x1fffff) != end) {
-    int nibble;
-    if (addr & 1) {
-      nibble = data & 0x0f;
-    } else {
-      data = adpcm_rom_byte(rom, size, addr >> 1);
-      nibble = data >> 4;
-    }
+    const int nibble = adpcm_nibble(rom, size, addr, data);
     addr++;
     acc += adpcma_step_table[index + nibble];
     acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
