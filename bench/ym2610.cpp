@@ -3,11 +3,14 @@
 // channels, the Delta-T unit looping and the SSG part with two tones and
 // noise, rendered in frames of 735 samples; prints emulated seconds of sound
 // per second as a multiple of real time.
+// Counted (scripts/bench --instructions): the host instructions per sample
+// of 60 frames after 30 of warm-up.
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "audio/ay8910.h"
+#include "bench.h"
 #include "audio/sndintrf.h"
 #include "audio/ym2610.h"
 #include "driver.h"
@@ -85,6 +88,10 @@ void set_up() {
   for (const auto& r : dt) reg(r[0], r[1]);
 }
 
+constexpr int kCountedWarmUp = 30, kCounted = 60;
+
+// Renders kSeconds of sound (counted: the reduced workload); gives seconds
+// of sound per second.
 double run_once(std::vector<uint8_t>& adpcma, std::vector<uint8_t>& deltat) {
   timer_system_init();
   timer_start_oneshot(TIME_NEVER, 0, nullptr);
@@ -101,8 +108,7 @@ double run_once(std::vector<uint8_t>& adpcma, std::vector<uint8_t>& deltat) {
   int16_t* fm[2] = {out[0].data(), out[1].data()};
   int16_t* ssg[3] = {out[2].data(), out[3].data(), out[4].data()};
   long sum = 0;
-  auto start = std::chrono::steady_clock::now();
-  for (int f = 0; f < kSeconds * 60; f++) {
+  auto frame = [&] {
     ym2610_render(0, fm, kFrame);
     ay8910_render(chip.ssg_chip, ssg, kFrame);
     // Ended ADPCM-A channels start again.
@@ -113,6 +119,15 @@ double run_once(std::vector<uint8_t>& adpcma, std::vector<uint8_t>& deltat) {
       reg_b(0x00, ended);
     }
     sum += out[0][0] + out[1][kFrame / 2] + out[2][kFrame - 1];
+  };
+  auto start = std::chrono::steady_clock::now();
+  if (zolt_bench::counting()) {
+    for (int f = 0; f < kCountedWarmUp; f++) frame();
+    zolt_bench::measured([&] {
+      for (int f = 0; f < kCounted; f++) frame();
+    });
+  } else {
+    for (int f = 0; f < kSeconds * 60; f++) frame();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   sound_system_stop();
@@ -137,6 +152,11 @@ int main() {
   zolt_test::use_test_machine(&machine, kRate);
   std::vector<uint8_t> adpcma = noise(0x40000, 1);
   std::vector<uint8_t> deltat = noise(0x10000, 2);
+  if (zolt_bench::counting()) {
+    run_once(adpcma, deltat);
+    zolt_bench::count("ym2610", kCounted * kFrame, "sample");
+    return 0;
+  }
   double best = 0;
   for (int run = 0; run < kRuns; run++) {
     const double x = run_once(adpcma, deltat);

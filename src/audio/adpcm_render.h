@@ -19,6 +19,14 @@ inline uint8_t adpcm_rom_byte(const uint8_t* rom, uint32_t size, uint32_t offset
   return offset < size ? rom[offset] : 0;
 }
 
+// The nibble at a nibble address, high nibble first: an even address reads
+// its byte into data, an odd one takes data's low nibble.
+inline int adpcm_nibble(const uint8_t* rom, uint32_t size, uint32_t addr, uint8_t& data) {
+  if (addr & 1) return data & 0x0f;
+  data = adpcm_rom_byte(rom, size, addr >> 1);
+  return data >> 4;
+}
+
 inline void adpcma_volume_output(AdpcmAChannel& a) {
   a.adpcm_out = ((a.adpcm_acc * a.vol_mul) >> a.vol_shift) & ~3;
 }
@@ -38,13 +46,7 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
         arrived |= a.flag_mask;
         return false;
       }
-      int nibble;
-      if (a.now_addr & 1) {
-        nibble = a.now_data & 0x0f;
-      } else {
-        a.now_data = adpcm_rom_byte(rom, size, a.now_addr >> 1);
-        nibble = a.now_data >> 4;
-      }
+      const int nibble = adpcm_nibble(rom, size, a.now_addr, a.now_data);
       a.now_addr++;
       int32_t acc = a.adpcm_acc + adpcma_step_table[a.adpcm_step + nibble];
       a.adpcm_acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
@@ -69,6 +71,20 @@ inline int32_t deltat_level(const DeltaT& d) {
   return d.old_leveling * d.volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
 }
 
+// Decodes the nibble at addr (moving on) into the accumulator and delta;
+// gives the level the output reaches at the nibble's end.
+[[gnu::always_inline]] inline int32_t deltat_nibble(const uint8_t* memory, uint32_t size, uint32_t& addr,
+                                                     uint8_t& data, int32_t& acc, int32_t& adpcmd) {
+  const int nibble = adpcm_nibble(memory, size, addr, data);
+  addr = (addr + 1) & 0x1ffffff;
+  const int32_t previous = acc;
+  const int32_t sum = acc + deltat_acc_factor[nibble] * adpcmd / 8;
+  acc = sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum;
+  const int32_t delta = adpcmd * deltat_delta_factor[nibble] / 64;
+  adpcmd = delta < 127 ? 127 : delta > 0x6000 ? 0x6000 : delta;
+  return previous + (acc - previous) / 2;
+}
+
 // One output sample of a running Delta-T unit: gives false when its sample
 // ends here without repeat (adpcml then keeps the last level), else its
 // output is in adpcml.
@@ -90,21 +106,8 @@ inline int32_t deltat_level(const DeltaT& d) {
           return false;
         }
       }
-      int nibble;
-      if (d.now_addr & 1) {
-        nibble = d.now_data & 0x0f;
-      } else {
-        d.now_data = adpcm_rom_byte(d.memory, d.memory_size, d.now_addr >> 1);
-        nibble = d.now_data >> 4;
-      }
-      d.now_addr = (d.now_addr + 1) & 0x1ffffff;
-      const int32_t previous = d.acc;
-      int32_t acc = d.acc + deltat_acc_factor[nibble] * d.adpcmd / 8;
-      d.acc = acc < -32768 ? -32768 : acc > 32767 ? 32767 : acc;
-      int32_t delta = d.adpcmd * deltat_delta_factor[nibble] / 64;
-      d.adpcmd = delta < 127 ? 127 : delta > 0x6000 ? 0x6000 : delta;
       d.old_leveling = d.next_leveling;
-      d.next_leveling = previous + (d.acc - previous) / 2;
+      d.next_leveling = deltat_nibble(d.memory, d.memory_size, d.now_addr, d.now_data, d.acc, d.adpcmd);
     } while (--n);
   }
   d.adpcml = deltat_level(d);
@@ -160,13 +163,7 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
   int32_t acc = a.adpcm_acc, index = a.adpcm_step;
   int avail = 0;
   while (static_cast<uint64_t>(avail) < due && (addr & 0x1fffff) != end) {
-    int nibble;
-    if (addr & 1) {
-      nibble = data & 0x0f;
-    } else {
-      data = adpcm_rom_byte(rom, size, addr >> 1);
-      nibble = data >> 4;
-    }
+    const int nibble = adpcm_nibble(rom, size, addr, data);
     addr++;
     acc += adpcma_step_table[index + nibble];
     acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
@@ -200,6 +197,50 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
   channel = a;
 }
 
+// The most nibbles one block may decode on the fast path of deltat_block.
+constexpr int kDeltatMaxNibbles = 1024;
+
+// A running Delta-T unit through a block of `length` samples whose nibbles
+// reach neither the sample's end nor a wrap of the address, its output >> 9
+// added to `to`: the nibbles are decoded first, each with the level it
+// reaches, and every sample then takes its level from the nibble its step
+// position lies in. Same results as deltat_step sample by sample; gives
+// false, changing nothing, for a block it does not take (an end or repeat
+// inside it, more than kDeltatMaxNibbles nibbles, a position or address
+// outside the ranges the steps keep).
+inline bool deltat_block(DeltaT& unit, int length, int32_t* to) {
+  DeltaT d = unit;
+  if (d.now_step > 0xffff || d.now_addr > 0x1ffffff) return false;
+  const uint64_t due = (uint64_t{d.now_step} + uint64_t{d.step} * static_cast<uint32_t>(length)) >> 16;
+  if (due > static_cast<uint64_t>(kDeltatMaxNibbles)) return false;
+  const uint32_t end = d.end << 1;
+  if (end <= 0x1ffffff && ((end - d.now_addr) & 0x1ffffff) < due) return false;
+  // levels[k], levels[k + 1]: the levels the output leaves and reaches after k nibbles.
+  int32_t levels[kDeltatMaxNibbles + 2];
+  levels[0] = d.old_leveling;
+  levels[1] = d.next_leveling;
+  for (uint32_t k = 0; k < due; k++)
+    levels[k + 2] = deltat_nibble(d.memory, d.memory_size, d.now_addr, d.now_data, d.acc, d.adpcmd);
+  const uint32_t step = d.step;
+  uint32_t pos = d.now_step;
+  int32_t level = d.adpcml;
+  for (int n = 0; n < length; n++) {
+    pos += step;
+    const uint32_t j = pos >> 16, f = pos & 0xffff;
+    const uint32_t reach = step < 0x10000 - f ? f + step : 0x10000;
+    const int32_t old = levels[j];
+    const int32_t span = (levels[j + 1] - old) * d.volume;
+    level = old * d.volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
+    to[n] += level >> 9;
+  }
+  d.now_step = pos & 0xffff;
+  d.old_leveling = levels[due];
+  d.next_leveling = levels[due + 1];
+  d.adpcml = level;
+  unit = d;
+  return true;
+}
+
 // Both units' share of a block of output samples, added to the sums by
 // their pan positions: the Delta-T output >> 9, each ADPCM-A channel's
 // output. Each unit runs through the block on a copy of its state.
@@ -208,7 +249,9 @@ inline void adpcm_block(Ym2610Chip& chip, int length, AdpcmSums& sums) {
     DeltaT d = chip.deltat;
     int32_t* to = sums.target(d.pan);
     int n = 0;
-    if (d.portstate)
+    if (d.portstate && deltat_block(d, length, to))
+      n = length;
+    else if (d.portstate)
       for (; n < length && deltat_step(d); n++) to[n] += d.adpcml >> 9;
     // A sample that ended without repeat holds its last level until the
     // next key-on.

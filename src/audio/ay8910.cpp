@@ -95,6 +95,36 @@ inline void tone_piece(int& count, uint8_t& out, int period, int piece, int& hig
   }
 }
 
+// One sample's step of the envelope counter (while it is not holding).
+inline void envelope_sample(Ay8910& psg, int period_e, int& count_e, int& count_env) {
+  count_e -= AY_STEP;
+  if (count_e > 0) return;
+  do {
+    count_env--;
+    count_e += period_e;
+  } while (count_e <= 0);
+  if (count_env < 0) {
+    if (psg.hold) {
+      if (psg.alternate) psg.attack ^= 0x1f;
+      psg.holding = 1;
+      count_env = 0;
+    } else {
+      if (psg.alternate && (count_env & 0x20)) psg.attack ^= 0x1f;
+      count_env &= 0x1f;
+    }
+  }
+  psg.vol_e = psg.vol_table[count_env ^ psg.attack];
+  take_envelope_volume(psg);
+}
+
+// One step of the noise generator: the output flips where bits 0 and 1
+// differ.
+inline void noise_step(int& rng, uint8_t& output_n) {
+  if ((rng + 1) & 2) output_n = static_cast<uint8_t>(~output_n);
+  if (rng & 1) rng ^= 0x28000;
+  rng >>= 1;
+}
+
 // Keeps an idle counter from running out during a render of `total` units.
 inline void push(int& count, int total) {
   if (count <= total) count += total;
@@ -403,52 +433,51 @@ void ay8910_render(int chip, int16_t** buffers, int length) {
   int count_env = psg.count_env;
   int noise_mask = output_n | enable;
 
-  for (int s = 0; s < length; s++) {
-    int high_a = 0, high_b = 0, high_c = 0;
-    int left = AY_STEP;
-    do {
-      const int piece = count_n < left ? count_n : left;
-      tone_piece(count_a, output_a, period_a, piece, high_a, noise_mask & 0x08);
-      tone_piece(count_b, output_b, period_b, piece, high_b, noise_mask & 0x10);
-      tone_piece(count_c, output_c, period_c, piece, high_c, noise_mask & 0x20);
-      count_n -= piece;
-      if (count_n <= 0) {
-        if ((rng + 1) & 2) {  // bits 0 and 1 differ
-          output_n = static_cast<uint8_t>(~output_n);
-          noise_mask = output_n | enable;
-        }
-        if (rng & 1) rng ^= 0x28000;
-        rng >>= 1;
-        count_n += period_n;
-      }
-      left -= piece;
-    } while (left > 0);
-
-    if (!psg.holding) {
-      count_e -= AY_STEP;
-      if (count_e <= 0) {
-        do {
-          count_env--;
-          count_e += period_e;
-        } while (count_e <= 0);
-        if (count_env < 0) {
-          if (psg.hold) {
-            if (psg.alternate) psg.attack ^= 0x1f;
-            psg.holding = 1;
-            count_env = 0;
-          } else {
-            if (psg.alternate && (count_env & 0x20)) psg.attack ^= 0x1f;
-            count_env &= 0x1f;
-          }
-        }
-        psg.vol_e = psg.vol_table[count_env ^ psg.attack];
-        take_envelope_volume(psg);
-      }
+  // Three channels at volume 0 and off the envelope give nothing: their
+  // counters (pushed above) only run down, and the noise generator and the
+  // envelope step as they would.
+  const bool silent = !(psg.regs[AY_AVOL] | psg.regs[AY_BVOL] | psg.regs[AY_CVOL]) &&
+                      !(psg.vol_a | psg.vol_b | psg.vol_c) && !(psg.env_a | psg.env_b | psg.env_c);
+  if (silent) {
+    const size_t bytes = sizeof(int16_t) * static_cast<size_t>(length > 0 ? length : 0);
+    std::memset(out_a, 0, bytes);
+    std::memset(out_b, 0, bytes);
+    std::memset(out_c, 0, bytes);
+    count_a -= total;
+    count_b -= total;
+    count_c -= total;
+    int left = total;
+    while (left >= count_n) {
+      left -= count_n;
+      noise_step(rng, output_n);
+      count_n = period_n;
     }
+    count_n -= left;
+    for (int s = 0; s < length && !psg.holding; s++) envelope_sample(psg, period_e, count_e, count_env);
+  } else {
+    for (int s = 0; s < length; s++) {
+      int high_a = 0, high_b = 0, high_c = 0;
+      int left = AY_STEP;
+      do {
+        const int piece = count_n < left ? count_n : left;
+        tone_piece(count_a, output_a, period_a, piece, high_a, noise_mask & 0x08);
+        tone_piece(count_b, output_b, period_b, piece, high_b, noise_mask & 0x10);
+        tone_piece(count_c, output_c, period_c, piece, high_c, noise_mask & 0x20);
+        count_n -= piece;
+        if (count_n <= 0) {
+          noise_step(rng, output_n);
+          noise_mask = output_n | enable;
+          count_n += period_n;
+        }
+        left -= piece;
+      } while (left > 0);
 
-    out_a[s] = static_cast<int16_t>((static_cast<unsigned>(high_a) * psg.vol_a) >> 15);
-    out_b[s] = static_cast<int16_t>((static_cast<unsigned>(high_b) * psg.vol_b) >> 15);
-    out_c[s] = static_cast<int16_t>((static_cast<unsigned>(high_c) * psg.vol_c) >> 15);
+      if (!psg.holding) envelope_sample(psg, period_e, count_e, count_env);
+
+      out_a[s] = static_cast<int16_t>((static_cast<unsigned>(high_a) * psg.vol_a) >> 15);
+      out_b[s] = static_cast<int16_t>((static_cast<unsigned>(high_b) * psg.vol_b) >> 15);
+      out_c[s] = static_cast<int16_t>((static_cast<unsigned>(high_c) * psg.vol_c) >> 15);
+    }
   }
 
   psg.count_a = count_a;

@@ -4,12 +4,15 @@
 // ADPCM-A and Delta-T units.
 #include "audio/fm.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
 #include "audio/adpcm.h"
 #include "audio/adpcm_render.h"
+#include "audio/pack16.h"
 #include "audio/ym2610.h"
 #include "log.h"
 
@@ -155,8 +158,10 @@ inline int32_t op_out(uint32_t phase, int e, int32_t m) {
   return k >= static_cast<uint32_t>(kTlTabLen) ? 0 : tl_tab[k];
 }
 
+inline int base_level(const FmSlot& s) { return static_cast<int>(s.tll) + (s.volume >> 16); }
+
 inline int level_of(const FmSlot& s, int am) {
-  int e = static_cast<int>(s.tll) + (s.volume >> 16);
+  int e = base_level(s);
   if (s.ams) e += (s.ams * am) >> 16;
   return e;
 }
@@ -172,29 +177,69 @@ inline void advance(FmSlot& s, int p) {
 // One channel through a block of samples with algorithm Algo's connections
 // (known at compile time, so the cells stay in registers); the channel's
 // output >> 1 is added to the sums of its pan (AdpcmSums).
-// The block runs on copies of the channel's operators.
-template <int Algo, bool Lfo>
+// The block runs on copies of the channel's operators, its envelopes in one
+// of three ways: stepped sample by sample (General); not at all, no
+// envelope changing what an operator gives within the block (Steady, see
+// steady_envelopes), so each operator's level before the LFO's term is the
+// block's constant; or only adding each operator's increment, no envelope
+// changing its phase within the block (Ramp, see ramp_length).
+enum class Envelopes { General, Steady, Ramp };
+
+inline int32_t ramp_increment(const FmSlot& s) {
+  switch (s.state) {
+    case EG_DEC: return s.eg_d1r;
+    case EG_SUS: return s.eg_d2r;
+    case EG_REL: return s.eg_rr;
+    default: return 0;
+  }
+}
+
+template <int Algo, bool Lfo, Envelopes Mode>
 void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
+  constexpr bool Steady = Mode == Envelopes::Steady, Ramp = Mode == Envelopes::Ramp;
   constexpr uint8_t t1 = connections[Algo][0], t2 = connections[Algo][1];
   constexpr uint8_t t3 = connections[Algo][2], t4 = connections[Algo][3];
   FmSlot s1 = ch.slot[kOp1], s2 = ch.slot[kOp2], s3 = ch.slot[kOp3], s4 = ch.slot[kOp4];
   int32_t fb0 = ch.op1_out[0], fb1 = ch.op1_out[1];
   const int fb = ch.fb;
   const int pms = ch.pms;
+  const int b1 = base_level(s1), b2 = base_level(s2), b3 = base_level(s3), b4 = base_level(s4);
+  const int32_t i1 = ramp_increment(s1), i2 = ramp_increment(s2), i3 = ramp_increment(s3), i4 = ramp_increment(s4);
   for (int n = 0; n < length; n++) {
-    envelope_step(s1);
-    envelope_step(s2);
-    envelope_step(s3);
-    envelope_step(s4);
     int e1, e2, e3, e4;
-    if constexpr (Lfo) {
+    if constexpr (Ramp) {
+      s1.volume += i1;
+      s2.volume += i2;
+      s3.volume += i3;
+      s4.volume += i4;
+      if constexpr (Lfo) {
+        const int a = am[n];
+        e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
+      } else {
+        e1 = base_level(s1), e2 = base_level(s2), e3 = base_level(s3), e4 = base_level(s4);
+      }
+    } else if constexpr (Steady) {
+      e1 = b1, e2 = b2, e3 = b3, e4 = b4;
+      if constexpr (Lfo) {
+        const int a = am[n];
+        if (s1.ams) e1 += (s1.ams * a) >> 16;
+        if (s2.ams) e2 += (s2.ams * a) >> 16;
+        if (s3.ams) e3 += (s3.ams * a) >> 16;
+        if (s4.ams) e4 += (s4.ams * a) >> 16;
+      }
+    } else if constexpr (Lfo) {
+      envelope_step(s1);
+      envelope_step(s2);
+      envelope_step(s3);
+      envelope_step(s4);
       const int a = am[n];
       e1 = level_of(s1, a), e2 = level_of(s2, a), e3 = level_of(s3, a), e4 = level_of(s4, a);
     } else {
-      e1 = static_cast<int>(s1.tll) + (s1.volume >> 16);
-      e2 = static_cast<int>(s2.tll) + (s2.volume >> 16);
-      e3 = static_cast<int>(s3.tll) + (s3.volume >> 16);
-      e4 = static_cast<int>(s4.tll) + (s4.volume >> 16);
+      envelope_step(s1);
+      envelope_step(s2);
+      envelope_step(s3);
+      envelope_step(s4);
+      e1 = base_level(s1), e2 = base_level(s2), e3 = base_level(s3), e4 = base_level(s4);
     }
     // Cells by FmTarget: none, c1, mem, c2, out.
     int32_t cell[5] = {0, 0, 0, 0, 0};
@@ -230,14 +275,80 @@ void channel_block(FmChannel& ch, const int* am, const int* pm, int length, int3
   ch.op1_out[1] = fb1;
 }
 
-// A channel with no AM depth on any operator and no PMS takes the form
-// without the LFO's terms (both would add 0).
-void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
-  const bool lfo = ch.pms || ch.slot[0].ams || ch.slot[1].ams || ch.slot[2].ams || ch.slot[3].ams;
+// The sustain and release steps only raise the attenuation (their increments
+// are never negative) up to its maximum, where the envelope turns off. An
+// operator that is off, or in sustain or release with a step of 0 or already
+// quiet (so it stays quiet: the LFO's AM term only adds), gives over a block
+// exactly what it gives with its envelope taken to the block's end at once:
+// an unchanging level, or nothing. Gives false, changing nothing, unless all
+// four operators are such.
+bool steady_envelopes(FmChannel& ch, int length) {
+  for (const FmSlot& s : ch.slot) {
+    if (s.state == EG_OFF) continue;
+    if (s.state != EG_SUS && s.state != EG_REL) return false;
+    if ((s.state == EG_SUS ? s.eg_d2r : s.eg_rr) != 0 && base_level(s) < kQuiet) return false;
+  }
+  for (FmSlot& s : ch.slot) {
+    if (s.state == EG_OFF) continue;
+    const int64_t v = s.volume + int64_t{s.state == EG_SUS ? s.eg_d2r : s.eg_rr} * length;
+    if (v > kMaxAttenuation) {
+      s.volume = kMaxAttenuation;
+      s.state = EG_OFF;
+    } else {
+      s.volume = static_cast<int32_t>(v);
+    }
+  }
+  return true;
+}
+
+// How many samples from now on every operator's envelope step only adds its
+// increment (no decay reaching the sustain level, no sustain or release
+// reaching the maximum, no attack): 0 when the next step may change a phase.
+int ramp_length(const FmChannel& ch) {
+  int64_t run = INT32_MAX;
+  for (const FmSlot& s : ch.slot) {
+    const int64_t v = s.volume, inc = ramp_increment(s);
+    int64_t k;
+    switch (s.state) {
+      case EG_OFF: continue;
+      case EG_DEC: {
+        const int64_t sl = s.sl;
+        k = v < 0 || v >= sl ? 0 : inc == 0 ? INT32_MAX : (sl - 1 - v) / inc;
+        break;
+      }
+      case EG_SUS:
+      case EG_REL: k = v > kMaxAttenuation ? 0 : inc == 0 ? INT32_MAX : (kMaxAttenuation - v) / inc; break;
+      default: return 0;
+    }
+    run = std::min(run, k);
+  }
+  return static_cast<int>(run);
+}
+
+// A channel whose four operators stay quiet through the block and whose
+// feedback samples are 0 adds nothing; only its phases move on.
+bool silent_block(FmChannel& ch, const int* pm, int length, bool lfo) {
+  for (const FmSlot& s : ch.slot)
+    if (base_level(s) < kQuiet) return false;
+  if (ch.op1_out[0] || ch.op1_out[1]) return false;
+  if (lfo && ch.pms) {
+    for (int n = 0; n < length; n++) {
+      const int p = (pm[n] * ch.pms) / 65536;
+      for (FmSlot& s : ch.slot) advance(s, p);
+    }
+  } else {
+    for (FmSlot& s : ch.slot) s.cnt += static_cast<uint32_t>(s.incr) * static_cast<uint32_t>(length);
+  }
+  return true;
+}
+
+// The block of the channel's algorithm, with or without the LFO's terms.
+template <Envelopes Mode>
+void channel_blocks_as(FmChannel& ch, bool lfo, const int* am, const int* pm, int length, int32_t* to) {
   switch ((ch.algo & 7) | (lfo ? 8 : 0)) {
-#define ZOLT_FM_BLOCK(n)                                                              \
-  case n: channel_block<n, false>(ch, am, pm, length, to); break;                     \
-  case n + 8: channel_block<n, true>(ch, am, pm, length, to); break;
+#define ZOLT_FM_BLOCK(n)                                                   \
+  case n: channel_block<n, false, Mode>(ch, am, pm, length, to); break;    \
+  case n + 8: channel_block<n, true, Mode>(ch, am, pm, length, to); break;
     ZOLT_FM_BLOCK(0)
     ZOLT_FM_BLOCK(1)
     ZOLT_FM_BLOCK(2)
@@ -251,7 +362,44 @@ void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, 
   }
 }
 
-inline int16_t clip16(int v) { return static_cast<int16_t>(v > 32767 ? 32767 : v < -32768 ? -32768 : v); }
+void channel_blocks(FmChannel& ch, bool lfo, Envelopes mode, const int* am, const int* pm, int length, int32_t* to) {
+  switch (mode) {
+    case Envelopes::General: channel_blocks_as<Envelopes::General>(ch, lfo, am, pm, length, to); break;
+    case Envelopes::Steady: channel_blocks_as<Envelopes::Steady>(ch, lfo, am, pm, length, to); break;
+    case Envelopes::Ramp: channel_blocks_as<Envelopes::Ramp>(ch, lfo, am, pm, length, to); break;
+  }
+}
+
+// A channel with no AM depth on any operator and no PMS takes the form
+// without the LFO's terms (both would add 0).
+void channel_block_any(FmChannel& ch, const int* am, const int* pm, int length, int32_t* to) {
+  const bool lfo = ch.pms || ch.slot[0].ams || ch.slot[1].ams || ch.slot[2].ams || ch.slot[3].ams;
+  const bool steady = steady_envelopes(ch, length);
+  if (steady && silent_block(ch, pm, length, lfo)) return;
+  if (steady) {
+    channel_blocks(ch, lfo, Envelopes::Steady, am, pm, length, to);
+    return;
+  }
+  // Runs of samples where the envelopes only add, each followed by one
+  // sample stepped in full; an attack is stepped in full to the block's end.
+  for (int n = 0; n < length;) {
+    bool attack = false;
+    for (const FmSlot& s : ch.slot) attack |= s.state == EG_ATT;
+    if (attack) {
+      channel_blocks(ch, lfo, Envelopes::General, am + n, pm + n, length - n, to + n);
+      return;
+    }
+    const int k = std::min(ramp_length(ch), length - n);
+    if (k > 0) {
+      channel_blocks(ch, lfo, Envelopes::Ramp, am + n, pm + n, k, to + n);
+      n += k;
+    }
+    if (n < length) {
+      channel_blocks(ch, lfo, Envelopes::General, am + n, pm + n, 1, to + n);
+      n++;
+    }
+  }
+}
 
 // Channels, ADPCM units and outputs are independent within a sample and
 // their sums are plain additions, so the render runs unit by unit through
@@ -300,12 +448,8 @@ void render(int chip_number, int16_t** buffers, int length) {
       channel_block_any(chip.ch[c], am, pm, count, sums.target(pan));
     }
     adpcm_block(chip, count, sums);
-    int16_t* lb = buffers[0] + done;
-    int16_t* rb = buffers[1] + done;
-    for (int n = 0; n < count; n++) {
-      lb[n] = clip16(left[n] + both[n]);
-      rb[n] = clip16(right[n] + both[n]);
-    }
+    pack16_sum(left, both, buffers[0] + done, static_cast<size_t>(count));
+    pack16_sum(right, both, buffers[1] + done, static_cast<size_t>(count));
   }
   opn.lfo_cnt = lfo_cnt;
 }

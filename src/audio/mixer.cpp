@@ -9,6 +9,7 @@
 
 #include "audio/filter.h"
 #include "audio/mixer_render.h"
+#include "audio/pack16.h"
 #include "audio/sndintrf.h"
 #include "driver.h"
 #include "fileio.h"
@@ -93,21 +94,47 @@ struct SampleScale<int8_t> {
   static int32_t filtered(int32_t volume, int8_t s) { return volume * s; }
 };
 
+// Eight 16-bit samples' (volume x s) >> 8 added to a[0..7], for a volume
+// within 16 bits: the 32-bit products from their low and high halves.
+// Gives how many it added (0 where the processor lacks SSE2).
+inline uint32_t mix_straight_x8(int32_t* a, int32_t volume, const int16_t* src, uint32_t count) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  if (volume < -32768 || volume > 32767) return 0;
+  const __m128i v = _mm_set1_epi16(static_cast<int16_t>(volume));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    const __m128i lo = _mm_mullo_epi16(s, v), hi = _mm_mulhi_epi16(s, v);
+    __m128i* p = reinterpret_cast<__m128i*>(a + i);
+    _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8)));
+    _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8)));
+  }
+#else
+  (void)a, (void)volume, (void)src, (void)count;
+#endif
+  return i;
+}
+inline uint32_t mix_straight_x8(int32_t*, int32_t, const int8_t*, uint32_t) { return 0; }
+
 // Adds count samples straight, from dst on, wrapping at the ring's end.
 template <typename T>
 void mix_straight(int32_t* acc, uint32_t dst, int32_t volume, const T* src, uint32_t count) {
   while (count > 0) {
     const uint32_t chunk = std::min(count, MIXER_ACCUMULATOR_SIZE - dst);
     int32_t* a = acc + dst;
+    const uint32_t vector = mix_straight_x8(a, volume, src, chunk);
+    a += vector;
+    src += vector;
+    const uint32_t rest = chunk - vector;
     uint32_t i = 0;
-    for (; i < (chunk & 3); i++) a[i] += SampleScale<T>::straight(volume, src[i]);
-    for (; i < chunk; i += 4) {
+    for (; i < (rest & 3); i++) a[i] += SampleScale<T>::straight(volume, src[i]);
+    for (; i < rest; i += 4) {
       a[i] += SampleScale<T>::straight(volume, src[i]);
       a[i + 1] += SampleScale<T>::straight(volume, src[i + 1]);
       a[i + 2] += SampleScale<T>::straight(volume, src[i + 2]);
       a[i + 3] += SampleScale<T>::straight(volume, src[i + 3]);
     }
-    src += chunk;
+    src += rest;
     count -= chunk;
     dst = (dst + chunk) & ACCUMULATOR_MASK;
   }
@@ -327,20 +354,16 @@ void mixer_end_frame() {
     ch.samples_this_frame = ch.samples_this_frame >= length ? ch.samples_this_frame - length : 0;
   }
 
+  // The frame's cells, in the two runs the ring's end may split them into.
   uint32_t base = accumulator_base;
-  if (is_stereo) {
-    for (int i = 0; i < frame_length; i++) {
-      output_buffer[2 * i] = static_cast<int16_t>(std::clamp(left_accumulator[base], -32768, 32767));
-      output_buffer[2 * i + 1] = static_cast<int16_t>(std::clamp(right_accumulator[base], -32768, 32767));
-      left_accumulator[base] = right_accumulator[base] = 0;
-      base = (base + 1) & ACCUMULATOR_MASK;
-    }
-  } else {
-    for (int i = 0; i < frame_length; i++) {
-      output_buffer[i] = static_cast<int16_t>(std::clamp(left_accumulator[base], -32768, 32767));
-      left_accumulator[base] = 0;
-      base = (base + 1) & ACCUMULATOR_MASK;
-    }
+  for (uint32_t done = 0, length = static_cast<uint32_t>(frame_length); done < length;) {
+    const uint32_t run = std::min(length - done, MIXER_ACCUMULATOR_SIZE - base);
+    if (is_stereo)
+      pack16_take_pairs(left_accumulator + base, right_accumulator + base, output_buffer + 2 * done, run);
+    else
+      pack16_take(left_accumulator + base, output_buffer + done, run);
+    done += run;
+    base = (base + run) & ACCUMULATOR_MASK;
   }
   accumulator_base = base;
   frame_length = clamp_frame_length(osd_audio_stream_update(output_buffer));

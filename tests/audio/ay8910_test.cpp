@@ -149,6 +149,46 @@ TEST_F(Ay8910Test, EverythingOffGivesTheTableValueOfAFixedLevel) {
   }
 }
 
+// Three channels at volume 0 give silence, and their noise generator and
+// envelope run on exactly as when a channel is heard: the same counters,
+// shift register, outputs and envelope state after each render, for an
+// envelope that repeats and one that comes to hold within a render.
+TEST_F(Ay8910Test, SilentChannelsKeepTheNoiseAndEnvelopeRunning) {
+  auto motion_after = [this](int shape, int volume) {
+    start_chip(44100 * 8);
+    w(7, 0x37);  // tones off, noise on A
+    w(6, 3);
+    w(11, 2);
+    w(12, 0);
+    w(13, shape);
+    w(8, volume);
+    std::vector<Ay8910Motion> m;
+    for (int n : {1, 37, 500, 3}) {
+      render(n);
+      m.push_back(ay8910_motion(0));
+      if (volume == 0) {
+        for (int ch = 0; ch < 3; ch++)
+          for (int16_t v : out_[ch]) EXPECT_EQ(v, 0);
+      }
+    }
+    TearDown();
+    return m;
+  };
+  for (int shape : {0x0a, 0x09}) {
+    const std::vector<Ay8910Motion> silent = motion_after(shape, 0), heard = motion_after(shape, 1);
+    for (size_t i = 0; i < silent.size(); i++) {
+      SCOPED_TRACE(testing::Message() << "shape " << shape << " render " << i);
+      const Ay8910Motion &a = silent[i], &b = heard[i];
+      for (int k = 0; k < 5; k++) EXPECT_EQ(a.count[k], b.count[k]) << "counter " << k;
+      for (int k = 0; k < 4; k++) EXPECT_EQ(a.output[k], b.output[k]) << "output " << k;
+      for (int k = 0; k < 4; k++) EXPECT_EQ(a.env[k], b.env[k]) << "envelope " << k;
+      EXPECT_EQ(a.count_env, b.count_env);
+      EXPECT_EQ(a.rng, b.rng);
+    }
+    EXPECT_EQ(heard.back().env[3], shape == 0x09 ? 1 : 0);  // holding
+  }
+}
+
 TEST_F(Ay8910Test, EnableRegisterCallsThePortHandlers) {
   start_chip(2000000);
   // The reset's first write of register 7: both ports inputs, both get 0xff.

@@ -3,6 +3,7 @@
 // filter on its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -126,6 +127,39 @@ TEST_F(Mixer, SumsClipTo16Bits) {
   open_constant(-20000, MIXER(100, MIXER_PAN_CENTER));
   EXPECT_EQ(frame()[100], -32768);  // -40000
   (void)a;
+}
+
+// Samples spread over the whole 16-bit range, two copies of them summed with
+// a different volume on each side: every output of twelve frames (the
+// accumulator ring wraps within them) is the clipped sum of the two
+// products >> 8, left and right in their places.
+std::vector<int> scattered_next(MIXER_MAX_CHANNELS, 0);
+int16_t scattered_value(int k) { return static_cast<int16_t>(k * 7919 + (k >> 3) * 13); }
+void scattered(int param, int16_t* buffer, int length) {
+  for (int i = 0; i < length; i++) buffer[i] = scattered_value(scattered_next[static_cast<size_t>(param)]++);
+}
+
+TEST_F(Mixer, EverySampleOfAFrameIsItsChannelsClippedSum) {
+  start(44100, true, false);
+  std::fill(scattered_next.begin(), scattered_next.end(), 0);
+  for (int ch = 0; ch < 2; ch++) {
+    ASSERT_EQ(stream_open("scattered", MIXER(100, MIXER_PAN_CENTER), 44100, ch, scattered), ch);
+    mixer_set_channel_volumes(ch, 100, 37);  // volumes 256 and 94 of 256
+  }
+  int k = 0, clipped = 0;
+  for (int f = 0; f < 12; f++) {
+    const std::vector<int16_t> out = frame();
+    ASSERT_EQ(out.size(), 2u * 735);
+    for (int i = 0; i < 735; i++, k++) {
+      const int s = scattered_value(k);
+      const int left = std::clamp(2 * ((256 * s) >> 8), -32768, 32767);
+      const int right = std::clamp(2 * ((94 * s) >> 8), -32768, 32767);
+      ASSERT_EQ(out[2 * static_cast<size_t>(i)], left) << "frame " << f << " sample " << i;
+      ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], right) << "frame " << f << " sample " << i;
+      clipped += left != 2 * s;
+    }
+  }
+  EXPECT_GT(clipped, 1000);
 }
 
 TEST_F(Mixer, DisabledMixerIsSilentUntilEnabledAgain) {

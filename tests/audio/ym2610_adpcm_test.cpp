@@ -344,33 +344,43 @@ void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.name; }
 
 class Ym2610DeltaT : public Ym2610Adpcm, public ::testing::WithParamInterface<DeltaCase> {};
 
+// Whole renders of 6000 samples, then renders of 1 to 37 samples in turn
+// (the sample's end and its repeat fall at every place in a render).
 TEST_P(Ym2610DeltaT, SamplesMatchTheModel) {
-  start_chip();
-  const DeltaCase& dc = GetParam();
-  std::vector<uint8_t> mem = noise_bytes(0x800, 21);
-  // Runs of one nibble drive the accumulator and the delta to their clamps.
-  std::fill(mem.begin() + 0x100, mem.begin() + 0x140, 0x77);
-  std::fill(mem.begin() + 0x140, mem.begin() + 0x180, 0xff);
-  use_deltat_memory(mem);
-  deltat_play(dc.start, dc.end, dc.delta_n, dc.volume, dc.control, dc.pan);
-  DeltaTModel model(mem, static_cast<uint32_t>(dc.start) << 8, (static_cast<uint32_t>(dc.end) << 8) + 255,
-                    (dc.control & 0x10) != 0, dc.delta_n, dc.volume);
-  const bool repeat = (dc.control & 0x10) != 0;
-  const int length = 6000;
-  const Stereo s = render(length);
-  for (int n = 0; n < length; n++) {
-    const int v = model.sample() >> 9;
-    ASSERT_EQ(s.left[n], dc.pan & 0x80 ? clip(v) : 0) << "sample " << n;
-    ASSERT_EQ(s.right[n], dc.pan & 0x40 ? clip(v) : 0) << "sample " << n;
-  }
-  if (repeat) {
-    EXPECT_GE(model.loops, 2);  // it looped, without an end flag
-    EXPECT_EQ(flags(), 0);
-    EXPECT_NE(chip().deltat.portstate, 0);
-  } else {
-    EXPECT_FALSE(model.playing);
-    EXPECT_EQ(flags(), 0x80);
-    EXPECT_EQ(chip().deltat.portstate, 0);
+  for (const bool chunked : {false, true}) {
+    SCOPED_TRACE(chunked ? "renders of 1 to 37 samples" : "one render");
+    start_chip();
+    const DeltaCase& dc = GetParam();
+    std::vector<uint8_t> mem = noise_bytes(0x800, 21);
+    // Runs of one nibble drive the accumulator and the delta to their clamps.
+    std::fill(mem.begin() + 0x100, mem.begin() + 0x140, 0x77);
+    std::fill(mem.begin() + 0x140, mem.begin() + 0x180, 0xff);
+    use_deltat_memory(mem);
+    deltat_play(dc.start, dc.end, dc.delta_n, dc.volume, dc.control, dc.pan);
+    DeltaTModel model(mem, static_cast<uint32_t>(dc.start) << 8, (static_cast<uint32_t>(dc.end) << 8) + 255,
+                      (dc.control & 0x10) != 0, dc.delta_n, dc.volume);
+    const bool repeat = (dc.control & 0x10) != 0;
+    const int length = 6000;
+    for (int done = 0, chunk = 1; done < length; done += chunk, chunk = chunk % 37 + 1) {
+      if (!chunked) chunk = length;
+      const Stereo s = render(chunk);
+      for (int i = 0; i < chunk; i++) {
+        const size_t k = static_cast<size_t>(i);
+        const int v = model.sample() >> 9;
+        ASSERT_EQ(s.left[k], dc.pan & 0x80 ? clip(v) : 0) << "sample " << done + i;
+        ASSERT_EQ(s.right[k], dc.pan & 0x40 ? clip(v) : 0) << "sample " << done + i;
+      }
+    }
+    if (repeat) {
+      EXPECT_GE(model.loops, 2);  // it looped, without an end flag
+      EXPECT_EQ(flags(), 0);
+      EXPECT_NE(chip().deltat.portstate, 0);
+    } else {
+      EXPECT_FALSE(model.playing);
+      EXPECT_EQ(flags(), 0x80);
+      EXPECT_EQ(chip().deltat.portstate, 0);
+    }
+    TearDown();
   }
 }
 

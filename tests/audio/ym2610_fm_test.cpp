@@ -435,3 +435,141 @@ TEST_F(Ym2610Fm, CsmKeyLatchesChannelThreesLevelsAndKeysIt) {
 }
 
 }  // namespace
+
+// Rendering in long blocks gives what rendering one sample at a time gives:
+// operators quiet in decay, sustain and release, one made loud by a TL
+// write without a key-on, the LFO's AM and PM on a held voice, whole
+// channels released to silence and one operator keyed again; the samples and every
+// operator's phase, envelope state and attenuation at the end agree.
+TEST_F(Ym2610Fm, BlocksRenderAsSampleBySample) {
+  struct Run {
+    std::vector<int16_t> left, right;
+    std::vector<uint32_t> ends;
+  };
+  auto run = [this](int chunk) {
+    start_chip();
+    reg(0x22, 0x08 | 5);  // LFO
+    // Channel 2: algorithm 4; operators 1 and 3 quiet and moving, 2 steady, 4 decaying.
+    const int tl[4] = {127, 10, 127, 20}, d1r[4] = {5, 0, 9, 6}, d2r[4] = {3, 0, 2, 4};
+    for (int k = 0; k < 4; k++) {
+      const int o = kOpOffset[k];
+      channel_reg(1, 0x30 + o, 0x01 + k);
+      channel_reg(1, 0x40 + o, tl[k]);
+      channel_reg(1, 0x50 + o, 0x1f);
+      channel_reg(1, 0x60 + o, d1r[k]);
+      channel_reg(1, 0x70 + o, d2r[k]);
+      channel_reg(1, 0x80 + o, 0x2f);
+      // Channel 6: algorithm 7, operator 4 held with AM, the others silent.
+      channel_reg(6, 0x30 + o, 0x02);
+      channel_reg(6, 0x40 + o, k == 3 ? 0 : 127);
+      channel_reg(6, 0x50 + o, 0x1f);
+      channel_reg(6, 0x60 + o, k == 3 ? 0x80 : 0x04);
+      channel_reg(6, 0x70 + o, k == 0 ? 0x03 : 0);
+      channel_reg(6, 0x80 + o, 0x0e);
+    }
+    channel_reg(1, 0xb0, 0x24);
+    channel_reg(1, 0xb4, 0xc0);
+    channel_reg(1, 0xa4, 0x22);
+    channel_reg(1, 0xa0, 0x6a);
+    channel_reg(6, 0xb0, 0x07);
+    channel_reg(6, 0xb4, 0x80 | 0x30 | 0x05);
+    channel_reg(6, 0xa4, 0x1a);
+    channel_reg(6, 0xa0, 0x40);
+    reg(0x28, 0xf1);
+    reg(0x28, 0xf6);
+    // Events at these samples: operator 1 of channel 6 made loud, channel 2
+    // released, channel 6 released, operator 4 of channel 2 keyed again.
+    const int events[] = {1500, 3000, 9000, 26000, 28000};
+    Run r;
+    int at = 0;
+    auto render_to = [&](int end) {
+      while (at < end) {
+        const int n = std::min(chunk, end - at);
+        const Stereo s = render(n);
+        r.left.insert(r.left.end(), s.left.begin(), s.left.end());
+        r.right.insert(r.right.end(), s.right.begin(), s.right.end());
+        at += n;
+      }
+    };
+    render_to(events[0]);
+    reg_b(0x40 + 2, 0);
+    render_to(events[1]);
+    reg(0x28, 0x01);
+    render_to(events[2]);
+    reg(0x28, 0x06);
+    render_to(events[3]);
+    reg(0x28, 0x81);  // operator 4 alone: the others keep their phases
+    render_to(events[4]);
+    for (const FmChannel& ch : chip().ch) {
+      for (const FmSlot& s : ch.slot)
+        r.ends.insert(r.ends.end(), {s.cnt, s.state, static_cast<uint32_t>(s.volume)});
+      r.ends.insert(r.ends.end(), {static_cast<uint32_t>(ch.op1_out[0]), static_cast<uint32_t>(ch.op1_out[1])});
+    }
+    TearDown();
+    return r;
+  };
+  const Run one = run(1);
+  const Run blocks = run(733);
+  ASSERT_EQ(blocks.left.size(), one.left.size());
+  for (size_t i = 0; i < one.left.size(); i++) {
+    ASSERT_EQ(blocks.left[i], one.left[i]) << "sample " << i;
+    ASSERT_EQ(blocks.right[i], one.right[i]) << "sample " << i;
+  }
+  EXPECT_EQ(blocks.ends, one.ends);
+  // Both channels were heard, and all of it ended in silence before the new key-on.
+  EXPECT_GT(*std::max_element(one.left.begin(), one.left.begin() + 9000), 1000);
+  EXPECT_EQ(*std::max_element(one.left.begin() + 25000, one.left.begin() + 26000), 0);
+  EXPECT_GT(*std::max_element(one.left.begin() + 26000, one.left.end()), 300);
+}
+
+// The envelope's phase changes land on the sample the rules give, in a
+// render of one sample or of several: a decay three steps short of the
+// sustain level reaches it (and sustain) on the third step and sustains on
+// the fourth; a release two steps short of the maximum (beside an operator
+// still heard) sits at the maximum after two and turns off on the third.
+TEST_F(Ym2610Fm, EnvelopeStepsReachTheirLimitsOnTheirSample) {
+  for (const bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "one render" : "renders of one sample");
+    start_chip();
+    auto steps = [whole](int n) {
+      if (whole) {
+        render(n);
+      } else {
+        for (int i = 0; i < n; i++) render(1);
+      }
+    };
+    play(carrier(0x26a, 4));
+    reg(0x61 + 12, 0x08);  // decay, sustain and release rates of operator 4
+    reg(0x71 + 12, 0x06);
+    reg(0x81 + 12, 0x47);
+    render(1);
+    FmSlot& op4 = chip().ch[1].slot[3];
+    ASSERT_EQ(op4.state, 3);
+    ASSERT_GT(op4.eg_d1r, 0);
+    ASSERT_GT(op4.eg_d2r, 0);
+    op4.volume = op4.sl - 3 * op4.eg_d1r;
+    steps(2);
+    EXPECT_EQ(op4.state, 3);
+    EXPECT_EQ(op4.volume, op4.sl - op4.eg_d1r);
+    steps(1);
+    EXPECT_EQ(op4.state, 2);
+    EXPECT_EQ(op4.volume, op4.sl);
+    steps(1);
+    EXPECT_EQ(op4.volume, op4.sl + op4.eg_d2r);
+    reg(0x28, 0x01);
+    ASSERT_EQ(op4.state, 1);
+    op4.volume = 0x3ffffff - 2 * op4.eg_rr;
+    // Operator 1 heard in its release meanwhile: the channel is not quiet.
+    FmSlot& op1 = chip().ch[1].slot[0];
+    ASSERT_EQ(op1.state, 1);
+    op1.tll = 0;
+    op1.volume = 0;
+    steps(2);
+    EXPECT_EQ(op4.state, 1);
+    EXPECT_EQ(op4.volume, 0x3ffffff);
+    steps(1);
+    EXPECT_EQ(op4.state, 0);
+    EXPECT_EQ(op4.volume, 0x3ffffff);
+    TearDown();
+  }
+}
