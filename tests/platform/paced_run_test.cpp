@@ -277,8 +277,9 @@ TEST(PacedRun, ADeviceThatNeverBlocksIsFedAtItsRateAndTheRunKeepsSixtyFrames) {
   if (run.log().find("Using Allegro ALSA") == std::string::npos) GTEST_SKIP() << "no ALSA output:\n" << run.log();
   const std::string out = run.console();
   // (The library mixes on a 10 ms service thread: a busy machine delays some
-  // of its steps, and with them a frame now and then.)
-  EXPECT_NEAR(run.average_fps(), 60.0, 1.0) << out << run.log();
+  // of its steps, and with them a frame now and then; an unpaced run went
+  // at 65-68.)
+  EXPECT_NEAR(run.average_fps(), 60.0, 2.0) << out << run.log();
   // 16-bit stereo frames a second reaching the file: what the ring is
   // given at 60 frames of 735 samples.
   const double rate = double(b.st_size - a.st_size) / 4.0 / seconds;
