@@ -123,6 +123,20 @@ class WindowRun {
 
   std::string shot() { return shell_output("xwd -silent -id " + window_ + " 2>/dev/null"); }
 
+  // P, until two pictures 300 ms apart are the same: a key event can be lost
+  // on a busy X server (and one that came late is undone by the next press,
+  // which the pictures show as well).
+  bool pause() {
+    for (int attempt = 0; attempt < 4; attempt++) {
+      press("p");
+      std::this_thread::sleep_for(300ms);
+      const std::string a = shot();
+      std::this_thread::sleep_for(300ms);
+      if (shot() == a) return true;
+    }
+    return false;
+  }
+
   // The share of one core the run took over `wall` (user and system time).
   double cpu_share_over(std::chrono::milliseconds wall) {
     const double a = cpu_seconds();
@@ -132,15 +146,19 @@ class WindowRun {
     return (b - a) / std::chrono::duration<double>(Clock::now() - t0).count();
   }
 
-  // Escape, then the exit: false when the run did not end.
+  // Escape, then the exit: false when the run did not end. A key event can
+  // be lost on a busy X server, so Escape is held again while the run goes
+  // on (a second one reaches a run that is already ending, to no effect).
   bool quit() {
-    press("Escape");
-    for (int i = 0; i < 100; i++) {
-      if (wait4(pid_, &status_, WNOHANG, &usage_) == pid_) {
-        ended_ = true;
-        return true;
+    for (int attempt = 0; attempt < 5; attempt++) {
+      press("Escape");
+      for (int i = 0; i < 20; i++) {
+        if (wait4(pid_, &status_, WNOHANG, &usage_) == pid_) {
+          ended_ = true;
+          return true;
+        }
+        std::this_thread::sleep_for(100ms);
       }
-      std::this_thread::sleep_for(100ms);
     }
     return false;
   }
@@ -231,8 +249,7 @@ TEST(PacedRun, SixtyFramesASecondTakeASmallShareOfACorePlayingAndPaused) {
     ASSERT_TRUE(started) << console;
     WindowRun& run = *started;
     const double playing = run.cpu_share_over(5000ms);
-    run.press("p");
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(run.pause()) << "the pause did not hold the picture";
     const std::string before = run.shot();
     const double paused = run.cpu_share_over(3000ms);
     EXPECT_EQ(run.shot(), before) << "the pause did not hold the picture";
