@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "audio/mixer.h"
 #include "driver.h"
 #include "log.h"
@@ -79,6 +83,29 @@ long next_step(AudioVoice voice, long first, uint64_t& at) {
     AGetVoicePosition(voice, &pos);
     if (pos != first || at - from >= ticker.ticks_per_second / 10) return pos;
     AUpdateAudioEx(pump_samples());
+  }
+}
+
+// Interleaved stereo samples in[2i], in[2i + 1] to the two voices' bytes
+// at left and right (16-bit samples, the host's order): eight pairs at a
+// time where the processor has SSE2.
+void split_pairs(const int16_t* in, uint8_t* left, uint8_t* right, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= n; i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * i + 8));
+    // Each 32-bit lane holds a pair: the low half is the left sample.
+    const __m128i l =
+        _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16), _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+    const __m128i r = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(left + 2 * i), l);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(right + 2 * i), r);
+  }
+#endif
+  for (; i < n; i++) {
+    std::memcpy(left + 2 * i, in + 2 * i, 2);
+    std::memcpy(right + 2 * i, in + 2 * i + 1, 2);
   }
 }
 
@@ -379,14 +406,14 @@ void audio_stream_write_ring() {
   }
 
   const int sides = s.stereo ? 2 : 1;
-  const int16_t* in = s.frame_buffer;
-  int pos = s.write_pos;
-  for (int i = 0; i < n; i++) {
-    for (int c = 0; c < sides; c++) {
-      int16_t v = in[i * sides + c];
-      std::memcpy(s.waves[c]->data + 2 * pos, &v, 2);
-    }
-    if (++pos == s.ring_samples) pos = 0;
+  // The frame in the one or two runs the ring's end splits it into.
+  const int first = wraps ? s.ring_samples - s.write_pos : n;
+  if (sides == 2) {
+    split_pairs(s.frame_buffer, s.waves[0]->data + 2 * s.write_pos, s.waves[1]->data + 2 * s.write_pos, first);
+    split_pairs(s.frame_buffer + 2 * first, s.waves[0]->data, s.waves[1]->data, n - first);
+  } else {
+    std::memcpy(s.waves[0]->data + 2 * s.write_pos, s.frame_buffer, 2 * static_cast<size_t>(first));
+    std::memcpy(s.waves[0]->data, s.frame_buffer + first, 2 * static_cast<size_t>(n - first));
   }
   for (int c = 0; c < sides; c++) {
     if (!wraps) {
