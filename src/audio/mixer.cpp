@@ -116,6 +116,29 @@ inline uint32_t mix_straight_x8(int32_t* a, int32_t volume, const int16_t* src, 
 }
 inline uint32_t mix_straight_x8(int32_t*, int32_t, const int8_t*, uint32_t) { return 0; }
 
+// Whether count samples are all 0 (a silent stretch adds nothing): 64
+// bytes at a time, then 16, where the processor has SSE2.
+template <typename T>
+bool all_zero(const T* src, uint32_t count) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  constexpr uint32_t per = 64 / sizeof(T);
+  for (; i + per <= count; i += per) {
+    const auto* p = reinterpret_cast<const __m128i*>(src + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return false;
+  }
+  for (; i + per / 4 <= count; i += per / 4) {
+    const __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) != 0xffff) return false;
+  }
+#endif
+  for (; i < count; i++)
+    if (src[i] != 0) return false;
+  return true;
+}
+
 // Adds count samples straight, from dst on, wrapping at the ring's end.
 template <typename T>
 void mix_straight(int32_t* acc, uint32_t dst, int32_t volume, const T* src, uint32_t count) {
@@ -162,7 +185,7 @@ uint32_t mix_side(MixerChannel& ch, FirHistory* history, uint32_t volume, int32_
 
   if (ch.from_frequency == ch.to_frequency) {
     const uint32_t count = std::min(dst_max, src_len);
-    mix_straight(acc, dst, vol, src, count);
+    if (vol != 0 && !all_zero(src, count)) mix_straight(acc, dst, vol, src, count);
     src += count;
     return count & ACCUMULATOR_MASK;
   }
