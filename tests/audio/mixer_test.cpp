@@ -162,6 +162,26 @@ TEST_F(Mixer, EverySampleOfAFrameIsItsChannelsClippedSum) {
   EXPECT_GT(clipped, 1000);
 }
 
+// A block silent but for one sample, wherever it lies (a silent block is
+// not mixed): that sample alone reaches the output, on both sides.
+int lone_at = 0;
+void lone(int, int16_t* buffer, int length) {
+  for (int i = 0; i < length; i++) buffer[i] = static_cast<int16_t>(i == lone_at ? -1234 : 0);
+}
+
+TEST_F(Mixer, ALoneSampleInASilentBlockIsMixedWhereverItLies) {
+  for (int at : {0, 31, 32, 500, 703, 704, 711, 712, 727, 728, 734}) {
+    SCOPED_TRACE(at);
+    start(44100, true, false);
+    lone_at = at;
+    ASSERT_EQ(stream_open("lone", MIXER(100, MIXER_PAN_CENTER), 44100, 0, lone), 0);
+    const std::vector<int16_t> out = frame();
+    ASSERT_EQ(out.size(), 2u * 735);
+    for (size_t i = 0; i < out.size(); i++) ASSERT_EQ(out[i], i / 2 == static_cast<size_t>(at) ? -1234 : 0) << i;
+    TearDown();
+  }
+}
+
 TEST_F(Mixer, DisabledMixerIsSilentUntilEnabledAgain) {
   start(44100, false, false);
   open_constant(5000, MIXER(100, MIXER_PAN_CENTER));
