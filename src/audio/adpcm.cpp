@@ -3,6 +3,11 @@
 // adpcm_render.h.
 #include "audio/adpcm.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define ZOLT_DELTAT_AVX2 1
+#endif
+
 #include "audio/adpcm_render.h"
 #include "audio/ym2610.h"
 #include "log.h"
@@ -13,6 +18,65 @@ const int32_t deltat_acc_factor[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7
 const int32_t deltat_delta_factor[16] = {57, 57, 57, 57, 77, 102, 128, 153, 57, 57, 57, 57, 77, 102, 128, 153};
 
 namespace {
+
+int32_t ramp_portable(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to) {
+  int32_t level = 0;
+  for (int n = 0; n < length; n++) {
+    pos += step;
+    const uint32_t j = pos >> 16, f = pos & 0xffff;
+    const uint32_t reach = step < 0x10000 - f ? f + step : 0x10000;
+    const int32_t old = levels[j];
+    const int32_t span = (levels[j + 1] - old) * volume;
+    level = old * volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
+    to[n] += level >> 9;
+  }
+  return level;
+}
+
+#ifdef ZOLT_DELTAT_AVX2
+// The span x reach products in 64 bits (the even lanes, then the odd ones
+// moved down), each rounded toward zero over 0x10000: a negative product
+// (a falling span: reach is never 0) first gains 0xffff. The quotients fit
+// 32 bits, so the low half of a logical shift is the arithmetic one's.
+__attribute__((target("avx2"))) int32_t ramp_avx2(const int32_t* levels, uint32_t pos, uint32_t step,
+                                                  int32_t volume, int length, int32_t* to) {
+  const __m256i steps = _mm256_set1_epi32(static_cast<int32_t>(step));
+  const __m256i volumes = _mm256_set1_epi32(volume);
+  const __m256i whole = _mm256_set1_epi32(0x10000), fraction = _mm256_set1_epi32(0xffff);
+  const __m256i round = _mm256_set1_epi64x(0xffff);
+  const __m256i eight = _mm256_set1_epi32(static_cast<int32_t>(8 * step));
+  __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(pos)),
+                                _mm256_mullo_epi32(steps, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8)));
+  __m256i level = _mm256_setzero_si256();
+  int n = 0;
+  for (; n + 8 <= length; n += 8) {
+    const __m256i j = _mm256_srli_epi32(at, 16);
+    const __m256i reach = _mm256_min_epu32(_mm256_add_epi32(_mm256_and_si256(at, fraction), steps), whole);
+    const __m256i old = _mm256_i32gather_epi32(levels, j, 4);
+    const __m256i next = _mm256_i32gather_epi32(levels + 1, j, 4);
+    const __m256i span = _mm256_mullo_epi32(_mm256_sub_epi32(next, old), volumes);
+    const __m256i falling = _mm256_srai_epi32(span, 31);
+    const __m256i even = _mm256_add_epi64(_mm256_mul_epi32(span, reach), _mm256_and_si256(falling, round));
+    const __m256i odd = _mm256_add_epi64(
+        _mm256_mul_epi32(_mm256_srli_epi64(span, 32), _mm256_srli_epi64(reach, 32)),
+        _mm256_and_si256(_mm256_srli_epi64(falling, 32), round));
+    const __m256i share =
+        _mm256_blend_epi32(_mm256_srli_epi64(even, 16), _mm256_slli_epi64(_mm256_srli_epi64(odd, 16), 32), 0xaa);
+    level = _mm256_add_epi32(_mm256_mullo_epi32(old, volumes), share);
+    auto* out = reinterpret_cast<__m256i*>(to + n);
+    _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_loadu_si256(out), _mm256_srai_epi32(level, 9)));
+    at = _mm256_add_epi32(at, eight);
+  }
+  if (n == length) return _mm256_extract_epi32(level, 7);
+  return ramp_portable(levels, pos + static_cast<uint32_t>(n) * step, step, volume, length - n, to + n);
+}
+
+int detect_ramp() { return __builtin_cpu_supports("avx2") ? 1 : 0; }
+#else
+int detect_ramp() { return 0; }
+#endif
+
+int ramp_form = detect_ramp();
 
 const int step_sizes[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
                             80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,
@@ -59,6 +123,15 @@ void adpcma_key_on(Ym2610Chip& chip, int c) {
 int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
+
+int32_t deltat_ramp(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to) {
+#ifdef ZOLT_DELTAT_AVX2
+  if (ramp_form == 1) return ramp_avx2(levels, pos, step, volume, length, to);
+#endif
+  return ramp_portable(levels, pos, step, volume, length, to);
+}
+
+void deltat_ramp_select(int form) { ramp_form = form != 0 ? detect_ramp() : 0; }
 
 void adpcma_init_tables() {
   for (int s = 0; s < 49; s++)

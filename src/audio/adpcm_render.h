@@ -2,6 +2,7 @@
 // the YM2610's render loop (inline: they run once per output sample).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "audio/adpcm.h"
@@ -71,18 +72,23 @@ inline int32_t deltat_level(const DeltaT& d) {
   return d.old_leveling * d.volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
 }
 
-// Decodes the nibble at addr (moving on) into the accumulator and delta;
-// gives the level the output reaches at the nibble's end.
-[[gnu::always_inline]] inline int32_t deltat_nibble(const uint8_t* memory, uint32_t size, uint32_t& addr,
-                                                     uint8_t& data, int32_t& acc, int32_t& adpcmd) {
-  const int nibble = adpcm_nibble(memory, size, addr, data);
-  addr = (addr + 1) & 0x1ffffff;
+// Decodes a nibble into the accumulator and delta; gives the level the
+// output reaches at the nibble's end.
+[[gnu::always_inline]] inline int32_t deltat_decode(int nibble, int32_t& acc, int32_t& adpcmd) {
   const int32_t previous = acc;
   const int32_t sum = acc + deltat_acc_factor[nibble] * adpcmd / 8;
   acc = sum < -32768 ? -32768 : sum > 32767 ? 32767 : sum;
   const int32_t delta = adpcmd * deltat_delta_factor[nibble] / 64;
   adpcmd = delta < 127 ? 127 : delta > 0x6000 ? 0x6000 : delta;
   return previous + (acc - previous) / 2;
+}
+
+// Decodes the nibble at addr (moving on), as deltat_decode.
+[[gnu::always_inline]] inline int32_t deltat_nibble(const uint8_t* memory, uint32_t size, uint32_t& addr,
+                                                     uint8_t& data, int32_t& acc, int32_t& adpcmd) {
+  const int nibble = adpcm_nibble(memory, size, addr, data);
+  addr = (addr + 1) & 0x1ffffff;
+  return deltat_decode(nibble, acc, adpcmd);
 }
 
 // One output sample of a running Delta-T unit: gives false when its sample
@@ -197,6 +203,17 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
   channel = a;
 }
 
+// The Delta-T output of `length` (at least 1) samples from step position
+// pos (below 0x10000) on, from the levels the nibbles leave and reach
+// (levels[k], levels[k + 1] after k nibbles): sample n lies at
+// pos + (n + 1) x step and takes the level deltat_level gives there, >> 9
+// added to to[n]. Gives the last sample's level. Eight samples at a time
+// where the processor has AVX2.
+int32_t deltat_ramp(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to);
+// Which form deltat_ramp takes: 0 the portable one, 1 the AVX2 one when the
+// processor has it (the default). For tests and benchmarks.
+void deltat_ramp_select(int form);
+
 // The most nibbles one block may decode on the fast path of deltat_block.
 constexpr int kDeltatMaxNibbles = 1024;
 
@@ -219,24 +236,30 @@ inline bool deltat_block(DeltaT& unit, int length, int32_t* to) {
   int32_t levels[kDeltatMaxNibbles + 2];
   levels[0] = d.old_leveling;
   levels[1] = d.next_leveling;
-  for (uint32_t k = 0; k < due; k++)
-    levels[k + 2] = deltat_nibble(d.memory, d.memory_size, d.now_addr, d.now_data, d.acc, d.adpcmd);
-  const uint32_t step = d.step;
-  uint32_t pos = d.now_step;
-  int32_t level = d.adpcml;
-  for (int n = 0; n < length; n++) {
-    pos += step;
-    const uint32_t j = pos >> 16, f = pos & 0xffff;
-    const uint32_t reach = step < 0x10000 - f ? f + step : 0x10000;
-    const int32_t old = levels[j];
-    const int32_t span = (levels[j + 1] - old) * d.volume;
-    level = old * d.volume + static_cast<int32_t>(static_cast<int64_t>(span) * reach / 0x10000);
-    to[n] += level >> 9;
+  if (uint64_t{d.now_addr} + due <= std::min<uint64_t>(uint64_t{d.memory_size} * 2, 0x2000000)) {
+    // Every byte lies inside the memory and the address does not wrap: a
+    // byte's two nibbles in turn, high first.
+    uint32_t k = 0;
+    if (due > 0 && (d.now_addr & 1)) levels[2 + k++] = deltat_decode(d.now_data & 0x0f, d.acc, d.adpcmd);
+    const uint8_t* bytes = d.memory + ((d.now_addr + k) >> 1);
+    for (; k + 2 <= due; k += 2) {
+      d.now_data = *bytes++;
+      levels[k + 2] = deltat_decode(d.now_data >> 4, d.acc, d.adpcmd);
+      levels[k + 3] = deltat_decode(d.now_data & 0x0f, d.acc, d.adpcmd);
+    }
+    if (k < due) {
+      d.now_data = *bytes;
+      levels[k + 2] = deltat_decode(d.now_data >> 4, d.acc, d.adpcmd);
+    }
+    d.now_addr = static_cast<uint32_t>((d.now_addr + due) & 0x1ffffff);
+  } else {
+    for (uint32_t k = 0; k < due; k++)
+      levels[k + 2] = deltat_nibble(d.memory, d.memory_size, d.now_addr, d.now_data, d.acc, d.adpcmd);
   }
-  d.now_step = pos & 0xffff;
+  if (length > 0) d.adpcml = deltat_ramp(levels, d.now_step, d.step, d.volume, length, to);
+  d.now_step = (d.now_step + d.step * static_cast<uint32_t>(length)) & 0xffff;
   d.old_leveling = levels[due];
   d.next_leveling = levels[due + 1];
-  d.adpcml = level;
   unit = d;
   return true;
 }

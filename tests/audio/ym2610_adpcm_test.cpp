@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/adpcm_render.h"
 #include "audio/sndintrf.h"
 #include "audio/ym2610.h"
 #include "fileio.h"
@@ -154,6 +155,10 @@ struct DeltaTModel {
 
 class Ym2610Adpcm : public zolt_test::Ym2610Rig {
  protected:
+  void TearDown() override {
+    deltat_ramp_select(1);
+    Ym2610Rig::TearDown();
+  }
   void use_adpcma_rom(std::vector<uint8_t>& rom) {
     chip().pcmbuf = rom.data();
     chip().pcm_size = static_cast<uint32_t>(rom.size());
@@ -345,10 +350,15 @@ void PrintTo(const DeltaCase& c, std::ostream* os) { *os << c.name; }
 class Ym2610DeltaT : public Ym2610Adpcm, public ::testing::WithParamInterface<DeltaCase> {};
 
 // Whole renders of 6000 samples, then renders of 1 to 37 samples in turn
-// (the sample's end and its repeat fall at every place in a render).
+// (the sample's end and its repeat fall at every place in a render), in
+// the portable and the vector form of the output ramp.
 TEST_P(Ym2610DeltaT, SamplesMatchTheModel) {
-  for (const bool chunked : {false, true}) {
+  for (int run = 0; run < 4; run++) {
+    const int form = run / 2;
+    const bool chunked = run % 2 != 0;
     SCOPED_TRACE(chunked ? "renders of 1 to 37 samples" : "one render");
+    SCOPED_TRACE(form ? "vector ramp" : "portable ramp");
+    deltat_ramp_select(form);
     start_chip();
     const DeltaCase& dc = GetParam();
     std::vector<uint8_t> mem = noise_bytes(0x800, 21);
