@@ -94,13 +94,14 @@ struct SampleScale<int8_t> {
   static int32_t filtered(int32_t volume, int8_t s) { return volume * s; }
 };
 
-// Eight 16-bit samples' (volume x s) >> 8 added to a[0..7], for a volume
-// within 16 bits: the 32-bit products from their low and high halves.
-// Gives how many it added (0 where the processor lacks SSE2).
+// 16-bit samples' (volume x s) >> 8 added to a[], for a volume within 16
+// bits: sixteen at a time in the AVX2 form of the render, then eight with
+// SSE2 (the 32-bit products from their low and high halves). Gives how
+// many it added (0 where the processor has neither).
 inline uint32_t mix_straight_x8(int32_t* a, int32_t volume, const int16_t* src, uint32_t count) {
-  uint32_t i = 0;
-#if defined(__SSE2__)
   if (volume < -32768 || volume > 32767) return 0;
+  uint32_t i = mixer_straight_block(a, volume, src, count);
+#if defined(__SSE2__)
   const __m128i v = _mm_set1_epi16(static_cast<int16_t>(volume));
   for (; i + 8 <= count; i += 8) {
     const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
@@ -109,8 +110,6 @@ inline uint32_t mix_straight_x8(int32_t* a, int32_t volume, const int16_t* src, 
     _mm_storeu_si128(p, _mm_add_epi32(_mm_loadu_si128(p), _mm_srai_epi32(_mm_unpacklo_epi16(lo, hi), 8)));
     _mm_storeu_si128(p + 1, _mm_add_epi32(_mm_loadu_si128(p + 1), _mm_srai_epi32(_mm_unpackhi_epi16(lo, hi), 8)));
   }
-#else
-  (void)a, (void)volume, (void)src, (void)count;
 #endif
   return i;
 }

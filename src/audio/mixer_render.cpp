@@ -1,4 +1,4 @@
-// The filtered resampling loops. A block is worked in two passes: the first
+// The filtered resampling loops and the straight one's AVX2 form. A block is worked in two passes: the first
 // walks the phase, puts every value the filter takes into one straight run
 // behind the filter's current window and notes where each output's window
 // ends; the second works out the outputs from that run, in a portable form
@@ -214,6 +214,23 @@ __attribute__((target("avx2"))) void walk_avx2(uint32_t* ends, uint32_t n, uint3
 }
 #endif
 
+#ifdef ZOLT_MIXER_AVX2
+__attribute__((target("avx2"))) uint32_t straight_avx2(int32_t* acc, int32_t volume, const int16_t* src,
+                                                       uint32_t count) {
+  const __m256i v = _mm256_set1_epi32(volume);
+  uint32_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i lo = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+    const __m256i hi = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 8)));
+    auto* p = reinterpret_cast<__m256i*>(acc + i);
+    _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), _mm256_srai_epi32(_mm256_mullo_epi32(lo, v), 8)));
+    _mm256_storeu_si256(p + 1,
+                        _mm256_add_epi32(_mm256_loadu_si256(p + 1), _mm256_srai_epi32(_mm256_mullo_epi32(hi, v), 8)));
+  }
+  return i;
+}
+#endif
+
 uint32_t source_index[CHUNK];  // upsampling: the source sample each output holds
 
 template <bool Up, typename T>
@@ -313,6 +330,15 @@ uint32_t filter_run(FilterRun& run, const T* src, uint32_t count) {
 }
 
 }  // namespace
+
+uint32_t mixer_straight_block(int32_t* acc, int32_t volume, const int16_t* src, uint32_t count) {
+#ifdef ZOLT_MIXER_AVX2
+  if (form == 1) return straight_avx2(acc, volume, src, count);
+#else
+  (void)acc, (void)volume, (void)src, (void)count;
+#endif
+  return 0;
+}
 
 void mixer_render_select(int f) { form = f != 0 ? detect_form() : 0; }
 int mixer_render_form() { return form; }

@@ -28,6 +28,12 @@ uint32_t filter_downsample(FilterRun& run, const int8_t* src, uint32_t count);
 uint32_t filter_upsample(FilterRun& run, const int16_t* src, uint32_t count);
 uint32_t filter_upsample(FilterRun& run, const int8_t* src, uint32_t count);
 
+// The straight (unfiltered, same-rate) mix of 16-bit samples, where the
+// form is the AVX2 one: acc[i] += (volume x src[i]) >> 8, sixteen at a
+// time; gives how many it added (the rest is the caller's). For a volume
+// within 16 bits.
+uint32_t mixer_straight_block(int32_t* acc, int32_t volume, const int16_t* src, uint32_t count);
+
 // Which form of the filter the loops use: 0 the portable one, 1 the AVX2
 // forms when the processor has them (the default). For tests and benchmarks.
 void mixer_render_select(int form);

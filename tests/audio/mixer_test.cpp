@@ -140,26 +140,31 @@ void scattered(int param, int16_t* buffer, int length) {
 }
 
 TEST_F(Mixer, EverySampleOfAFrameIsItsChannelsClippedSum) {
-  start(44100, true, false);
-  std::fill(scattered_next.begin(), scattered_next.end(), 0);
-  for (int ch = 0; ch < 2; ch++) {
-    ASSERT_EQ(stream_open("scattered", MIXER(100, MIXER_PAN_CENTER), 44100, ch, scattered), ch);
-    mixer_set_channel_volumes(ch, 100, 37);  // volumes 256 and 94 of 256
-  }
-  int k = 0, clipped = 0;
-  for (int f = 0; f < 12; f++) {
-    const std::vector<int16_t> out = frame();
-    ASSERT_EQ(out.size(), 2u * 735);
-    for (int i = 0; i < 735; i++, k++) {
-      const int s = scattered_value(k);
-      const int left = std::clamp(2 * ((256 * s) >> 8), -32768, 32767);
-      const int right = std::clamp(2 * ((94 * s) >> 8), -32768, 32767);
-      ASSERT_EQ(out[2 * static_cast<size_t>(i)], left) << "frame " << f << " sample " << i;
-      ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], right) << "frame " << f << " sample " << i;
-      clipped += left != 2 * s;
+  for (int form : {0, 1}) {
+    SCOPED_TRACE(form ? "processor's form" : "portable form");
+    mixer_render_select(form);
+    start(44100, true, false);
+    std::fill(scattered_next.begin(), scattered_next.end(), 0);
+    for (int ch = 0; ch < 2; ch++) {
+      ASSERT_EQ(stream_open("scattered", MIXER(100, MIXER_PAN_CENTER), 44100, ch, scattered), ch);
+      mixer_set_channel_volumes(ch, 100, 37);  // volumes 256 and 94 of 256
     }
+    int k = 0, clipped = 0;
+    for (int f = 0; f < 12; f++) {
+      const std::vector<int16_t> out = frame();
+      ASSERT_EQ(out.size(), 2u * 735);
+      for (int i = 0; i < 735; i++, k++) {
+        const int s = scattered_value(k);
+        const int left = std::clamp(2 * ((256 * s) >> 8), -32768, 32767);
+        const int right = std::clamp(2 * ((94 * s) >> 8), -32768, 32767);
+        ASSERT_EQ(out[2 * static_cast<size_t>(i)], left) << "frame " << f << " sample " << i;
+        ASSERT_EQ(out[2 * static_cast<size_t>(i) + 1], right) << "frame " << f << " sample " << i;
+        clipped += left != 2 * s;
+      }
+    }
+    EXPECT_GT(clipped, 1000);
+    TearDown();
   }
-  EXPECT_GT(clipped, 1000);
 }
 
 // A block silent but for one sample, wherever it lies (a silent block is
