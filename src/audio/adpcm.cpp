@@ -1,6 +1,6 @@
 // The YM2610's ADPCM-A channels and Delta-T unit: tables, register writes,
-// resets and the Delta-T's state load. Their per-sample steps are in
-// adpcm_render.h.
+// resets, the Delta-T's state load and the output loops of the render's
+// blocks (portable and AVX2). Their per-sample steps are in adpcm_render.h.
 #include "audio/adpcm.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -18,6 +18,10 @@ const int32_t deltat_acc_factor[16] = {1, 3, 5, 7, 9, 11, 13, 15, -1, -3, -5, -7
 const int32_t deltat_delta_factor[16] = {57, 57, 57, 57, 77, 102, 128, 153, 57, 57, 57, 57, 77, 102, 128, 153};
 
 namespace {
+
+void take_portable(const int32_t* outs, uint32_t pos, uint32_t step, int count, int32_t* to) {
+  for (int n = 0; n < count; n++) to[n] += outs[(pos + static_cast<uint32_t>(n + 1) * step) >> 16];
+}
 
 int32_t ramp_portable(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to) {
   int32_t level = 0;
@@ -71,12 +75,28 @@ __attribute__((target("avx2"))) int32_t ramp_avx2(const int32_t* levels, uint32_
   return ramp_portable(levels, pos + static_cast<uint32_t>(n) * step, step, volume, length - n, to + n);
 }
 
-int detect_ramp() { return __builtin_cpu_supports("avx2") ? 1 : 0; }
+__attribute__((target("avx2"))) void take_avx2(const int32_t* outs, uint32_t pos, uint32_t step, int count,
+                                               int32_t* to) {
+  const __m256i steps = _mm256_set1_epi32(static_cast<int32_t>(step));
+  const __m256i eight = _mm256_set1_epi32(static_cast<int32_t>(8 * step));
+  __m256i at = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(pos)),
+                                _mm256_mullo_epi32(steps, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 8)));
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    const __m256i out = _mm256_i32gather_epi32(outs, _mm256_srli_epi32(at, 16), 4);
+    auto* p = reinterpret_cast<__m256i*>(to + n);
+    _mm256_storeu_si256(p, _mm256_add_epi32(_mm256_loadu_si256(p), out));
+    at = _mm256_add_epi32(at, eight);
+  }
+  take_portable(outs, pos + static_cast<uint32_t>(n) * step, step, count - n, to + n);
+}
+
+int detect_form() { return __builtin_cpu_supports("avx2") ? 1 : 0; }
 #else
-int detect_ramp() { return 0; }
+int detect_form() { return 0; }
 #endif
 
-int ramp_form = detect_ramp();
+int render_form = detect_form();
 
 const int step_sizes[49] = {16,  17,  19,  21,  23,  25,  28,  31,  34,  37,  41,  45,   50,   55,   60,   66,   73,
                             80,  88,  97,  107, 118, 130, 143, 157, 173, 190, 209, 230,  253,  279,  307,  337,
@@ -126,12 +146,22 @@ int32_t clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ?
 
 int32_t deltat_ramp(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to) {
 #ifdef ZOLT_DELTAT_AVX2
-  if (ramp_form == 1) return ramp_avx2(levels, pos, step, volume, length, to);
+  if (render_form == 1) return ramp_avx2(levels, pos, step, volume, length, to);
 #endif
   return ramp_portable(levels, pos, step, volume, length, to);
 }
 
-void deltat_ramp_select(int form) { ramp_form = form != 0 ? detect_ramp() : 0; }
+void adpcma_take(const int32_t* outs, uint32_t pos, uint32_t step, int count, int32_t* to) {
+#ifdef ZOLT_DELTAT_AVX2
+  if (render_form == 1) {
+    take_avx2(outs, pos, step, count, to);
+    return;
+  }
+#endif
+  take_portable(outs, pos, step, count, to);
+}
+
+void adpcm_render_select(int form) { render_form = form != 0 ? detect_form() : 0; }
 
 void adpcma_init_tables() {
   for (int s = 0; s < 49; s++)
@@ -205,7 +235,7 @@ void adpcm_bound_loaded(Ym2610Chip& chip) {
     a.now_step &= 0xffff;
     // A 12-bit accumulator, a step index on a row of the step table and an
     // output of at most the accumulator x 15 / 2.
-    a.adpcm_acc = (a.adpcm_acc & 0x800) ? (a.adpcm_acc | ~0xfff) : (a.adpcm_acc & 0xfff);
+    a.adpcm_acc = adpcma_wrap12(a.adpcm_acc);
     a.adpcm_step = clamp(a.adpcm_step, 0, 768) & ~15;
     a.adpcm_out = clamp(a.adpcm_out, -15360, 15360);
   }

@@ -28,6 +28,10 @@ inline int adpcm_nibble(const uint8_t* rom, uint32_t size, uint32_t addr, uint8_
   return data >> 4;
 }
 
+// The low 12 bits of v as a signed number (the ADPCM-A accumulator's
+// wrap).
+inline int32_t adpcma_wrap12(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) << 20) >> 20; }
+
 inline void adpcma_volume_output(AdpcmAChannel& a) {
   a.adpcm_out = ((a.adpcm_acc * a.vol_mul) >> a.vol_shift) & ~3;
 }
@@ -50,7 +54,7 @@ inline bool adpcma_step(AdpcmAChannel& a, const uint8_t* rom, uint32_t size, uin
       const int nibble = adpcm_nibble(rom, size, a.now_addr, a.now_data);
       a.now_addr++;
       int32_t acc = a.adpcm_acc + adpcma_step_table[a.adpcm_step + nibble];
-      a.adpcm_acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
+      a.adpcm_acc = adpcma_wrap12(acc);
       int32_t step = a.adpcm_step + adpcma_index_change[nibble & 7];
       a.adpcm_step = step < 0 ? 0 : step > 768 ? 768 : step;
     } while (--n);
@@ -138,6 +142,16 @@ struct AdpcmSums {
   }
 };
 
+// An ADPCM-A channel's output of `count` samples from step position pos on,
+// from the outputs its nibbles leave (outs[k] after k nibbles): sample n
+// lies at pos + (n + 1) x step and adds outs of that position >> 16 to
+// to[n]. Eight samples at a time where the processor has AVX2.
+void adpcma_take(const int32_t* outs, uint32_t pos, uint32_t step, int count, int32_t* to);
+// Which form deltat_ramp and adpcma_take take: 0 the portable one, 1 the
+// AVX2 one when the processor has it (the default). For tests and
+// benchmarks.
+void adpcm_render_select(int form);
+
 // The most nibbles one block may need on the fast path of adpcma_block.
 constexpr int kAdpcmaMaxNibbles = 1024;
 
@@ -172,7 +186,7 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
     const int nibble = adpcm_nibble(rom, size, addr, data);
     addr++;
     acc += adpcma_step_table[index + nibble];
-    acc = (acc & 0x800) ? (acc | ~0xfff) : (acc & 0xfff);
+    acc = adpcma_wrap12(acc);
     index += adpcma_index_change[nibble & 7];
     index = index < 0 ? 0 : index > 768 ? 768 : index;
     outs[++avail] = ((acc * a.vol_mul) >> a.vol_shift) & ~3;
@@ -186,7 +200,7 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
     const uint32_t need = (static_cast<uint32_t>(avail + 1) << 16) - pos;
     stop = static_cast<int>((need + a.step - 1) / a.step) - 1;
   }
-  for (int n = 0; n < stop; n++) to[n] += outs[(pos + static_cast<uint32_t>(n + 1) * a.step) >> 16];
+  adpcma_take(outs, pos, a.step, stop, to);
   if (stop < length) {
     a.flag = 0;
     arrived |= a.flag_mask;
@@ -210,9 +224,6 @@ inline void adpcma_block(AdpcmAChannel& channel, const uint8_t* rom, uint32_t si
 // added to to[n]. Gives the last sample's level. Eight samples at a time
 // where the processor has AVX2.
 int32_t deltat_ramp(const int32_t* levels, uint32_t pos, uint32_t step, int32_t volume, int length, int32_t* to);
-// Which form deltat_ramp takes: 0 the portable one, 1 the AVX2 one when the
-// processor has it (the default). For tests and benchmarks.
-void deltat_ramp_select(int form);
 
 // The most nibbles one block may decode on the fast path of deltat_block.
 constexpr int kDeltatMaxNibbles = 1024;

@@ -156,7 +156,7 @@ struct DeltaTModel {
 class Ym2610Adpcm : public zolt_test::Ym2610Rig {
  protected:
   void TearDown() override {
-    deltat_ramp_select(1);
+    adpcm_render_select(1);
     Ym2610Rig::TearDown();
   }
   void use_adpcma_rom(std::vector<uint8_t>& rom) {
@@ -198,35 +198,41 @@ void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
 
 class Ym2610AdpcmALevels : public Ym2610Adpcm, public ::testing::WithParamInterface<LevelCase> {};
 
+// In the portable and the vector form of the block's output.
 TEST_P(Ym2610AdpcmALevels, ANibbleStreamDecodesToTheTablesValues) {
-  start_chip();
-  const LevelCase& lc = GetParam();
-  std::vector<uint8_t> rom = noise_bytes(0x400, 7);
-  use_adpcma_rom(rom);
-  reg_b(0x01, lc.tl);
-  adpcma_play(lc.channel, 0x01, 0x02, lc.il);  // bytes 0x100-0x2ff
-  AdpcmAModel model(rom, 0x100, 0x2ff, lc.tl, lc.il);
-  std::vector<int> want;
-  int ended_at = -1;
-  for (int n = 0; n < 2800; n++) {
-    want.push_back(model.sample());
-    if (!model.playing && ended_at < 0) ended_at = n;
-  }
-  // The last byte (0x2ff) is never played: 0x3fe nibbles.
-  EXPECT_EQ(model.nibbles, 0x3fe);
-  ASSERT_GT(ended_at, 2000);
-  const Stereo a = render(ended_at);
-  EXPECT_EQ(flags(), 0);
-  EXPECT_EQ(chip().adpcm[lc.channel].flag, 1);
-  const Stereo b = render(2800 - ended_at);
-  EXPECT_EQ(flags(), 1 << lc.channel);
-  EXPECT_EQ(chip().adpcm[lc.channel].flag, 0);
-  const bool left = (lc.il & 0x80) != 0, right = (lc.il & 0x40) != 0;
-  for (int n = 0; n < 2800; n++) {
-    const int16_t l = n < ended_at ? a.left[n] : b.left[n - ended_at];
-    const int16_t r = n < ended_at ? a.right[n] : b.right[n - ended_at];
-    ASSERT_EQ(l, left ? clip(want[n]) : 0) << "sample " << n;
-    ASSERT_EQ(r, right ? clip(want[n]) : 0) << "sample " << n;
+  for (const int form : {0, 1}) {
+    SCOPED_TRACE(form ? "vector form" : "portable form");
+    adpcm_render_select(form);
+    start_chip();
+    const LevelCase& lc = GetParam();
+    std::vector<uint8_t> rom = noise_bytes(0x400, 7);
+    use_adpcma_rom(rom);
+    reg_b(0x01, lc.tl);
+    adpcma_play(lc.channel, 0x01, 0x02, lc.il);  // bytes 0x100-0x2ff
+    AdpcmAModel model(rom, 0x100, 0x2ff, lc.tl, lc.il);
+    std::vector<int> want;
+    int ended_at = -1;
+    for (int n = 0; n < 2800; n++) {
+      want.push_back(model.sample());
+      if (!model.playing && ended_at < 0) ended_at = n;
+    }
+    // The last byte (0x2ff) is never played: 0x3fe nibbles.
+    EXPECT_EQ(model.nibbles, 0x3fe);
+    ASSERT_GT(ended_at, 2000);
+    const Stereo a = render(ended_at);
+    EXPECT_EQ(flags(), 0);
+    EXPECT_EQ(chip().adpcm[lc.channel].flag, 1);
+    const Stereo b = render(2800 - ended_at);
+    EXPECT_EQ(flags(), 1 << lc.channel);
+    EXPECT_EQ(chip().adpcm[lc.channel].flag, 0);
+    const bool left = (lc.il & 0x80) != 0, right = (lc.il & 0x40) != 0;
+    for (int n = 0; n < 2800; n++) {
+      const int16_t l = n < ended_at ? a.left[n] : b.left[n - ended_at];
+      const int16_t r = n < ended_at ? a.right[n] : b.right[n - ended_at];
+      ASSERT_EQ(l, left ? clip(want[n]) : 0) << "sample " << n;
+      ASSERT_EQ(r, right ? clip(want[n]) : 0) << "sample " << n;
+    }
+    TearDown();
   }
 }
 
@@ -358,7 +364,7 @@ TEST_P(Ym2610DeltaT, SamplesMatchTheModel) {
     const bool chunked = run % 2 != 0;
     SCOPED_TRACE(chunked ? "renders of 1 to 37 samples" : "one render");
     SCOPED_TRACE(form ? "vector ramp" : "portable ramp");
-    deltat_ramp_select(form);
+    adpcm_render_select(form);
     start_chip();
     const DeltaCase& dc = GetParam();
     std::vector<uint8_t> mem = noise_bytes(0x800, 21);
