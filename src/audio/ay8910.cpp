@@ -394,7 +394,9 @@ int ay8910_read_reg(int chip, int reg) {
   return psg.regs[reg];
 }
 
-void ay8910_render(int chip, int16_t** buffers, int length) {
+// On a cache line of its own start, so that where the linker puts it does
+// not move its loops across line boundaries.
+[[gnu::aligned(64)]] void ay8910_render(int chip, int16_t** buffers, int length) {
   Ay8910& psg = ay8910_chips[chip];
   int16_t* out_a = buffers[0];
   int16_t* out_b = buffers[1];
