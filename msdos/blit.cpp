@@ -8,6 +8,7 @@
 #include "msdos/blit.h"
 
 #include <emmintrin.h>
+#include <smmintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,51 +106,103 @@ inline void expand_plain(uint8_t* d, const uint8_t* s, int w) {
   }
 }
 
-// The pen lookups of the copy loops, 8 pixels a step: each pen's entry
-// (the colour in both halves) as it is for x2, or its low half for x1,
-// loaded straight into the vector halves (gathers are slower than this on
-// some processors). Writes the same bytes to `lines` lines `pitch` apart
-// and answers how many pixels it did (a multiple of 8); the caller
-// finishes the row.
-template <int X>
-int lookup_pieces(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w, const uint32_t* lut) {
+// The pen lookups of the copy loops, 8 pixels a step, for x1 and x2: each
+// pen's entry (the colour in both halves) as it is for x2, or its low half
+// for x1. The vectors are built from the table straight: x1 inserts each
+// entry's low half as a word, x2 inserts whole entries with SSE4.1 where
+// the processor has it and otherwise loads them and interleaves (gathers
+// are slower than either on some processors). Writes the same bytes to
+// LINES lines `pitch` apart and answers how many pixels it did (a
+// multiple of 8); the caller finishes the row.
+inline uint16_t low_half(const uint32_t* entry) {
+  uint16_t v;
+  std::memcpy(&v, entry, 2);
+  return v;
+}
+
+template <int X, int LINES>
+int lookup_pieces(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w, const uint32_t* lut) {
   int i = 0;
   for (; i + 8 <= w; i += 8) {
     uint32_t q[4];
     std::memcpy(q, s + i * 2, 16);
-    auto pair = [&](uint32_t two) {
-      return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lut[two & 0xFFFF])), _mm_cvtsi32_si128(int(lut[two >> 16])));
-    };
-    const __m128i a = _mm_unpacklo_epi64(pair(q[0]), pair(q[1]));
-    const __m128i c = _mm_unpacklo_epi64(pair(q[2]), pair(q[3]));
     if constexpr (X == 2) {
-      for (int k = 0; k < lines; k++) {
+      auto pair = [&](uint32_t two) {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lut[two & 0xFFFF])), _mm_cvtsi32_si128(int(lut[two >> 16])));
+      };
+      const __m128i a = _mm_unpacklo_epi64(pair(q[0]), pair(q[1]));
+      const __m128i c = _mm_unpacklo_epi64(pair(q[2]), pair(q[3]));
+      for (int k = 0; k < LINES; k++) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4 + 16), c);
       }
     } else {
-      // Each entry's low half: the pixels packed back to 16 bits.
-      const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-      const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
-      const __m128i v = _mm_packs_epi32(lo, hi);
-      for (int k = 0; k < lines; k++) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 2), v);
+      // Lane 1 of the first load (the entry's high half) is the next insert's.
+      __m128i v = _mm_cvtsi32_si128(int(lut[q[0] & 0xFFFF]));
+      v = _mm_insert_epi16(v, low_half(lut + (q[0] >> 16)), 1);
+      v = _mm_insert_epi16(v, low_half(lut + (q[1] & 0xFFFF)), 2);
+      v = _mm_insert_epi16(v, low_half(lut + (q[1] >> 16)), 3);
+      v = _mm_insert_epi16(v, low_half(lut + (q[2] & 0xFFFF)), 4);
+      v = _mm_insert_epi16(v, low_half(lut + (q[2] >> 16)), 5);
+      v = _mm_insert_epi16(v, low_half(lut + (q[3] & 0xFFFF)), 6);
+      v = _mm_insert_epi16(v, low_half(lut + (q[3] >> 16)), 7);
+      for (int k = 0; k < LINES; k++) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 2), v);
     }
   }
   return i;
 }
 
+// Four pens' entries, from two 32-bit reads of the row, inserted one by one.
+__attribute__((target("sse4.1"), always_inline)) inline __m128i four_entries_sse41(const uint8_t* s,
+                                                                                   const uint32_t* lut) {
+  uint32_t a, b;
+  std::memcpy(&a, s, 4);
+  std::memcpy(&b, s + 4, 4);
+  __m128i v = _mm_cvtsi32_si128(int(lut[a & 0xFFFF]));
+  v = _mm_insert_epi32(v, int(lut[a >> 16]), 1);
+  v = _mm_insert_epi32(v, int(lut[b & 0xFFFF]), 2);
+  return _mm_insert_epi32(v, int(lut[b >> 16]), 3);
+}
+
+// Sixteen pixels a step where the row has them, then eight.
+template <int LINES>
+__attribute__((target("sse4.1"))) int lookup_pieces_x2_sse41(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w,
+                                                             const uint32_t* lut) {
+  auto put = [](uint8_t* at, ptrdiff_t step, __m128i a, __m128i c) {
+    for (int k = 0; k < LINES; k++) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * step), a);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * step + 16), c);
+    }
+  };
+  int i = 0;
+  for (; i + 16 <= w; i += 16) {
+    put(d + i * 4, pitch, four_entries_sse41(s + i * 2, lut), four_entries_sse41(s + i * 2 + 8, lut));
+    put(d + i * 4 + 32, pitch, four_entries_sse41(s + i * 2 + 16, lut), four_entries_sse41(s + i * 2 + 24, lut));
+  }
+  if (i + 8 <= w) {
+    put(d + i * 4, pitch, four_entries_sse41(s + i * 2, lut), four_entries_sse41(s + i * 2 + 8, lut));
+    i += 8;
+  }
+  return i;
+}
+
+bool processor_has_sse41() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("sse4.1");
+}
+
 // The copy loops' row: whole 16-byte source pieces through SSE2 where the
 // enlargement is a plain interleave or a lookup, the rest (and the other
-// enlargements) as the plain path writes it, on each of `lines` lines
+// enlargements) as the plain path writes it, on each of LINES lines
 // `pitch` apart. It writes exactly the plain path's bytes and reads
 // nothing past the width.
-template <Kind K, int X>
-inline void expand_fast(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w) {
+template <Kind K, int X, int LINES>
+inline void expand_fast(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w) {
   constexpr int b = Pixel<K>::bytes;
   constexpr int per_piece = 16 / b;
   int i = 0;
   if constexpr (X == 1 && K != Kind::k16_lookup) {
-    for (int k = 0; k < lines; k++) std::memcpy(d + k * pitch, s, size_t(w) * b);
+    for (int k = 0; k < LINES; k++) std::memcpy(d + k * pitch, s, size_t(w) * b);
     return;
   } else if constexpr (X == 2 && K != Kind::k16_lookup) {
     for (; i + per_piece <= w; i += per_piece) {
@@ -165,16 +218,20 @@ inline void expand_fast(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s
         lo = _mm_unpacklo_epi32(v, v);
         hi = _mm_unpackhi_epi32(v, v);
       }
-      for (int k = 0; k < lines; k++) {
+      for (int k = 0; k < LINES; k++) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2 + 16), hi);
       }
     }
   } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
-    i = lookup_pieces<X>(d, pitch, lines, s, w, video.palette_16bit_lookup.data());
+    const uint32_t* lut = video.palette_16bit_lookup.data();
+    if (X == 2 && blit_sse41)
+      i = lookup_pieces_x2_sse41<LINES>(d, pitch, s, w, lut);
+    else
+      i = lookup_pieces<X, LINES>(d, pitch, s, w, lut);
   }
   if (i < w)
-    for (int k = 0; k < lines; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
+    for (int k = 0; k < LINES; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
 }
 
 // Rows of the plain path: each screen line's address from the screen's
@@ -194,7 +251,7 @@ void fast_copy(int words, int rows, const uint8_t* src, ptrdiff_t src_pitch, uin
   constexpr int lines = SCANLINES ? Y - 1 : Y;
   const int width = words * 4 / Pixel<K>::bytes;
   for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * dst_pitch)
-    expand_fast<K, X>(dst, dst_pitch, lines, src, width);
+    expand_fast<K, X, lines>(dst, dst_pitch, src, width);
 }
 
 struct Source {
@@ -304,6 +361,8 @@ constexpr BlitterTable make_table() {
 }
 
 }  // namespace
+
+bool blit_sse41 = processor_has_sse41();
 
 BlitterTable blitters_8bpp = make_table<Kind::k8>();
 BlitterTable blitters_16bpp = make_table<Kind::k16>();
