@@ -3,12 +3,13 @@
 // lines (the last of them left dark with scan lines), either the whole
 // area with a page flip under triple buffering or only the dirty 16x16
 // blocks. One template makes every member of the four tables; the fast
-// copy loops (SSE2 where a 16-byte piece has a plain shape) serve the
-// full-frame blitters on a linear frame buffer.
+// copy loops (SSE2 where a 16-byte piece has a plain shape, AVX2 for the x2
+// pen lookups where the processor has it) serve the full-frame blitters on
+// a linear frame buffer.
 #include "msdos/blit.h"
 
 #include <emmintrin.h>
-#include <smmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -106,20 +107,21 @@ inline void expand_plain(uint8_t* d, const uint8_t* s, int w) {
   }
 }
 
-// The pen lookups of the copy loops, 8 pixels a step, for x1 and x2: each
-// pen's entry (the colour in both halves) as it is for x2, or its low half
-// for x1. The vectors are built from the table straight: x1 inserts each
-// entry's low half as a word, x2 inserts whole entries with SSE4.1 where
-// the processor has it and otherwise loads them and interleaves (gathers
-// are slower than either on some processors). Writes the same bytes to
-// LINES lines `pitch` apart and answers how many pixels it did (a
-// multiple of 8); the caller finishes the row.
+// A lookup entry's low half (the colour for x1).
 inline uint16_t low_half(const uint32_t* entry) {
   uint16_t v;
   std::memcpy(&v, entry, 2);
   return v;
 }
 
+// The pen lookups of the copy loops, 8 pixels a step, for x1 and x2: each
+// pen's entry (the colour in both halves) as it is for x2, or its low half
+// for x1. The vectors are built from the table straight: x1 inserts each
+// entry's low half as a word, x2 inserts whole entries where the processor
+// has AVX2 and BMI1 and otherwise loads them and interleaves (gathers are
+// slower than either on some processors). Writes the same bytes to
+// LINES lines `pitch` apart and answers how many pixels it did (a
+// multiple of 8); the caller finishes the row.
 template <int X, int LINES>
 int lookup_pieces(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w, const uint32_t* lut) {
   int i = 0;
@@ -137,7 +139,7 @@ int lookup_pieces(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w, const ui
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4 + 16), c);
       }
     } else {
-      // Lane 1 of the first load (the entry's high half) is the next insert's.
+      // The first entry goes in whole; the next insert replaces its high half.
       __m128i v = _mm_cvtsi32_si128(int(lut[q[0] & 0xFFFF]));
       v = _mm_insert_epi16(v, low_half(lut + (q[0] >> 16)), 1);
       v = _mm_insert_epi16(v, low_half(lut + (q[1] & 0xFFFF)), 2);
@@ -152,43 +154,45 @@ int lookup_pieces(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w, const ui
   return i;
 }
 
-// Four pens' entries, from two 32-bit reads of the row, inserted one by one.
-__attribute__((target("sse4.1"), always_inline)) inline __m128i four_entries_sse41(const uint8_t* s,
+// Four pens' entries from one 64-bit read of the row, inserted one by one.
+__attribute__((target("avx2,bmi"), always_inline)) inline __m128i four_entries_avx2(const uint8_t* s,
                                                                                    const uint32_t* lut) {
-  uint32_t a, b;
-  std::memcpy(&a, s, 4);
-  std::memcpy(&b, s + 4, 4);
-  __m128i v = _mm_cvtsi32_si128(int(lut[a & 0xFFFF]));
-  v = _mm_insert_epi32(v, int(lut[a >> 16]), 1);
-  v = _mm_insert_epi32(v, int(lut[b & 0xFFFF]), 2);
-  return _mm_insert_epi32(v, int(lut[b >> 16]), 3);
+  uint64_t q;
+  std::memcpy(&q, s, 8);
+  __m128i v = _mm_cvtsi32_si128(int(lut[q & 0xFFFF]));
+  v = _mm_insert_epi32(v, int(lut[_bextr_u64(q, 16, 16)]), 1);
+  v = _mm_insert_epi32(v, int(lut[_bextr_u64(q, 32, 16)]), 2);
+  return _mm_insert_epi32(v, int(lut[q >> 48]), 3);
 }
 
-// Sixteen pixels a step where the row has them, then eight.
+__attribute__((target("avx2,bmi"), always_inline)) inline __m256i eight(const uint8_t* s, const uint32_t* lut) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(four_entries_avx2(s, lut)), four_entries_avx2(s + 8, lut), 1);
+}
+
+// The x2 lookups where the processor has AVX2 and BMI1: sixteen pixels a
+// step in 32-byte stores where the row has them, then eight.
 template <int LINES>
-__attribute__((target("sse4.1"))) int lookup_pieces_x2_sse41(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w,
-                                                             const uint32_t* lut) {
-  auto put = [](uint8_t* at, ptrdiff_t step, __m128i a, __m128i c) {
-    for (int k = 0; k < LINES; k++) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * step), a);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + k * step + 16), c);
-    }
-  };
+__attribute__((target("avx2,bmi"))) int lookup_pieces_x2_avx2(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w,
+                                                              const uint32_t* lut) {
   int i = 0;
   for (; i + 16 <= w; i += 16) {
-    put(d + i * 4, pitch, four_entries_sse41(s + i * 2, lut), four_entries_sse41(s + i * 2 + 8, lut));
-    put(d + i * 4 + 32, pitch, four_entries_sse41(s + i * 2 + 16, lut), four_entries_sse41(s + i * 2 + 24, lut));
+    const __m256i a = eight(s + i * 2, lut), c = eight(s + i * 2 + 16, lut);
+    for (int k = 0; k < LINES; k++) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4), a);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4 + 32), c);
+    }
   }
   if (i + 8 <= w) {
-    put(d + i * 4, pitch, four_entries_sse41(s + i * 2, lut), four_entries_sse41(s + i * 2 + 8, lut));
+    const __m256i a = eight(s + i * 2, lut);
+    for (int k = 0; k < LINES; k++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4), a);
     i += 8;
   }
   return i;
 }
 
-bool processor_has_sse41() {
+bool processor_has_avx2() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("sse4.1");
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
 // The copy loops' row: whole 16-byte source pieces through SSE2 where the
@@ -225,8 +229,8 @@ inline void expand_fast(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w) {
     }
   } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
     const uint32_t* lut = video.palette_16bit_lookup.data();
-    if (X == 2 && blit_sse41)
-      i = lookup_pieces_x2_sse41<LINES>(d, pitch, s, w, lut);
+    if (X == 2 && blit_avx2)
+      i = lookup_pieces_x2_avx2<LINES>(d, pitch, s, w, lut);
     else
       i = lookup_pieces<X, LINES>(d, pitch, s, w, lut);
   }
@@ -362,7 +366,7 @@ constexpr BlitterTable make_table() {
 
 }  // namespace
 
-bool blit_sse41 = processor_has_sse41();
+bool blit_avx2 = processor_has_avx2();
 
 BlitterTable blitters_8bpp = make_table<Kind::k8>();
 BlitterTable blitters_16bpp = make_table<Kind::k16>();

@@ -11,9 +11,9 @@
 // "blitscreen_undefined" for an empty slot.
 std::string blitter_name(const BlitterTable* table, int slot);
 
-// Whether the copy loops' x2 pen lookups take SSE4.1's inserts; set at
-// start from the processor (the tests clear it to run the SSE2 form).
-extern bool blit_sse41;
+// Whether the copy loops' x2 pen lookups take AVX2 and BMI1; set at start
+// from the processor (the tests clear it to run the SSE2 form).
+extern bool blit_avx2;
 
 struct VgaRegEntry;
 

@@ -171,19 +171,19 @@ TEST_P(Blit, EveryDefinedSlotWritesWhatTheReferenceScalerWrites) {
     const char* name;
     int driver;
     int mmx;
-    bool sse41;  // where the processor has it
+    bool avx2;  // where the processor has it
   } paths[] = {{"linear, copy loops", dos::GFX_DRIVER_VBE3, 1, true},
                {"linear, copy loops, SSE2 only", dos::GFX_DRIVER_VBE3, 1, false},
                {"linear, plain", dos::GFX_DRIVER_VB2L, 0, true},
                {"banked", dos::GFX_DRIVER_VB2B, 1, true}};
-  const struct KeepSse41 {
-    bool was = blit_sse41;
-    ~KeepSse41() { blit_sse41 = was; }
+  const struct KeepAvx2 {
+    bool was = blit_avx2;
+    ~KeepAvx2() { blit_avx2 = was; }
   } keep;
   for (const Path& path : paths) {
     set_mode(k, path.driver);
     video.use_mmx = path.mmx;
-    blit_sse41 = keep.was && path.sse41;
+    blit_avx2 = keep.was && path.avx2;
     for (int slot = 0; slot < BLITTER_SLOTS; slot++) {
       BlitFunction f = k.table->slot[slot];
       if (f == blitscreen_undefined) continue;
