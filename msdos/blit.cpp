@@ -169,27 +169,6 @@ __attribute__((target("avx2,bmi"), always_inline)) inline __m256i eight(const ui
   return _mm256_inserti128_si256(_mm256_castsi128_si256(four_entries_avx2(s, lut)), four_entries_avx2(s + 8, lut), 1);
 }
 
-// The x2 lookups where the processor has AVX2 and BMI1: sixteen pixels a
-// step in 32-byte stores where the row has them, then eight.
-template <int LINES>
-__attribute__((target("avx2,bmi"))) int lookup_pieces_x2_avx2(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w,
-                                                              const uint32_t* lut) {
-  int i = 0;
-  for (; i + 16 <= w; i += 16) {
-    const __m256i a = eight(s + i * 2, lut), c = eight(s + i * 2 + 16, lut);
-    for (int k = 0; k < LINES; k++) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4), a);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4 + 32), c);
-    }
-  }
-  if (i + 8 <= w) {
-    const __m256i a = eight(s + i * 2, lut);
-    for (int k = 0; k < LINES; k++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + k * pitch + i * 4), a);
-    i += 8;
-  }
-  return i;
-}
-
 bool processor_has_avx2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
@@ -228,11 +207,7 @@ inline void expand_fast(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w) {
       }
     }
   } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
-    const uint32_t* lut = video.palette_16bit_lookup.data();
-    if (X == 2 && blit_avx2)
-      i = lookup_pieces_x2_avx2<LINES>(d, pitch, s, w, lut);
-    else
-      i = lookup_pieces<X, LINES>(d, pitch, s, w, lut);
+    i = lookup_pieces<X, LINES>(d, pitch, s, w, video.palette_16bit_lookup.data());
   }
   if (i < w)
     for (int k = 0; k < LINES; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
@@ -248,12 +223,46 @@ void plain_rows(const uint8_t* src, ptrdiff_t src_pitch, int rows, int width, in
     for (int k = 0; k < lines; k++) expand_plain<K, X>(s->write_bank(s, first_line + r * Y + k) + byte_x, src, width);
 }
 
+// The copy loops' x2 lookups where the processor has AVX2 and BMI1, for
+// all the rows: sixteen pixels a step in 32-byte stores where the row has
+// them, then eight, then the plain path's rest, each row on LINES lines
+// `pitch` apart and Y lines below the one before.
+template <int Y, int LINES>
+__attribute__((target("avx2,bmi"))) void lookup_rows_x2_avx2(int rows, const uint8_t* src, ptrdiff_t src_pitch,
+                                                              int w, uint8_t* dst, ptrdiff_t pitch,
+                                                              const uint32_t* lut) {
+  for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * pitch) {
+    int i = 0;
+    for (; i + 16 <= w; i += 16) {
+      const __m256i a = eight(src + i * 2, lut), c = eight(src + i * 2 + 16, lut);
+      for (int k = 0; k < LINES; k++) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4 + 32), c);
+      }
+    }
+    if (i + 8 <= w) {
+      const __m256i a = eight(src + i * 2, lut);
+      for (int k = 0; k < LINES; k++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4), a);
+      i += 8;
+    }
+    if (i < w)
+      for (int k = 0; k < LINES; k++)
+        expand_plain<Kind::k16_lookup, 2>(dst + k * pitch + i * 4, src + i * 2, w - i);
+  }
+}
+
 // A copy loop: (width in 32-bit words, rows, source, source pitch,
 // destination, destination pitch), for a linear frame buffer.
 template <Kind K, int X, int Y, bool SCANLINES>
 void fast_copy(int words, int rows, const uint8_t* src, ptrdiff_t src_pitch, uint8_t* dst, ptrdiff_t dst_pitch) {
   constexpr int lines = SCANLINES ? Y - 1 : Y;
   const int width = words * 4 / Pixel<K>::bytes;
+  if constexpr (K == Kind::k16_lookup && X == 2) {
+    if (blit_avx2) {
+      lookup_rows_x2_avx2<Y, lines>(rows, src, src_pitch, width, dst, dst_pitch, video.palette_16bit_lookup.data());
+      return;
+    }
+  }
   for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * dst_pitch)
     expand_fast<K, X, lines>(dst, dst_pitch, src, width);
 }
