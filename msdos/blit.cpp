@@ -226,7 +226,9 @@ void plain_rows(const uint8_t* src, ptrdiff_t src_pitch, int rows, int width, in
 // The copy loops' x2 lookups where the processor has AVX2 and BMI1, for
 // all the rows: sixteen pixels a step in 32-byte stores where the row has
 // them, then eight, then the plain path's rest, each row on LINES lines
-// `pitch` apart and Y lines below the one before.
+// `pitch` apart and Y lines below the one before. The lines are fetched
+// into the cache a little ahead of the stores: stores that wait on memory
+// hold the table's reads up behind them.
 template <int Y, int LINES>
 __attribute__((target("avx2,bmi"))) void lookup_rows_x2_avx2(int rows, const uint8_t* src, ptrdiff_t src_pitch,
                                                               int w, uint8_t* dst, ptrdiff_t pitch,
@@ -236,6 +238,7 @@ __attribute__((target("avx2,bmi"))) void lookup_rows_x2_avx2(int rows, const uin
     for (; i + 16 <= w; i += 16) {
       const __m256i a = eight(src + i * 2, lut), c = eight(src + i * 2 + 16, lut);
       for (int k = 0; k < LINES; k++) {
+        __builtin_prefetch(dst + k * pitch + i * 4 + 256, 1);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4), a);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4 + 32), c);
       }
