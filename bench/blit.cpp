@@ -81,6 +81,9 @@ int main() {
   const double blit_time = best_seconds(kRepeats, [&] { blit(bm); });
   const double copy_time = best_seconds(kRepeats, copy);
   std::printf("blit-2x2: %.2f x-copy\n", blit_time / copy_time);
+  // The absolute times, per source pixel (304 x 224 a frame).
+  const double per_pixel = 1e9 / (double(kRepeats) * 304 * 224);
+  std::printf("blit-2x2-time: %.3f ns/pixel (copy %.3f ns/pixel)\n", blit_time * per_pixel, copy_time * per_pixel);
   bitmap_destroy(bm);
   return 0;
 }

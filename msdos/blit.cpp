@@ -3,11 +3,13 @@
 // lines (the last of them left dark with scan lines), either the whole
 // area with a page flip under triple buffering or only the dirty 16x16
 // blocks. One template makes every member of the four tables; the fast
-// copy loops (SSE2 where a 16-byte piece has a plain shape) serve the
-// full-frame blitters on a linear frame buffer.
+// copy loops (SSE2 where a 16-byte piece has a plain shape, AVX2 for the x2
+// pen lookups where the processor has it) serve the full-frame blitters on
+// a linear frame buffer.
 #include "msdos/blit.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -105,51 +107,85 @@ inline void expand_plain(uint8_t* d, const uint8_t* s, int w) {
   }
 }
 
-// The pen lookups of the copy loops, 8 pixels a step: each pen's entry
-// (the colour in both halves) as it is for x2, or its low half for x1,
-// loaded straight into the vector halves (gathers are slower than this on
-// some processors). Writes the same bytes to `lines` lines `pitch` apart
-// and answers how many pixels it did (a multiple of 8); the caller
-// finishes the row.
-template <int X>
-int lookup_pieces(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w, const uint32_t* lut) {
+// A lookup entry's low half (the colour for x1).
+inline uint16_t low_half(const uint32_t* entry) {
+  uint16_t v;
+  std::memcpy(&v, entry, 2);
+  return v;
+}
+
+// The pen lookups of the copy loops, 8 pixels a step, for x1 and x2: each
+// pen's entry (the colour in both halves) as it is for x2, or its low half
+// for x1. The vectors are built from the table straight: x1 inserts each
+// entry's low half as a word, x2 inserts whole entries where the processor
+// has AVX2 and BMI1 and otherwise loads them and interleaves (gathers are
+// slower than either on some processors). Writes the same bytes to
+// LINES lines `pitch` apart and answers how many pixels it did (a
+// multiple of 8); the caller finishes the row.
+template <int X, int LINES>
+int lookup_pieces(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w, const uint32_t* lut) {
   int i = 0;
   for (; i + 8 <= w; i += 8) {
     uint32_t q[4];
     std::memcpy(q, s + i * 2, 16);
-    auto pair = [&](uint32_t two) {
-      return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lut[two & 0xFFFF])), _mm_cvtsi32_si128(int(lut[two >> 16])));
-    };
-    const __m128i a = _mm_unpacklo_epi64(pair(q[0]), pair(q[1]));
-    const __m128i c = _mm_unpacklo_epi64(pair(q[2]), pair(q[3]));
     if constexpr (X == 2) {
-      for (int k = 0; k < lines; k++) {
+      auto pair = [&](uint32_t two) {
+        return _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(lut[two & 0xFFFF])), _mm_cvtsi32_si128(int(lut[two >> 16])));
+      };
+      const __m128i a = _mm_unpacklo_epi64(pair(q[0]), pair(q[1]));
+      const __m128i c = _mm_unpacklo_epi64(pair(q[2]), pair(q[3]));
+      for (int k = 0; k < LINES; k++) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4), a);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 4 + 16), c);
       }
     } else {
-      // Each entry's low half: the pixels packed back to 16 bits.
-      const __m128i lo = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
-      const __m128i hi = _mm_srai_epi32(_mm_slli_epi32(c, 16), 16);
-      const __m128i v = _mm_packs_epi32(lo, hi);
-      for (int k = 0; k < lines; k++) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 2), v);
+      // The first entry goes in whole; the next insert replaces its high half.
+      __m128i v = _mm_cvtsi32_si128(int(lut[q[0] & 0xFFFF]));
+      v = _mm_insert_epi16(v, low_half(lut + (q[0] >> 16)), 1);
+      v = _mm_insert_epi16(v, low_half(lut + (q[1] & 0xFFFF)), 2);
+      v = _mm_insert_epi16(v, low_half(lut + (q[1] >> 16)), 3);
+      v = _mm_insert_epi16(v, low_half(lut + (q[2] & 0xFFFF)), 4);
+      v = _mm_insert_epi16(v, low_half(lut + (q[2] >> 16)), 5);
+      v = _mm_insert_epi16(v, low_half(lut + (q[3] & 0xFFFF)), 6);
+      v = _mm_insert_epi16(v, low_half(lut + (q[3] >> 16)), 7);
+      for (int k = 0; k < LINES; k++) _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * 2), v);
     }
   }
   return i;
 }
 
+// Four pens' entries from one 64-bit read of the row, inserted one by one.
+__attribute__((target("avx2,bmi"), always_inline)) inline __m128i four_entries_avx2(const uint8_t* s,
+                                                                                   const uint32_t* lut) {
+  uint64_t q;
+  std::memcpy(&q, s, 8);
+  __m128i v = _mm_cvtsi32_si128(int(lut[q & 0xFFFF]));
+  v = _mm_insert_epi32(v, int(lut[_bextr_u64(q, 16, 16)]), 1);
+  v = _mm_insert_epi32(v, int(lut[_bextr_u64(q, 32, 16)]), 2);
+  return _mm_insert_epi32(v, int(lut[q >> 48]), 3);
+}
+
+__attribute__((target("avx2,bmi"), always_inline)) inline __m256i eight(const uint8_t* s, const uint32_t* lut) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(four_entries_avx2(s, lut)), four_entries_avx2(s + 8, lut), 1);
+}
+
+bool processor_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+}
+
 // The copy loops' row: whole 16-byte source pieces through SSE2 where the
 // enlargement is a plain interleave or a lookup, the rest (and the other
-// enlargements) as the plain path writes it, on each of `lines` lines
+// enlargements) as the plain path writes it, on each of LINES lines
 // `pitch` apart. It writes exactly the plain path's bytes and reads
 // nothing past the width.
-template <Kind K, int X>
-inline void expand_fast(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s, int w) {
+template <Kind K, int X, int LINES>
+inline void expand_fast(uint8_t* d, ptrdiff_t pitch, const uint8_t* s, int w) {
   constexpr int b = Pixel<K>::bytes;
   constexpr int per_piece = 16 / b;
   int i = 0;
   if constexpr (X == 1 && K != Kind::k16_lookup) {
-    for (int k = 0; k < lines; k++) std::memcpy(d + k * pitch, s, size_t(w) * b);
+    for (int k = 0; k < LINES; k++) std::memcpy(d + k * pitch, s, size_t(w) * b);
     return;
   } else if constexpr (X == 2 && K != Kind::k16_lookup) {
     for (; i + per_piece <= w; i += per_piece) {
@@ -165,16 +201,16 @@ inline void expand_fast(uint8_t* d, ptrdiff_t pitch, int lines, const uint8_t* s
         lo = _mm_unpacklo_epi32(v, v);
         hi = _mm_unpackhi_epi32(v, v);
       }
-      for (int k = 0; k < lines; k++) {
+      for (int k = 0; k < LINES; k++) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2), lo);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + k * pitch + i * b * 2 + 16), hi);
       }
     }
   } else if constexpr (K == Kind::k16_lookup && (X == 1 || X == 2)) {
-    i = lookup_pieces<X>(d, pitch, lines, s, w, video.palette_16bit_lookup.data());
+    i = lookup_pieces<X, LINES>(d, pitch, s, w, video.palette_16bit_lookup.data());
   }
   if (i < w)
-    for (int k = 0; k < lines; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
+    for (int k = 0; k < LINES; k++) expand_plain<K, X>(d + k * pitch + i * b * X, s + i * b, w - i);
 }
 
 // Rows of the plain path: each screen line's address from the screen's
@@ -187,14 +223,51 @@ void plain_rows(const uint8_t* src, ptrdiff_t src_pitch, int rows, int width, in
     for (int k = 0; k < lines; k++) expand_plain<K, X>(s->write_bank(s, first_line + r * Y + k) + byte_x, src, width);
 }
 
+// The copy loops' x2 lookups where the processor has AVX2 and BMI1, for
+// all the rows: sixteen pixels a step in 32-byte stores where the row has
+// them, then eight, then the plain path's rest, each row on LINES lines
+// `pitch` apart and Y lines below the one before. The lines are fetched
+// into the cache a little ahead of the stores: stores that wait on memory
+// hold the table's reads up behind them.
+template <int Y, int LINES>
+__attribute__((target("avx2,bmi"))) void lookup_rows_x2_avx2(int rows, const uint8_t* src, ptrdiff_t src_pitch,
+                                                              int w, uint8_t* dst, ptrdiff_t pitch,
+                                                              const uint32_t* lut) {
+  for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * pitch) {
+    int i = 0;
+    for (; i + 16 <= w; i += 16) {
+      const __m256i a = eight(src + i * 2, lut), c = eight(src + i * 2 + 16, lut);
+      for (int k = 0; k < LINES; k++) {
+        __builtin_prefetch(dst + k * pitch + i * 4 + 256, 1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4), a);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4 + 32), c);
+      }
+    }
+    if (i + 8 <= w) {
+      const __m256i a = eight(src + i * 2, lut);
+      for (int k = 0; k < LINES; k++) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + k * pitch + i * 4), a);
+      i += 8;
+    }
+    if (i < w)
+      for (int k = 0; k < LINES; k++)
+        expand_plain<Kind::k16_lookup, 2>(dst + k * pitch + i * 4, src + i * 2, w - i);
+  }
+}
+
 // A copy loop: (width in 32-bit words, rows, source, source pitch,
 // destination, destination pitch), for a linear frame buffer.
 template <Kind K, int X, int Y, bool SCANLINES>
 void fast_copy(int words, int rows, const uint8_t* src, ptrdiff_t src_pitch, uint8_t* dst, ptrdiff_t dst_pitch) {
   constexpr int lines = SCANLINES ? Y - 1 : Y;
   const int width = words * 4 / Pixel<K>::bytes;
+  if constexpr (K == Kind::k16_lookup && X == 2) {
+    if (blit_avx2) {
+      lookup_rows_x2_avx2<Y, lines>(rows, src, src_pitch, width, dst, dst_pitch, video.palette_16bit_lookup.data());
+      return;
+    }
+  }
   for (int r = 0; r < rows; r++, src += src_pitch, dst += Y * dst_pitch)
-    expand_fast<K, X>(dst, dst_pitch, lines, src, width);
+    expand_fast<K, X, lines>(dst, dst_pitch, src, width);
 }
 
 struct Source {
@@ -304,6 +377,8 @@ constexpr BlitterTable make_table() {
 }
 
 }  // namespace
+
+bool blit_avx2 = processor_has_avx2();
 
 BlitterTable blitters_8bpp = make_table<Kind::k8>();
 BlitterTable blitters_16bpp = make_table<Kind::k16>();

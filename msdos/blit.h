@@ -11,6 +11,10 @@
 // "blitscreen_undefined" for an empty slot.
 std::string blitter_name(const BlitterTable* table, int slot);
 
+// Whether the copy loops' x2 pen lookups take AVX2 and BMI1; set at start
+// from the processor (the tests clear it to run the SSE2 form).
+extern bool blit_avx2;
+
 struct VgaRegEntry;
 
 // The VGA blitters: mode 13h (chained, 320 bytes a line at 0xA0000) and the

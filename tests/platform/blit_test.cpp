@@ -171,12 +171,19 @@ TEST_P(Blit, EveryDefinedSlotWritesWhatTheReferenceScalerWrites) {
     const char* name;
     int driver;
     int mmx;
-  } paths[] = {{"linear, copy loops", dos::GFX_DRIVER_VBE3, 1},
-               {"linear, plain", dos::GFX_DRIVER_VB2L, 0},
-               {"banked", dos::GFX_DRIVER_VB2B, 1}};
+    bool avx2;  // where the processor has it
+  } paths[] = {{"linear, copy loops", dos::GFX_DRIVER_VBE3, 1, true},
+               {"linear, copy loops, SSE2 only", dos::GFX_DRIVER_VBE3, 1, false},
+               {"linear, plain", dos::GFX_DRIVER_VB2L, 0, true},
+               {"banked", dos::GFX_DRIVER_VB2B, 1, true}};
+  const struct KeepAvx2 {
+    bool was = blit_avx2;
+    ~KeepAvx2() { blit_avx2 = was; }
+  } keep;
   for (const Path& path : paths) {
     set_mode(k, path.driver);
     video.use_mmx = path.mmx;
+    blit_avx2 = keep.was && path.avx2;
     for (int slot = 0; slot < BLITTER_SLOTS; slot++) {
       BlitFunction f = k.table->slot[slot];
       if (f == blitscreen_undefined) continue;
@@ -206,7 +213,7 @@ TEST_P(Blit, EveryDefinedSlotWritesWhatTheReferenceScalerWrites) {
       }
     }
   }
-  EXPECT_EQ(defined, 3 * 38);  // 34 functions; two pairs of slots share theirs
+  EXPECT_EQ(defined, 4 * 38);  // 34 functions; two pairs of slots share theirs
 }
 
 TEST_P(Blit, TripleBufferingShowsEachPageInTurn) {
