@@ -82,7 +82,7 @@ inline void* reset_param_of(int cpu) {
 // Every change to a CPU's lines lands between slices, through a zero-delay
 // timer.
 void cpu_manualirqcallback(int param);
-void queue_irq_request(IrqLineRequest request) { timer_start_oneshot(TIME_NOW, request, cpu_manualirqcallback); }
+void queue_irq_request(IrqLineRequest request) { timer_start_now(request, cpu_manualirqcallback); }
 
 void cpu_manualirqcallback(int param) {
   int cpu = irq_request_cpu(param);
@@ -159,6 +159,11 @@ void cpu_timed_interrupt_callback(int cpu) {
   call_interrupt(cpu, function);
 }
 
+// (Apart, so that the slot loop keeps few registers.)
+[[gnu::noinline]] void call_vblank_interrupt(int cpu, int (*function)()) {
+  if (!cpu_deaf(cpu)) call_interrupt(cpu, function);
+}
+
 void frame_start_iloops() {
   for (int cpu = 0; cpu < total_cpus(); cpu++) {
     if (timer_is_cpu_suspended(cpu, SUSPEND_REASON_DISABLE))
@@ -189,7 +194,7 @@ void cpu_vblank_callback(int param) {
       if (--exec.vblank_countdown == 0) {
         if (param != -1) {
           int (*function)() = drv()->cpu[cpu].vblank_interrupt;
-          if (function && function != ignore_interrupt && !cpu_deaf(cpu)) call_interrupt(cpu, function);
+          if (function && function != ignore_interrupt) call_vblank_interrupt(cpu, function);
           exec.iloops--;
         }
         exec.vblank_countdown = exec.vblank_reload;
@@ -373,9 +378,13 @@ void handle_state_request() {
   state_save_use_tag(0);
 }
 
-int active_cpu_or_log(const char* name) {
+[[gnu::cold, gnu::noinline]] void log_no_active_cpu(const char* name) {
+  log_printf("%s() called with no active cpu!\n", name);
+}
+
+inline int active_cpu_or_log(const char* name) {
   int cpu = cpu_getactivecpu();
-  if (cpu < 0) log_printf("%s() called with no active cpu!\n", name);
+  if (cpu < 0) [[unlikely]] log_no_active_cpu(name);
   return cpu;
 }
 
