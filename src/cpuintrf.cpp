@@ -341,7 +341,7 @@ void cpuintrf_push_context(int cpunum) {
     context_stack[depth] = previous;
     context_depth = depth + 1;
     active_cpu = cpunum;
-    memory_switch_context(cpunum);
+    memory_switch_context_inline(cpunum);
     return;
   }
   push_context_any(cpunum);
