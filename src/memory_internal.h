@@ -172,7 +172,8 @@ int map_length(const Entry* map) {
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc);
 
 // memory_switch_context, with the switch to a CPU whose image is current
-// inline.
+// inline: the image copied into the active context unless it is there
+// already (as a second call into the CPU between two slices finds it).
 [[gnu::always_inline]] inline void memory_switch_context_inline(int cpu) {
   using namespace memory_internal;
   if (static_cast<unsigned>(cpu) < static_cast<unsigned>(total_cpus)) [[likely]] {
