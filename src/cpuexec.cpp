@@ -8,7 +8,13 @@
 #include "log.h"
 #include "state.h"
 
+namespace cpuexec_detail {
+int iloops[MAX_CPU];
+}  // namespace cpuexec_detail
+
 namespace {
+
+using cpuexec_detail::iloops;
 
 // The cores' view of a line: clear and assert as the interface passes them.
 constexpr int INTERNAL_CLEAR_LINE = 100;
@@ -18,7 +24,6 @@ constexpr int MAX_IRQ_LINES = 8;
 constexpr int SUSPEND_DEAF = SUSPEND_REASON_HALT | SUSPEND_REASON_RESET | SUSPEND_REASON_DISABLE;
 
 struct CpuExecState {
-  int iloops;
   int64_t total_cycles;
   int vblank_countdown;
   int vblank_reload;
@@ -82,7 +87,7 @@ inline void* reset_param_of(int cpu) {
 // Every change to a CPU's lines lands between slices, through a zero-delay
 // timer.
 void cpu_manualirqcallback(int param);
-void queue_irq_request(IrqLineRequest request) { timer_start_oneshot(TIME_NOW, request, cpu_manualirqcallback); }
+void queue_irq_request(IrqLineRequest request) { timer_start_now(request, cpu_manualirqcallback); }
 
 void cpu_manualirqcallback(int param) {
   int cpu = irq_request_cpu(param);
@@ -159,12 +164,17 @@ void cpu_timed_interrupt_callback(int cpu) {
   call_interrupt(cpu, function);
 }
 
+// (Apart, so that the slot loop keeps few registers.)
+[[gnu::noinline]] void call_vblank_interrupt(int cpu, int (*function)()) {
+  if (!cpu_deaf(cpu)) call_interrupt(cpu, function);
+}
+
 void frame_start_iloops() {
   for (int cpu = 0; cpu < total_cpus(); cpu++) {
     if (timer_is_cpu_suspended(cpu, SUSPEND_REASON_DISABLE))
-      cpu_exec[cpu].iloops = -1;
+      iloops[cpu] = -1;
     else
-      cpu_exec[cpu].iloops = drv()->cpu[cpu].vblank_interrupts_per_frame - 1;
+      iloops[cpu] = drv()->cpu[cpu].vblank_interrupts_per_frame - 1;
   }
 }
 
@@ -189,8 +199,8 @@ void cpu_vblank_callback(int param) {
       if (--exec.vblank_countdown == 0) {
         if (param != -1) {
           int (*function)() = drv()->cpu[cpu].vblank_interrupt;
-          if (function && function != ignore_interrupt && !cpu_deaf(cpu)) call_interrupt(cpu, function);
-          exec.iloops--;
+          if (function && function != ignore_interrupt) call_vblank_interrupt(cpu, function);
+          iloops[cpu]--;
         }
         exec.vblank_countdown = exec.vblank_reload;
         timer_restart(exec.vblank_marker, TIME_NEVER);
@@ -373,9 +383,13 @@ void handle_state_request() {
   state_save_use_tag(0);
 }
 
-int active_cpu_or_log(const char* name) {
+[[gnu::cold, gnu::noinline]] void log_no_active_cpu(const char* name) {
+  log_printf("%s() called with no active cpu!\n", name);
+}
+
+inline int active_cpu_or_log(const char* name) {
   int cpu = cpu_getactivecpu();
-  if (cpu < 0) log_printf("%s() called with no active cpu!\n", name);
+  if (cpu < 0) [[unlikely]] log_no_active_cpu(name);
   return cpu;
 }
 
@@ -433,6 +447,7 @@ void cpuexec_restore_calls() { cpuexec_calls = default_calls; }
 int cpu_setup_all() {
   cpuintrf_init();
   std::memset(cpu_exec, 0, sizeof(cpu_exec));
+  std::memset(iloops, 0, sizeof(iloops));
   cpu_total = 0;
   int count = 0;
   for (int cpu = 0; cpu < MAX_CPU; cpu++) {
@@ -685,10 +700,9 @@ int cpu_geticount() {
   return result < 0 ? 0 : result;
 }
 
-int cpu_getiloops() {
-  int cpu = active_cpu_or_log("cpu_getiloops");
-  if (cpu < 0) return 0;
-  return cpu_exec[cpu].iloops;
+int cpuexec_detail::iloops_without_cpu() {
+  log_no_active_cpu("cpu_getiloops");
+  return 0;
 }
 
 int cpu_current_scanline() { return static_cast<int>(timer_time_elapsed(refresh_marker) * scanline_rate); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cpuintrf.h"
 #include "timer.h"
 
 // Interrupt codes returned by interrupt functions.
@@ -120,7 +121,7 @@ int cycles_currently_ran();
 int cycles_left_to_run();
 int64_t cpu_gettotalcycles();
 int cpu_geticount();
-int cpu_getiloops();
+inline int cpu_getiloops();
 int cpu_current_scanline();
 int cpu_horizontal_position();
 double cpu_scanline_period();
@@ -146,3 +147,15 @@ struct CpuExecCalls {
 };
 extern CpuExecCalls cpuexec_calls;
 void cpuexec_restore_calls();
+
+// The interrupt loops left in the frame of each CPU, for cpu_getiloops.
+namespace cpuexec_detail {
+extern int iloops[MAX_CPU];
+[[gnu::cold]] int iloops_without_cpu();
+}  // namespace cpuexec_detail
+
+inline int cpu_getiloops() {
+  int cpu = cpu_getactivecpu();
+  if (cpu < 0) [[unlikely]] return cpuexec_detail::iloops_without_cpu();
+  return cpuexec_detail::iloops[cpu];
+}

@@ -100,7 +100,13 @@ void cpuintrf_restore_table() {
 // ---------------------------------------------------------------------------
 // Interface state.
 
+namespace cpuintrf_detail {
+int active_cpu = -1;
+}  // namespace cpuintrf_detail
+
 namespace {
+
+using cpuintrf_detail::active_cpu;
 
 struct CpuRecord {
   CpuInterface intf;  // copy of the type's entry
@@ -114,7 +120,6 @@ constexpr int CONTEXT_STACK_SIZE = 4;
 constexpr int DUMP_SIZE = 1032;
 
 CpuRecord cpu[MAX_CPU];
-int active_cpu = -1;
 int cpu_count = 0;
 int family_owner[CPU_COUNT] = {-1, -1, -1, -1};
 int context_stack[CONTEXT_STACK_SIZE] = {-1, -1, -1, -1};
@@ -336,7 +341,7 @@ void cpuintrf_push_context(int cpunum) {
     context_stack[depth] = previous;
     context_depth = depth + 1;
     active_cpu = cpunum;
-    memory_switch_context(cpunum);
+    memory_switch_context_inline(cpunum);
     return;
   }
   push_context_any(cpunum);
@@ -358,7 +363,6 @@ namespace {
 }  // namespace
 
 int cpu_gettotalcpu() { return cpu_count; }
-int cpu_getactivecpu() { return active_cpu; }
 
 // ---------------------------------------------------------------------------
 // Running by number.

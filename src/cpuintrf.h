@@ -95,8 +95,12 @@ uint8_t cpunum_read_byte(int cpunum, uint32_t address);
 void cpunum_write_byte(int cpunum, uint32_t address, uint8_t data);
 void* cpunum_get_context_ptr(int cpunum);
 
+namespace cpuintrf_detail {
+extern int active_cpu;  // the active CPU, -1 none
+}  // namespace cpuintrf_detail
+
 int cpu_gettotalcpu();
-int cpu_getactivecpu();
+inline int cpu_getactivecpu() { return cpuintrf_detail::active_cpu; }
 
 // Active CPU.
 void activecpu_adjust_icount(int delta);

@@ -731,17 +731,11 @@ namespace {
 
 void memory_switch_context(int cpu) {
   if (!valid_cpu(cpu)) return;
-  MemoryCpuRecord& r = cpudata[cpu];
-  if (r.switch_generation != map_generation) [[unlikely]] {
+  if (cpudata[cpu].switch_generation != map_generation) {
     build_switch_context(cpu);
-  } else if (active_is_switch_image(cpu)) {
-    // (As a second call into the CPU between two slices finds it.)
-    bank_base[STATIC_RAM] = r.ram_base;
-    return;
+    active_context_changed();  // (the image changed: it is copied again)
   }
-  memory_active = r.switch_context;
-  bank_base[STATIC_RAM] = r.ram_base;
-  switch_image_cpu = cpu;
+  memory_switch_context_inline(cpu);
 }
 
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {

@@ -170,6 +170,25 @@ int map_length(const Entry* map) {
 // the level-1 read table names whole. (Only a switch through run_opbase
 // keeps it, so a current one needs no second look at the function.)
 void memory_switch_context_run(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc);
+
+// memory_switch_context, with the switch to a CPU whose image is current
+// inline: the image copied into the active context unless it is there
+// already (as a second call into the CPU between two slices finds it).
+[[gnu::always_inline]] inline void memory_switch_context_inline(int cpu) {
+  using namespace memory_internal;
+  if (static_cast<unsigned>(cpu) < static_cast<unsigned>(total_cpus)) [[likely]] {
+    const MemoryCpuRecord& r = cpudata[cpu];
+    if (r.switch_generation == map_generation) [[likely]] {
+      if (!active_is_switch_image(cpu)) {
+        memory_active = r.switch_context;
+        switch_image_cpu = cpu;
+      }
+      bank_base[STATIC_RAM] = r.ram_base;
+      return;
+    }
+  }
+  memory_switch_context(cpu);
+}
 [[gnu::always_inline]] inline void memory_switch_context_at(int cpu, void (*set_op_base)(uint32_t pc), uint32_t pc) {
   using namespace memory_internal;
   if (static_cast<unsigned>(cpu) < static_cast<unsigned>(total_cpus)) [[likely]] {

@@ -8,7 +8,17 @@
 #include "driver.h"
 #include "log.h"
 
+static_assert(timer_detail::kMaxCpus == MAX_CPU);
+
+namespace timer_detail {
+CpuTiming cpudata[kMaxCpus];
+int totalcpu;
+}  // namespace timer_detail
+
 namespace {
+
+using timer_detail::cpudata;
+using timer_detail::totalcpu;
 
 Timer timers[MAX_TIMERS];
 Timer* timer_head;       // active list, sorted by expiry
@@ -16,8 +26,6 @@ Timer* timer_tail;       // its last timer
 Timer* never_head;       // timers that never expire (or are disabled), unsorted
 Timer* timer_free_head;  // free list (next only)
 
-CpuTiming cpudata[MAX_CPU];
-int totalcpu;
 CpuTiming* final_cpu = cpudata;  // the record of the highest-numbered CPU (the first when none)
 CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
@@ -66,7 +74,7 @@ inline Timer* insertion_point(double expire) {
   return nullptr;
 }
 
-void timer_list_insert(Timer* timer) {
+[[gnu::always_inline]] inline void list_insert(Timer* timer) {
   double expire = timer->enabled ? timer->expire : TIME_NEVER;
   if (expire >= TIME_NEVER) {
     // Never fires: kept out of the sorted list, so that the list stays short
@@ -97,6 +105,8 @@ void timer_list_insert(Timer* timer) {
   timer->next = nullptr;
   timer_tail = timer;
 }
+
+[[gnu::noinline]] void timer_list_insert(Timer* timer) { list_insert(timer); }
 
 void timer_list_remove(Timer* timer) {
   if (timer->prev)
@@ -194,7 +204,7 @@ inline void cut_running_slice(const Timer* timer, double duration, double now) {
   }
 }
 
-Timer* timer_start(double duration, double period, int param, void (*callback)(int)) {
+[[gnu::always_inline]] inline Timer* timer_start(double duration, double period, int param, void (*callback)(int)) {
   double now = get_relative_time();
   Timer* timer = timer_free_head;
   if (!timer) {
@@ -211,7 +221,7 @@ Timer* timer_start(double duration, double period, int param, void (*callback)(i
   timer->period = period;
   timer->start = now;
   timer->expire = now + duration;
-  timer_list_insert(timer);
+  list_insert(timer);
   cut_running_slice(timer, duration, now);
   return timer;
 }
@@ -294,6 +304,8 @@ Timer* timer_start_periodic(double period, int param, void (*callback)(int)) {
 Timer* timer_start_oneshot(double delay, int param, void (*callback)(int)) {
   return timer_start(delay, 0.0, param, callback);
 }
+
+Timer* timer_start_now(int param, void (*callback)(int)) { return timer_start(TIME_NOW, 0.0, param, callback); }
 
 // A timer back in the pool (a one-shot that has fired) is on the free list:
 // touching the active list with it would join the two lists.
@@ -465,12 +477,6 @@ void timer_suspend_cpu(int cpunum, int suspend, int reasons) {
 void timer_suspend_cpu_keep_time(int cpunum, int suspend, int reasons) {
   timer_suspend_cpu(cpunum, suspend, reasons);
   if (suspend && valid_cpu(cpunum)) cpudata[cpunum].keep_time = 1;
-}
-
-int timer_is_cpu_suspended(int cpunum, int mask) {
-  if (!valid_cpu(cpunum)) return 0;
-  const CpuTiming& cpu = cpudata[cpunum];
-  return (cpu.suspend & mask) && !cpu.keep_time;
 }
 
 int timer_is_cpu_held(int cpunum, int mask) {

@@ -57,6 +57,8 @@ extern int timer_pool_ran_out;
 
 Timer* timer_start_periodic(double period, int param, void (*callback)(int));
 Timer* timer_start_oneshot(double delay, int param, void (*callback)(int));
+// timer_start_oneshot(TIME_NOW, param, callback).
+Timer* timer_start_now(int param, void (*callback)(int));
 void timer_restart(Timer* timer, double delay);
 void timer_release(Timer* timer);
 int timer_set_enabled(Timer* timer, int enable);
@@ -72,7 +74,6 @@ void timer_advance_cpu(int cpu, int cycles);
 
 void timer_suspend_cpu(int cpu, int suspend, int reasons);
 void timer_suspend_cpu_keep_time(int cpu, int suspend, int reasons);
-int timer_is_cpu_suspended(int cpu, int mask);
 int timer_is_cpu_held(int cpu, int mask);
 void timer_spin_cpu_until_trigger(int cpu, int trigger);
 void timer_yield_cpu_until_trigger(int cpu, int trigger);
@@ -86,3 +87,18 @@ void cpu_overclock_set(int cpu, double factor);
 // and for tests.
 const CpuTiming* timer_cpu_timing(int cpu);
 double timer_seconds_offset();
+
+// The timing records of the machine's CPUs, read by the inline tests below.
+namespace timer_detail {
+inline constexpr int kMaxCpus = 8;  // (MAX_CPU)
+extern CpuTiming cpudata[kMaxCpus];
+extern int totalcpu;
+}  // namespace timer_detail
+
+// Whether the CPU is suspended for one of the reasons in mask (and not only
+// held with its time kept); 0 for a number outside the machine.
+inline int timer_is_cpu_suspended(int cpunum, int mask) {
+  if (static_cast<unsigned>(cpunum) >= static_cast<unsigned>(timer_detail::totalcpu)) return 0;
+  const CpuTiming& cpu = timer_detail::cpudata[cpunum];
+  return (cpu.suspend & mask) && !cpu.keep_time;
+}

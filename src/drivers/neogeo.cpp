@@ -254,6 +254,16 @@ void animate(int32_t& frame_counter) {
   frame_counter++;
 }
 
+// The 68000's line as the pending interrupts ask (the raster one first).
+inline void update_interrupts() {
+  if (neo_irq.raster_pending)
+    cpu_set_irq_line(0, 2, ASSERT_LINE);
+  else if (neo_irq.vblank_pending)
+    cpu_set_irq_line(0, 1, ASSERT_LINE);
+  else
+    cpu_set_irq_line(0, 7, CLEAR_LINE);
+}
+
 int raster_interrupt(bool polled) {
   int r = 262 - cpu_getiloops();
   neo_irq.current_scanline = r - scanline_offset;
@@ -286,7 +296,7 @@ int raster_interrupt(bool polled) {
     neo_irq.vblank_pending = 1;
   }
   if (redraw && !osd_frame_is_skipped()) neo_partial_refresh(Machine->screen_bitmap, neo_irq.current_scanline);
-  neo_update_interrupts();
+  update_interrupts();
   return ignore_interrupt();
 }
 
@@ -520,14 +530,7 @@ void neo_irq_acknowledge_16_w(uint32_t, uint16_t data, uint32_t mem_mask) {
   neo_update_interrupts();
 }
 
-void neo_update_interrupts() {
-  if (neo_irq.raster_pending)
-    cpu_set_irq_line(0, 2, ASSERT_LINE);
-  else if (neo_irq.vblank_pending)
-    cpu_set_irq_line(0, 1, ASSERT_LINE);
-  else
-    cpu_set_irq_line(0, 7, CLEAR_LINE);
-}
+void neo_update_interrupts() { update_interrupts(); }
 
 // --- Sound command path -------------------------------------------------------
 

@@ -209,7 +209,7 @@ void m68000_exception(uint32_t vector) {
 // ---- run entry -------------------------------------------------------------
 // Called when the loop's test sees the counter run out or a request: takes a
 // requested interrupt test and tells whether the slice goes on.
-static bool go_on_after_request() {
+[[gnu::always_inline]] static inline bool go_on_after_request() {
   for (;;) {
     if (attention & (ATTN_NEW_PC | ATTN_ODD_PC)) finish_jump();
     if (m68x_icount < 0 || (attention & ATTN_END)) return false;
@@ -220,7 +220,18 @@ static bool go_on_after_request() {
   }
 }
 
-void m68000_run() {
+// Slice end: PC and flags in the context, both stack slots current.
+[[gnu::always_inline]] static inline void run_exit() {
+  if (CTX.sr_high & 0x20) CTX.ssp = AREG(7);
+  else CTX.usp = AREG(7);
+  pack_flags(CTX);
+  attention = 0;
+  dispatch = m68000_dispatch_table;
+  in_run = false;
+}
+
+// The run loop, in m68000_run and in the slice entry.
+[[gnu::always_inline]] static inline void run_slice() {
   in_run = true;
   attention = 0;
   take_memory_view();
@@ -237,18 +248,12 @@ void m68000_run() {
       m68000_dispatch_table[op](op, pc + 2, m68x_icount);
     }
   }
-  m68000_run_exit();
+  run_exit();
 }
 
-// Slice end: PC and flags in the context, both stack slots current.
-void m68000_run_exit() {
-  if (CTX.sr_high & 0x20) CTX.ssp = AREG(7);
-  else CTX.usp = AREG(7);
-  pack_flags(CTX);
-  attention = 0;
-  dispatch = m68000_dispatch_table;
-  in_run = false;
-}
+void m68000_run() { run_slice(); }
+
+void m68000_run_exit() { run_exit(); }
 
 // ---- dispatch table --------------------------------------------------------
 static const DecodeList& decode_table() {
@@ -327,11 +332,16 @@ void m68000_reset(void* param) {
 
 void m68000_exit() {}
 
+// (Apart, so that the return of a stopped CPU takes no register saves.)
+[[gnu::noinline]] static int execute_running(int cycles) {
+  m68x_icount = cycles;
+  run_slice();
+  return cycles - m68x_icount;
+}
+
 int m68000_execute(int cycles) {
   if (CTX.level == 0x80 || CTX.halted) return cycles;
-  m68x_icount = cycles;
-  m68000_run();
-  return cycles - m68x_icount;
+  return execute_running(cycles);
 }
 
 uint32_t m68000_get_context(void* dst) {

@@ -93,7 +93,14 @@ void reset(uint32_t) {
 void stop(uint32_t) {
   m68x_icount -= 4;
   if (!supervisor()) return privilege_violation();
-  set_sr(fetch16());
+  const uint32_t sr = fetch16();
+  if (sr & 0x2000) {
+    // Still in supervisor mode: no stack switch.
+    CTX.sr_high = (sr >> 8) & 0xa7;
+    set_ccr(sr & 0x1f);
+  } else {
+    set_sr(sr);
+  }
   uint32_t level = CTX.level & 7;
   if (level && (level == 7 || level > (CTX.sr_high & 7))) {
     check_irq();
