@@ -95,6 +95,7 @@ struct Record {
   void out() {}
   void in() {}
   uint8_t cycles(unsigned op) const { return z80_cycle_tables[Z80_TABLE_op][op]; }
+  uint8_t cycles_ex(unsigned op) const { return z80_cycle_tables[Z80_TABLE_ex][op]; }
   // Op-code and argument bytes, all ones outside their blocks.
   uint8_t rop() {
     r++;
@@ -122,10 +123,11 @@ struct Record {
 struct Loop {
   static constexpr bool loop = true;
   uintptr_t pc;
-  uint32_t ipc;
+  uintptr_t ipc;  // (its low 32 bits)
   int icount;
   unsigned r;
-  const uint8_t* cyc;  // the main cycle table
+  const uint8_t* cyc;     // the main cycle table
+  const uint8_t* cyc_ex;  // and the extra one of branches taken
   // The op-code window: every PC p with win_lo <= p < win_hi has its four
   // bytes p ... p + 3 (the longest instruction) at base + p inside the
   // op-code block, below the top of the address space. The argument bytes
@@ -138,7 +140,7 @@ struct Loop {
 
   void out() {
     Z80.PC.w.l = static_cast<uint16_t>(pc);
-    Z80.prev_pc = ipc;
+    Z80.prev_pc = static_cast<uint32_t>(ipc);
     z80_icount = icount;
     Z80.R = static_cast<uint8_t>(r);
   }
@@ -148,6 +150,7 @@ struct Loop {
     icount = z80_icount;
     r = Z80.R;
     cyc = z80_cycle_tables[Z80_TABLE_op];
+    cyc_ex = z80_cycle_tables[Z80_TABLE_ex];
     window();
   }
   // (The memory system's word windows are the block less one and less
@@ -168,9 +171,10 @@ struct Loop {
   }
   // After a jump that kept the op-code base.
   void jumped() {
-    if (pc < win_lo) lim = 0;
+    if (pc < win_lo) [[unlikely]] lim = 0;
   }
-  uint8_t cycles(unsigned op) const { return cyc[op]; }
+  uint8_t cycles(size_t op) const { return cyc[op]; }
+  uint8_t cycles_ex(unsigned op) const { return cyc_ex[op]; }
   // Inside the window, checked when the instruction started: every fetch of
   // an instruction comes before anything it does that calls out.
   uint8_t rop() {
@@ -178,6 +182,7 @@ struct Loop {
     return *reinterpret_cast<const uint8_t*>(base + pc++);
   }
   uint8_t arg() { return *reinterpret_cast<const uint8_t*>(base + pc++); }
+  size_t opcode() const { return *reinterpret_cast<const uint8_t*>(base + pc); }
   uint16_t arg16() {
     uint16_t v;
     std::memcpy(&v, reinterpret_cast<const void*>(base + pc), 2);
@@ -289,8 +294,9 @@ Z80_INLINE uint16_t POP(C& c) {
 template <class C>
 Z80_INLINE void change_pc(C& c) {
   if constexpr (C::loop) {
-    if (cur_memory_read_table[c.pc >> kPageShift] != opcode_entry) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
-    else c.jumped();
+    if (cur_memory_read_table[c.pc >> kPageShift] != opcode_entry) [[unlikely]]
+      outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+    c.jumped();
   } else {
     if (memory_detail::pc_page_changed<8, 16>(c.pc)) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
   }
@@ -628,7 +634,7 @@ Z80_INLINE void main_op(C& c) {
       if (--rB) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= CYC(ex, 0x10);
+        c.icount -= c.cycles_ex(0x10);
       }
     } else if constexpr (OP == 0x18) {  // JR e
       int8_t e = static_cast<int8_t>(ARG(c));
@@ -641,7 +647,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y - 4>()) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (OP == 0x02) {
       WM(c, rBC, rA);
@@ -689,7 +695,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = POP(c);
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (z == 1) {
       if constexpr (OP == 0xc1) rBC = POP(c);
@@ -714,7 +720,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = nn;
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (OP == 0xc3) {  // JP nn
       uint16_t nn = ARG16(c);
@@ -750,7 +756,7 @@ Z80_INLINE void main_op(C& c) {
         PUSH(c, c.pc);
         c.pc = nn;
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (z == 5) {
       if constexpr (OP == 0xc5) PUSH(c, rBC);
@@ -985,7 +991,7 @@ static Z80_NOINLINE void op_reti() {
 template <unsigned OP, class C>
 Z80_INLINE void block_repeat(C& c) {
   c.pc -= 2;
-  c.icount -= CYC(ex, OP);
+  c.icount -= c.cycles_ex(OP);
 }
 
 template <int D, bool REP, unsigned OP, class C>
@@ -1238,19 +1244,23 @@ __attribute__((flatten)) static int run(int cycles) {
 #define Z80_PLACE(h, l) &&op_##h##l,
   static const void* const places[256] = {Z80_ALL(Z80_PLACE)};
 #undef Z80_PLACE
-  unsigned op;
+  size_t op;
+  // (The PC steps past the opcode at its place: only the start of the
+  // instruction goes through the jump.)
 #define Z80_NEXT                                 \
   do {                                           \
     if (c.icount <= 0) [[unlikely]] goto done;   \
     if (c.pc >= c.lim) [[unlikely]] goto edge;   \
-    c.ipc = static_cast<uint32_t>(c.pc);         \
-    op = c.rop();                                \
+    c.ipc = c.pc;                                \
+    c.r++;                                       \
+    op = c.opcode();                             \
     c.icount -= c.cycles(op);                    \
     goto* places[op];                            \
   } while (0)
   Z80_NEXT;
 #define Z80_OP(h, l)      \
   op_##h##l:              \
+  c.pc = c.ipc + 1;       \
   main_op<0x##h##l>(c);   \
   Z80_NEXT;
   Z80_ALL(Z80_OP)
