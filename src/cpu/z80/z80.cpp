@@ -137,6 +137,10 @@ struct Loop {
   // has left the window downwards, until the next look at the window.
   uintptr_t base;
   uintptr_t win_lo, win_hi, lim;
+  // A page of the read table whose entry was found to be the one of the
+  // op-code base, wholly inside the window or above it (or none): jumps
+  // into it need neither test, until the next look at the window.
+  uintptr_t same_page;
 
   void out() {
     Z80.PC.w.l = static_cast<uint16_t>(pc);
@@ -158,6 +162,7 @@ struct Loop {
   void window() {
     base = opcode_base;
     win_lo = win_hi = lim = 0;
+    same_page = ~uintptr_t{0};
     if ((opcode_address_mask & 0xffff) != 0xffff || opcode_arg_base != base || opcode_arg_pc_lo != opcode_pc_lo ||
         opcode_arg_pc_span16 != opcode_pc_span16 || opcode_pc_span32 == 0)
       return;
@@ -294,8 +299,13 @@ Z80_INLINE uint16_t POP(C& c) {
 template <class C>
 Z80_INLINE void change_pc(C& c) {
   if constexpr (C::loop) {
-    if (cur_memory_read_table[c.pc >> kPageShift] != opcode_entry) [[unlikely]]
+    uintptr_t page = c.pc >> kPageShift;
+    if (page == c.same_page) [[likely]] return;
+    if (cur_memory_read_table[page] != opcode_entry) {
       outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+    } else if ((page << kPageShift) >= c.win_lo) {
+      c.same_page = page;
+    }
     c.jumped();
   } else {
     if (memory_detail::pc_page_changed<8, 16>(c.pc)) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
