@@ -158,13 +158,14 @@ struct Loop {
     window();
   }
   // (The memory system's word windows are the block less one and less
-  // three bytes, as CPU addresses: lo - base and hi - lo - 3.)
+  // three bytes, as CPU addresses: lo - base and hi - lo - 3, or 0 for a
+  // block of fewer than four bytes.)
   void window() {
     base = opcode_base;
     win_lo = win_hi = lim = 0;
     same_page = ~uintptr_t{0};
     if ((opcode_address_mask & 0xffff) != 0xffff || opcode_arg_base != base || opcode_arg_pc_lo != opcode_pc_lo ||
-        opcode_arg_pc_span16 != opcode_pc_span16 || opcode_pc_span32 == 0)
+        opcode_arg_pc_span16 != opcode_pc_span16)
       return;
     intptr_t lo = std::max<intptr_t>(0, static_cast<intptr_t>(opcode_pc_lo));
     intptr_t hi = std::min<intptr_t>(0x10000 - 3, static_cast<intptr_t>(opcode_pc_lo + opcode_pc_span32));
