@@ -255,14 +255,42 @@ template <class C>
 Z80_INLINE void WM(C& c, uint32_t a, uint8_t v) {
   write<MEMSPACE_MEM>(c, a, v);
 }
+// The loop's words whose two bytes lie in one level-1 entry of RAM: one
+// load or store of the RAM itself (a little-endian host).
+Z80_INLINE bool ram_word(const uint8_t* table, uint32_t a) {
+  return (a & ((1u << kPageShift) - 1)) != (1u << kPageShift) - 1 && table[a >> kPageShift] == STATIC_RAM;
+}
+template <class C>
+Z80_INLINE bool read_ram_word(uint32_t a, uint16_t& v) {
+  if constexpr (C::loop) {
+    if (ram_word(cur_memory_read_table, a)) [[likely]] {
+      std::memcpy(&v, bank_base[STATIC_RAM] + a, 2);
+      return true;
+    }
+  }
+  return false;
+}
+template <class C>
+Z80_INLINE bool write_ram_word(uint32_t a, uint16_t v) {
+  if constexpr (C::loop) {
+    if (ram_word(cur_memory_write_table, a)) [[likely]] {
+      std::memcpy(bank_base[STATIC_RAM] + a, &v, 2);
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class C>
 Z80_INLINE uint16_t RM16(C& c, uint32_t a) {
+  if (uint16_t v; read_ram_word<C>(a, v)) return v;
   uint16_t lo = RM(c, a);
   uint16_t hi = RM(c, (a + 1) & 0xffff);
   return static_cast<uint16_t>(lo | (hi << 8));
 }
 template <class C>
 Z80_INLINE void WM16(C& c, uint32_t a, uint16_t v) {
+  if (write_ram_word<C>(a, v)) return;
   WM(c, a, static_cast<uint8_t>(v));
   WM(c, (a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
@@ -285,11 +313,16 @@ Z80_INLINE uint16_t ARG16(C& c) {
 template <class C>
 Z80_INLINE void PUSH(C& c, uint16_t v) {
   rSP -= 2;
+  if (write_ram_word<C>(rSP, v)) return;
   WM(c, rSP, static_cast<uint8_t>(v));
   WM(c, (rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
 template <class C>
 Z80_INLINE uint16_t POP(C& c) {
+  if (uint16_t v; read_ram_word<C>(rSP, v)) {
+    rSP += 2;
+    return v;
+  }
   uint16_t lo = RM(c, rSP);
   uint16_t hi = RM(c, (rSP + 1) & 0xffff);
   rSP += 2;
