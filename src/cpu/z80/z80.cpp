@@ -360,18 +360,21 @@ Z80_INLINE uint8_t dec8(uint8_t v) {
   return r;
 }
 
-// 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP
+// 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP. Bit n of
+// a ^ x ^ result is the carry (borrow) into bit n, and the overflow is the
+// one into bit 7 against the one out of it (bit 8 of the result).
 template <int K>
 Z80_INLINE void alu(uint8_t x) {
   unsigned a = rA;
   if constexpr (K == 0 || K == 1) {
     unsigned r = a + x + (K == 1 ? (rF & CF) : 0);
-    rF = static_cast<uint8_t>(z80_flags_sz[r & 0xff] | ((a ^ x ^ r) & HF) | (((a ^ ~x) & (a ^ r) & 0x80) >> 5) |
-                              ((r >> 8) & CF));
+    unsigned t = a ^ x ^ r;
+    rF = static_cast<uint8_t>(z80_flags_sz[r & 0xff] | (t & HF) | (((t >> 5) ^ (r >> 6)) & VF) | (r >> 8));
     rA = static_cast<uint8_t>(r);
   } else if constexpr (K == 2 || K == 3 || K == 7) {
     unsigned r = a - x - (K == 3 ? (rF & CF) : 0);
-    uint8_t f = static_cast<uint8_t>(NF | ((a ^ x ^ r) & HF) | (((a ^ x) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF));
+    unsigned t = a ^ x ^ r;
+    uint8_t f = static_cast<uint8_t>(NF | (t & HF) | (((t >> 5) ^ (r >> 6)) & VF) | ((r >> 8) & CF));
     if constexpr (K == 7) {
       rF = static_cast<uint8_t>(f | (z80_flags_sz[r & 0xff] & ~(YF | XF)) | (x & (YF | XF)));
     } else {
