@@ -2,10 +2,11 @@
 // instruction of every prefix level, and the CPU-interface entry.
 //
 // Each opcode is written once as a template specialised on its byte and on
-// where the PC, the count and R live. The execute loop switches over the
-// unprefixed ones and those of the CB, DD, ED and FD levels in place; the
-// index bit operations, and everyone outside the loop, go through tables of
-// the instantiations that work on the register record.
+// where the PC, the count and R live. The execute loop jumps to each
+// unprefixed one in place, each ending in its own step to the next, and
+// switches over those of the CB, DD, ED and FD levels; the index bit
+// operations, and everyone outside the loop, go through tables of the
+// instantiations that work on the register record.
 #include "cpu/z80/z80.h"
 
 #include <algorithm>
@@ -1192,11 +1193,13 @@ const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make
 // ---------------------------------------------------------------------------
 // Dispatch
 
-// F(n) for every opcode n.
-#define Z80_EACH4(F, n) F(n) F(n + 1) F(n + 2) F(n + 3)
-#define Z80_EACH16(F, n) Z80_EACH4(F, n) Z80_EACH4(F, n + 4) Z80_EACH4(F, n + 8) Z80_EACH4(F, n + 12)
-#define Z80_EACH64(F, n) Z80_EACH16(F, n) Z80_EACH16(F, n + 16) Z80_EACH16(F, n + 32) Z80_EACH16(F, n + 48)
-#define Z80_EACH(F) Z80_EACH64(F, 0x00) Z80_EACH64(F, 0x40) Z80_EACH64(F, 0x80) Z80_EACH64(F, 0xc0)
+// F(h, l) for every opcode 0xhl, by its hex digits (which also name the
+// loop's labels).
+#define Z80_ROW(F, h) \
+  F(h, 0) F(h, 1) F(h, 2) F(h, 3) F(h, 4) F(h, 5) F(h, 6) F(h, 7) F(h, 8) F(h, 9) F(h, a) F(h, b) F(h, c) F(h, d) F(h, e) F(h, f)
+#define Z80_ALL(F)                                                                                                   \
+  Z80_ROW(F, 0) Z80_ROW(F, 1) Z80_ROW(F, 2) Z80_ROW(F, 3) Z80_ROW(F, 4) Z80_ROW(F, 5) Z80_ROW(F, 6) Z80_ROW(F, 7) \
+  Z80_ROW(F, 8) Z80_ROW(F, 9) Z80_ROW(F, a) Z80_ROW(F, b) Z80_ROW(F, c) Z80_ROW(F, d) Z80_ROW(F, e) Z80_ROW(F, f)
 
 // The prefix levels after their second opcode byte: in the run loop a switch
 // in place (the loop's registers stay where they are), elsewhere the
@@ -1205,9 +1208,9 @@ template <class C>
 Z80_INLINE void prefixed_cb(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_CB(n) \
-  case (n): cb_op<(n)>(c); break;
-      Z80_EACH(Z80_CB)
+#define Z80_CB(h, l) \
+  case 0x##h##l: cb_op<0x##h##l>(c); break;
+      Z80_ALL(Z80_CB)
 #undef Z80_CB
       default: __builtin_unreachable();
     }
@@ -1231,8 +1234,8 @@ template <bool IY, class C>
 Z80_INLINE void prefixed_xy(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_XY(n) Z80_DEFINED_CASE(n, z80tables::xy_defined, (xy_op<(n), IY>(c)))
-      Z80_EACH(Z80_XY)
+#define Z80_XY(h, l) Z80_DEFINED_CASE(0x##h##l, z80tables::xy_defined, (xy_op<0x##h##l, IY>(c)))
+      Z80_ALL(Z80_XY)
 #undef Z80_XY
       default: __builtin_unreachable();
     }
@@ -1246,8 +1249,8 @@ template <class C>
 Z80_INLINE void prefixed_ed(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_ED(n) Z80_DEFINED_CASE(n, z80tables::ed_defined, ed_op<(n)>(c))
-      Z80_EACH(Z80_ED)
+#define Z80_ED(h, l) Z80_DEFINED_CASE(0x##h##l, z80tables::ed_defined, ed_op<0x##h##l>(c))
+      Z80_ALL(Z80_ED)
 #undef Z80_ED
       default: __builtin_unreachable();
     }
@@ -1270,13 +1273,6 @@ static Z80_NOINLINE void step() {
   c.icount -= c.cycles(op);
   z80_op_table[op]();
 }
-
-// Opcodes as hex digit pairs, for the loop's labels: F(h, l) for 0xhl.
-#define Z80_ROW(F, h) \
-  F(h, 0) F(h, 1) F(h, 2) F(h, 3) F(h, 4) F(h, 5) F(h, 6) F(h, 7) F(h, 8) F(h, 9) F(h, a) F(h, b) F(h, c) F(h, d) F(h, e) F(h, f)
-#define Z80_ALL(F)                                                                                                   \
-  Z80_ROW(F, 0) Z80_ROW(F, 1) Z80_ROW(F, 2) Z80_ROW(F, 3) Z80_ROW(F, 4) Z80_ROW(F, 5) Z80_ROW(F, 6) Z80_ROW(F, 7) \
-  Z80_ROW(F, 8) Z80_ROW(F, 9) Z80_ROW(F, a) Z80_ROW(F, b) Z80_ROW(F, c) Z80_ROW(F, d) Z80_ROW(F, e) Z80_ROW(F, f)
 
 // Flattened: the cases of every level but the index bit operations, and the
 // fetch, memory and flag helpers they use, all fold into the one loop. Each
