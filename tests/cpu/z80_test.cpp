@@ -148,6 +148,50 @@ TEST(Z80Programs, InstructionsAcrossTheEndOfTheOpcodeBlock) {
   }
 }
 
+// An op-code base override that sets a small block of its own as the code
+// seen at 0xc000 keeps the index the base was derived from before: a jump
+// from that block to RAM of that index below it keeps the block, and the
+// bytes fetched there read all ones (RST 38h), in slices of any length.
+namespace {
+uint8_t override_block[0x40];
+int32_t block_at_c000(int32_t) {
+  opcode_base = opcode_arg_base = reinterpret_cast<uintptr_t>(override_block) - 0xc000;
+  opcode_lo = opcode_arg_lo = reinterpret_cast<uintptr_t>(override_block);
+  opcode_hi = opcode_arg_hi = opcode_lo + sizeof override_block;
+  return -1;
+}
+}  // namespace
+
+TEST(Z80Programs, JumpBelowAnOverriddenBlockFetchesAllOnes) {
+  for (int slice : {21, 1000}) {
+    Z80Rig::Options o;
+    o.region_length = 0xc000;
+    o.io_above_region = true;
+    Z80Rig rig(o);
+    const uint8_t code[] = {0x3c, 0xc3, 0x00, 0x01};  // INC A; JP 0x0100
+    std::memcpy(override_block, code, sizeof code);
+    rig.mem(0x0100) = 0x3c;  // what RAM holds there: not fetched
+    rig.mem(0x0038) = 0x3c;
+    rig.set(Z80_SP, 0x8000);
+    memory_set_opbase_override(0, block_at_c000);
+    rig.set(REG_PC, 0xc000);
+    int ran = rig.run(slice);
+    memory_set_opbase_override(0, nullptr);
+    EXPECT_EQ(rig.reg(Z80_AF) >> 8, 1u) << slice;
+    EXPECT_EQ(rig.word(0x7ffe), 0x0101u) << slice;
+    if (slice == 21) {  // INC A, JP and one RST 38h
+      EXPECT_EQ(ran, 4 + 10 + 11);
+      EXPECT_EQ(rig.reg(Z80_PC), 0x0038u);
+      EXPECT_EQ(rig.reg(Z80_SP), 0x7ffeu);
+      EXPECT_EQ(rig.reg(REG_PREVIOUSPC), 0x0100u);
+    } else {  // and RST 38h at 0x0038 for the rest
+      EXPECT_EQ(rig.reg(Z80_PC), 0x0038u);
+      EXPECT_EQ(rig.word(0x7ffc), 0x0039u) << slice;
+      EXPECT_EQ(rig.reg(REG_PREVIOUSPC), 0x0038u);
+    }
+  }
+}
+
 TEST(Z80Interrupts, NmiMovesTheOpcodeBaseOutOfABank) {
   Z80Rig::Options o;
   o.bank1_at_8000 = true;

@@ -2,10 +2,11 @@
 // instruction of every prefix level, and the CPU-interface entry.
 //
 // Each opcode is written once as a template specialised on its byte and on
-// where the PC, the count and R live. The execute loop switches over the
-// unprefixed ones and those of the CB, DD, ED and FD levels in place; the
-// index bit operations, and everyone outside the loop, go through tables of
-// the instantiations that work on the register record.
+// where the PC, the count and R live. The execute loop jumps to each
+// unprefixed one in place, each ending in its own step to the next, and
+// switches over those of the CB, DD, ED and FD levels; the index bit
+// operations, and everyone outside the loop, go through tables of the
+// instantiations that work on the register record.
 #include "cpu/z80/z80.h"
 
 #include <algorithm>
@@ -31,7 +32,7 @@ static_assert(std::endian::native == std::endian::little, "register slots assume
 
 static Z80State Z80;
 int z80_icount = 0;
-static uint32_t ea;    // effective address of the current memory operand
+static uint32_t ea;    // the operand address of an index bit operation
 static int after_ei;   // 1 while the instruction after EI runs inside EI
 
 const std::array<uint8_t, 256> z80_cycles_main = z80tables::cycles_main;
@@ -77,15 +78,15 @@ enum : uint8_t { SF = 0x80, ZF = 0x40, YF = 0x20, HF = 0x10, XF = 0x08, VF = 0x0
 // ---------------------------------------------------------------------------
 // The loop's registers
 
-// The PC, the count and R. The run loop keeps them in locals (Loop), which
-// the compiler holds in host registers, along with the main cycle table and
-// the op-code window; they go back to the record (out) before anything
-// outside the core can look at them (memory and port handlers, the op-code
-// base, interrupts, the idle-loop speed-ups and the table handlers) and are
-// taken up from it again afterwards (in), with whatever that code changed.
-// Everywhere else (the table handlers, interrupts, the interface calls) the
-// same code works on the record itself (Record), the start of the
-// instruction (ipc) included.
+// The PC, the count, R and the start of the instruction. The run loop
+// keeps them in locals (Loop), which the compiler holds in host registers,
+// along with the main cycle table and the op-code window; they go back to
+// the record (out) before anything outside the core can look at them
+// (memory and port handlers, the op-code base, interrupts, the idle-loop
+// speed-ups and the table handlers) and are taken up from it again
+// afterwards (in), with whatever that code changed. Everywhere else (the
+// table handlers, interrupts, the interface calls) the same code works on
+// the record itself (Record).
 struct Record {
   static constexpr bool loop = false;
   uint16_t& pc = Z80.PC.w.l;
@@ -95,6 +96,7 @@ struct Record {
   void out() {}
   void in() {}
   uint8_t cycles(unsigned op) const { return z80_cycle_tables[Z80_TABLE_op][op]; }
+  uint8_t cycles_ex(unsigned op) const { return z80_cycle_tables[Z80_TABLE_ex][op]; }
   // Op-code and argument bytes, all ones outside their blocks.
   uint8_t rop() {
     r++;
@@ -107,54 +109,79 @@ struct Record {
     pc++;
     return v;
   }
+  uint16_t arg16() {
+    uint16_t lo = arg();
+    uint16_t hi = arg();
+    return static_cast<uint16_t>(lo | (hi << 8));
+  }
 };
 
 // The loop's PC is a wider word: it leaves the 16 bits only past the last
 // instruction below the top of the address space (an instruction at 0xfffc
 // ends at 0x10000), which is outside the window, and every store of it
-// takes its low 16 bits. The start of each instruction goes to the record
-// as the loop fetches it.
+// takes its low 16 bits. R counts in a whole word whose low byte is the
+// register's.
 struct Loop {
   static constexpr bool loop = true;
   uintptr_t pc;
+  uintptr_t ipc;  // (its low 32 bits)
   int icount;
-  uint8_t r;
-  const uint8_t* cyc;  // the main cycle table
-  // The op-code window: every PC p with win_lo <= p < win_lo + win_span has
-  // its four bytes p ... p + 3 (the longest instruction) at base + p inside
-  // the op-code block, below the top of the address space. The argument
-  // bytes come from the same place; op-code memory set apart from the data
-  // leaves the window empty.
+  unsigned r;
+  const uint8_t* cyc;     // the main cycle table
+  const uint8_t* cyc_ex;  // and the extra one of branches taken
+  // The op-code window: every PC p with win_lo <= p < win_hi has its four
+  // bytes p ... p + 3 (the longest instruction) at base + p inside the
+  // op-code block, below the top of the address space. The argument bytes
+  // come from the same place; op-code memory set apart from the data, or a
+  // space of fewer than 16 address bits, leaves the window empty. The loop
+  // fetches in place while the PC is below lim: win_hi, or 0 once a jump
+  // has left the window downwards, until the next look at the window.
   uintptr_t base;
-  uintptr_t win_lo, win_span;
+  uintptr_t win_lo, win_hi, lim;
+  // A page of the read table whose entry was found to be the one of the
+  // op-code base, wholly inside the window or above it (or none): jumps
+  // into it need neither test, until the next look at the window.
+  uintptr_t same_page;
 
   void out() {
     Z80.PC.w.l = static_cast<uint16_t>(pc);
+    Z80.prev_pc = static_cast<uint32_t>(ipc);
     z80_icount = icount;
-    Z80.R = r;
+    Z80.R = static_cast<uint8_t>(r);
   }
   void in() {
     pc = Z80.PC.w.l;
+    ipc = Z80.prev_pc;
     icount = z80_icount;
     r = Z80.R;
     cyc = z80_cycle_tables[Z80_TABLE_op];
+    cyc_ex = z80_cycle_tables[Z80_TABLE_ex];
     window();
   }
+  // (The memory system's word windows are the block less one and less
+  // three bytes, as CPU addresses: lo - base and hi - lo - 3, or 0 for a
+  // block of fewer than four bytes.)
   void window() {
     base = opcode_base;
-    win_lo = win_span = 0;
-    if ((opcode_address_mask & 0xffff) != 0xffff || opcode_arg_base != base || opcode_arg_lo != opcode_lo ||
-        opcode_arg_hi != opcode_hi)
+    win_lo = win_hi = lim = 0;
+    same_page = ~uintptr_t{0};
+    if ((opcode_address_mask & 0xffff) != 0xffff || opcode_arg_base != base || opcode_arg_pc_lo != opcode_pc_lo ||
+        opcode_arg_pc_span16 != opcode_pc_span16)
       return;
-    intptr_t lo = std::max<intptr_t>(0, intptr_t(opcode_lo - base));
-    intptr_t hi = std::min<intptr_t>(0x10000 - 3, intptr_t(opcode_hi - base) - 3);
+    intptr_t lo = std::max<intptr_t>(0, static_cast<intptr_t>(opcode_pc_lo));
+    intptr_t hi = std::min<intptr_t>(0x10000 - 3, static_cast<intptr_t>(opcode_pc_lo + opcode_pc_span32));
     if (hi > lo) {
       win_lo = static_cast<uintptr_t>(lo);
-      win_span = static_cast<uintptr_t>(hi - lo);
+      win_hi = static_cast<uintptr_t>(hi);
+      lim = pc >= win_lo ? win_hi : 0;
     }
   }
-  bool inside() const { return pc - win_lo < win_span; }
-  uint8_t cycles(unsigned op) const { return cyc[op]; }
+  // After a jump that kept the op-code base.
+  void jumped() {
+    if (pc < win_lo) [[unlikely]] lim = 0;
+  }
+  uint8_t cycles(size_t op) const { return cyc[op]; }
+  uint8_t cycles_ex(unsigned op) const { return cyc_ex[op]; }
   // Inside the window, checked when the instruction started: every fetch of
   // an instruction comes before anything it does that calls out.
   uint8_t rop() {
@@ -162,6 +189,13 @@ struct Loop {
     return *reinterpret_cast<const uint8_t*>(base + pc++);
   }
   uint8_t arg() { return *reinterpret_cast<const uint8_t*>(base + pc++); }
+  size_t opcode() const { return *reinterpret_cast<const uint8_t*>(base + pc); }
+  uint16_t arg16() {
+    uint16_t v;
+    std::memcpy(&v, reinterpret_cast<const void*>(base + pc), 2);
+    pc += 2;
+    return v;
+  }
 };
 
 // Runs f with the loop's registers in the record.
@@ -178,32 +212,41 @@ Z80_INLINE decltype(auto) outside(C& c, F&& f) {
   }
 }
 
-// The memory accessors' handler calls, with the registers in the record.
-template <class C>
-struct Around {
-  C& c;
-  template <class F>
-  [[gnu::always_inline]] decltype(auto) operator()(F&& f) const {
-    return outside(c, f);
-  }
-};
-template <class C>
-Z80_INLINE auto around(C& c) {
-  if constexpr (C::loop) return Around<C>{c};
-  else return memory_detail::HandlerCall{};
-}
-
 // ---------------------------------------------------------------------------
 // Memory, ports, fetches and the stack
 
-// A byte of memory (MEMSPACE_MEM) or a port (MEMSPACE_PORT).
+// A byte of memory (MEMSPACE_MEM) or a port (MEMSPACE_PORT). While the
+// loop runs, the space has all 16 address bits (the window is empty
+// otherwise) and every address the loop forms is below 0x10000: a level-1
+// entry of RAM is that byte of the RAM itself, without the mask or the
+// subtable test. Everything else takes the accessor with the loop's
+// registers in the record.
+constexpr int kPageShift = memory_detail::Geometry<8, 16>::l2;
+
 template <int Space, class C>
 Z80_INLINE uint8_t read(C& c, uint32_t a) {
-  return memory_detail::read8_d8<16, Space>(a, around(c));
+  if constexpr (C::loop) {
+    if constexpr (Space == MEMSPACE_MEM) {
+      if (cur_memory_read_table[a >> kPageShift] == STATIC_RAM) [[likely]] return bank_base[STATIC_RAM][a];
+    }
+    return outside(c, [a] { return memory_detail::read8_d8<16, Space>(a); });
+  } else {
+    return memory_detail::read8_d8<16, Space>(a);
+  }
 }
 template <int Space, class C>
 Z80_INLINE void write(C& c, uint32_t a, uint8_t v) {
-  memory_detail::write8_d8<16, Space>(a, v, around(c));
+  if constexpr (C::loop) {
+    if constexpr (Space == MEMSPACE_MEM) {
+      if (cur_memory_write_table[a >> kPageShift] == STATIC_RAM) [[likely]] {
+        bank_base[STATIC_RAM][a] = v;
+        return;
+      }
+    }
+    outside(c, [a, v] { memory_detail::write8_d8<16, Space>(a, v); });
+  } else {
+    memory_detail::write8_d8<16, Space>(a, v);
+  }
 }
 template <class C>
 Z80_INLINE uint8_t RM(C& c, uint32_t a) {
@@ -213,14 +256,42 @@ template <class C>
 Z80_INLINE void WM(C& c, uint32_t a, uint8_t v) {
   write<MEMSPACE_MEM>(c, a, v);
 }
+// The loop's words whose two bytes lie in one level-1 entry of RAM: one
+// load or store of the RAM itself (a little-endian host).
+Z80_INLINE bool ram_word(const uint8_t* table, uint32_t a) {
+  return (a & ((1u << kPageShift) - 1)) != (1u << kPageShift) - 1 && table[a >> kPageShift] == STATIC_RAM;
+}
+template <class C>
+Z80_INLINE bool read_ram_word(uint32_t a, uint16_t& v) {
+  if constexpr (C::loop) {
+    if (ram_word(cur_memory_read_table, a)) [[likely]] {
+      std::memcpy(&v, bank_base[STATIC_RAM] + a, 2);
+      return true;
+    }
+  }
+  return false;
+}
+template <class C>
+Z80_INLINE bool write_ram_word(uint32_t a, uint16_t v) {
+  if constexpr (C::loop) {
+    if (ram_word(cur_memory_write_table, a)) [[likely]] {
+      std::memcpy(bank_base[STATIC_RAM] + a, &v, 2);
+      return true;
+    }
+  }
+  return false;
+}
+
 template <class C>
 Z80_INLINE uint16_t RM16(C& c, uint32_t a) {
+  if (uint16_t v; read_ram_word<C>(a, v)) return v;
   uint16_t lo = RM(c, a);
   uint16_t hi = RM(c, (a + 1) & 0xffff);
   return static_cast<uint16_t>(lo | (hi << 8));
 }
 template <class C>
 Z80_INLINE void WM16(C& c, uint32_t a, uint16_t v) {
+  if (write_ram_word<C>(a, v)) return;
   WM(c, a, static_cast<uint8_t>(v));
   WM(c, (a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
@@ -238,28 +309,42 @@ Z80_INLINE uint8_t ARG(C& c) {
 }
 template <class C>
 Z80_INLINE uint16_t ARG16(C& c) {
-  uint16_t lo = ARG(c);
-  uint16_t hi = ARG(c);
-  return static_cast<uint16_t>(lo | (hi << 8));
+  return c.arg16();
 }
 template <class C>
 Z80_INLINE void PUSH(C& c, uint16_t v) {
   rSP -= 2;
+  if (write_ram_word<C>(rSP, v)) return;
   WM(c, rSP, static_cast<uint8_t>(v));
   WM(c, (rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
 template <class C>
 Z80_INLINE uint16_t POP(C& c) {
+  if (uint16_t v; read_ram_word<C>(rSP, v)) {
+    rSP += 2;
+    return v;
+  }
   uint16_t lo = RM(c, rSP);
   uint16_t hi = RM(c, (rSP + 1) & 0xffff);
   rSP += 2;
   return static_cast<uint16_t>(lo | (hi << 8));
 }
 // A new PC: the op-code base follows when the page's read entry is not the
-// one it was derived from.
+// one it was derived from. (The loop's PC is a 16-bit address here.)
 template <class C>
 Z80_INLINE void change_pc(C& c) {
-  if (memory_detail::pc_page_changed<8, 16>(c.pc)) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+  if constexpr (C::loop) {
+    uintptr_t page = c.pc >> kPageShift;
+    if (page == c.same_page) [[likely]] return;
+    if (cur_memory_read_table[page] != opcode_entry) {
+      outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+    } else if ((page << kPageShift) >= c.win_lo) {
+      c.same_page = page;
+    }
+    c.jumped();
+  } else {
+    if (memory_detail::pc_page_changed<8, 16>(c.pc)) outside(c, [] { memory_set_opbase_d8_a16(rPC); });
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -276,18 +361,21 @@ Z80_INLINE uint8_t dec8(uint8_t v) {
   return r;
 }
 
-// 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP
+// 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP. Bit n of
+// a ^ x ^ result is the carry (borrow) into bit n, and the overflow is the
+// one into bit 7 against the one out of it (bit 8 of the result).
 template <int K>
 Z80_INLINE void alu(uint8_t x) {
   unsigned a = rA;
   if constexpr (K == 0 || K == 1) {
     unsigned r = a + x + (K == 1 ? (rF & CF) : 0);
-    rF = static_cast<uint8_t>(z80_flags_sz[r & 0xff] | ((a ^ x ^ r) & HF) | (((a ^ ~x) & (a ^ r) & 0x80) >> 5) |
-                              ((r >> 8) & CF));
+    unsigned t = a ^ x ^ r;
+    rF = static_cast<uint8_t>(z80_flags_sz[r & 0xff] | (t & HF) | (((t >> 5) ^ (r >> 6)) & VF) | (r >> 8));
     rA = static_cast<uint8_t>(r);
   } else if constexpr (K == 2 || K == 3 || K == 7) {
     unsigned r = a - x - (K == 3 ? (rF & CF) : 0);
-    uint8_t f = static_cast<uint8_t>(NF | ((a ^ x ^ r) & HF) | (((a ^ x) & (a ^ r) & 0x80) >> 5) | ((r >> 8) & CF));
+    unsigned t = a ^ x ^ r;
+    uint8_t f = static_cast<uint8_t>(NF | (t & HF) | (((t >> 5) ^ (r >> 6)) & VF) | ((r >> 8) & CF));
     if constexpr (K == 7) {
       rF = static_cast<uint8_t>(f | (z80_flags_sz[r & 0xff] & ~(YF | XF)) | (x & (YF | XF)));
     } else {
@@ -594,7 +682,7 @@ Z80_INLINE void main_op(C& c) {
       if (--rB) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= CYC(ex, 0x10);
+        c.icount -= c.cycles_ex(0x10);
       }
     } else if constexpr (OP == 0x18) {  // JR e
       int8_t e = static_cast<int8_t>(ARG(c));
@@ -607,7 +695,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y - 4>()) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (OP == 0x02) {
       WM(c, rBC, rA);
@@ -618,17 +706,13 @@ Z80_INLINE void main_op(C& c) {
     } else if constexpr (OP == 0x1a) {
       rA = RM(c, rDE);
     } else if constexpr (OP == 0x22) {
-      ea = ARG16(c);
-      WM16(c, ea, rHL);
+      WM16(c, ARG16(c), rHL);
     } else if constexpr (OP == 0x2a) {
-      ea = ARG16(c);
-      rHL = RM16(c, ea);
+      rHL = RM16(c, ARG16(c));
     } else if constexpr (OP == 0x32) {
-      ea = ARG16(c);
-      WM(c, ea, rA);
+      WM(c, ARG16(c), rA);
     } else if constexpr (OP == 0x3a) {
-      ea = ARG16(c);
-      rA = RM(c, ea);
+      rA = RM(c, ARG16(c));
     } else if constexpr (OP == 0x07) {  // RLCA
       rA = static_cast<uint8_t>((rA << 1) | (rA >> 7));
       rF = static_cast<uint8_t>((rF & (SF | ZF | VF)) | (rA & (YF | XF | CF)));
@@ -659,7 +743,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = POP(c);
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (z == 1) {
       if constexpr (OP == 0xc1) rBC = POP(c);
@@ -684,7 +768,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = nn;
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (OP == 0xc3) {  // JP nn
       uint16_t nn = ARG16(c);
@@ -715,12 +799,12 @@ Z80_INLINE void main_op(C& c) {
     } else if constexpr (OP == 0xfb) {
       outside(c, [] { op_ei(); });
     } else if constexpr (z == 4) {  // CALL cc,nn
-      ea = ARG16(c);
+      uint16_t nn = ARG16(c);
       if (cond<y>()) {
         PUSH(c, c.pc);
-        c.pc = static_cast<uint16_t>(ea);
+        c.pc = nn;
         change_pc(c);
-        c.icount -= CYC(ex, OP);
+        c.icount -= c.cycles_ex(OP);
       }
     } else if constexpr (z == 5) {
       if constexpr (OP == 0xc5) PUSH(c, rBC);
@@ -728,9 +812,9 @@ Z80_INLINE void main_op(C& c) {
       else if constexpr (OP == 0xe5) PUSH(c, rHL);
       else if constexpr (OP == 0xf5) PUSH(c, rAF);
       else if constexpr (OP == 0xcd) {
-        ea = ARG16(c);
+        uint16_t nn = ARG16(c);
         PUSH(c, c.pc);
-        c.pc = static_cast<uint16_t>(ea);
+        c.pc = nn;
         change_pc(c);
       } else if constexpr (OP == 0xdd) {
         unsigned op2 = ROP(c);
@@ -828,9 +912,9 @@ Z80_INLINE uint8_t& xr8() {
 }
 
 template <bool IY, class C>
-Z80_INLINE void xy_ea(C& c) {
+Z80_INLINE uint16_t xy_ea(C& c) {
   int8_t d = static_cast<int8_t>(ARG(c));
-  ea = static_cast<uint16_t>(xreg<IY>().w.l + d);
+  return static_cast<uint16_t>(xreg<IY>().w.l + d);
 }
 
 template <unsigned OP, bool IY, class C>
@@ -845,18 +929,15 @@ Z80_INLINE void xy_op(C& c) {
     if constexpr (IY || (OP != 0x64 && OP != 0x6d)) c.r++;
     if constexpr (OP >= 0x40 && OP < 0x80) {
       if constexpr (y == 6) {
-        xy_ea<IY>(c);
-        WM(c, ea, r8<z>());
+        WM(c, xy_ea<IY>(c), r8<z>());
       } else if constexpr (z == 6) {
-        xy_ea<IY>(c);
-        r8<y>() = RM(c, ea);
+        r8<y>() = RM(c, xy_ea<IY>(c));
       } else if constexpr (y != z) {
         xr8<y, IY>() = xr8<z, IY>();
       }
     } else if constexpr (OP >= 0x80 && OP < 0xc0) {
       if constexpr (z == 6) {
-        xy_ea<IY>(c);
-        alu<y>(RM(c, ea));
+        alu<y>(RM(c, xy_ea<IY>(c)));
       } else {
         alu<y>(xr8<z, IY>());
       }
@@ -866,11 +947,9 @@ Z80_INLINE void xy_op(C& c) {
     else if constexpr (OP == 0x39) X.w.l = add16(X.w.l, rSP);
     else if constexpr (OP == 0x21) X.w.l = ARG16(c);
     else if constexpr (OP == 0x22) {
-      ea = ARG16(c);
-      WM16(c, ea, X.w.l);
+      WM16(c, ARG16(c), X.w.l);
     } else if constexpr (OP == 0x2a) {
-      ea = ARG16(c);
-      X.w.l = RM16(c, ea);
+      X.w.l = RM16(c, ARG16(c));
     } else if constexpr (OP == 0x23) X.w.l++;
     else if constexpr (OP == 0x2b) X.w.l--;
     else if constexpr (OP == 0x24) X.b.h = inc8(X.b.h);
@@ -880,15 +959,15 @@ Z80_INLINE void xy_op(C& c) {
     else if constexpr (OP == 0x26) X.b.h = ARG(c);
     else if constexpr (OP == 0x2e) X.b.l = ARG(c);
     else if constexpr (OP == 0x34 || OP == 0x35) {
-      xy_ea<IY>(c);
-      uint8_t v = RM(c, ea);
-      WM(c, ea, OP == 0x34 ? inc8(v) : dec8(v));
+      uint16_t a = xy_ea<IY>(c);
+      uint8_t v = RM(c, a);
+      WM(c, a, OP == 0x34 ? inc8(v) : dec8(v));
     } else if constexpr (OP == 0x36) {
-      xy_ea<IY>(c);
+      uint16_t a = xy_ea<IY>(c);
       uint8_t n = ARG(c);
-      WM(c, ea, n);
+      WM(c, a, n);
     } else if constexpr (OP == 0xcb) {
-      xy_ea<IY>(c);
+      ea = xy_ea<IY>(c);
       unsigned op = ARG(c);
       c.icount -= CYC(xycb, op);
       outside(c, [op] { z80_ddfdcb_table[op](); });
@@ -960,7 +1039,7 @@ static Z80_NOINLINE void op_reti() {
 template <unsigned OP, class C>
 Z80_INLINE void block_repeat(C& c) {
   c.pc -= 2;
-  c.icount -= CYC(ex, OP);
+  c.icount -= c.cycles_ex(OP);
 }
 
 template <int D, bool REP, unsigned OP, class C>
@@ -1053,9 +1132,9 @@ Z80_INLINE void ed_op(C& c) {
       if constexpr (OP & 8) adc16(r16<p>());
       else sbc16(r16<p>());
     } else if constexpr (z == 3) {
-      ea = ARG16(c);
-      if constexpr (OP & 8) r16<p>() = RM16(c, ea);
-      else WM16(c, ea, r16<p>());
+      uint16_t nn = ARG16(c);
+      if constexpr (OP & 8) r16<p>() = RM16(c, nn);
+      else WM16(c, nn, r16<p>());
     } else if constexpr (z == 4) {  // NEG
       uint8_t v = rA;
       rA = 0;
@@ -1114,11 +1193,13 @@ const std::array<Z80Handler, 256> z80_ddfdcb_table = make_table<XycbW>(std::make
 // ---------------------------------------------------------------------------
 // Dispatch
 
-// F(n) for every opcode n.
-#define Z80_EACH4(F, n) F(n) F(n + 1) F(n + 2) F(n + 3)
-#define Z80_EACH16(F, n) Z80_EACH4(F, n) Z80_EACH4(F, n + 4) Z80_EACH4(F, n + 8) Z80_EACH4(F, n + 12)
-#define Z80_EACH64(F, n) Z80_EACH16(F, n) Z80_EACH16(F, n + 16) Z80_EACH16(F, n + 32) Z80_EACH16(F, n + 48)
-#define Z80_EACH(F) Z80_EACH64(F, 0x00) Z80_EACH64(F, 0x40) Z80_EACH64(F, 0x80) Z80_EACH64(F, 0xc0)
+// F(h, l) for every opcode 0xhl, by its hex digits (which also name the
+// loop's labels).
+#define Z80_ROW(F, h) \
+  F(h, 0) F(h, 1) F(h, 2) F(h, 3) F(h, 4) F(h, 5) F(h, 6) F(h, 7) F(h, 8) F(h, 9) F(h, a) F(h, b) F(h, c) F(h, d) F(h, e) F(h, f)
+#define Z80_ALL(F)                                                                                                   \
+  Z80_ROW(F, 0) Z80_ROW(F, 1) Z80_ROW(F, 2) Z80_ROW(F, 3) Z80_ROW(F, 4) Z80_ROW(F, 5) Z80_ROW(F, 6) Z80_ROW(F, 7) \
+  Z80_ROW(F, 8) Z80_ROW(F, 9) Z80_ROW(F, a) Z80_ROW(F, b) Z80_ROW(F, c) Z80_ROW(F, d) Z80_ROW(F, e) Z80_ROW(F, f)
 
 // The prefix levels after their second opcode byte: in the run loop a switch
 // in place (the loop's registers stay where they are), elsewhere the
@@ -1127,9 +1208,9 @@ template <class C>
 Z80_INLINE void prefixed_cb(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_CB(n) \
-  case (n): cb_op<(n)>(c); break;
-      Z80_EACH(Z80_CB)
+#define Z80_CB(h, l) \
+  case 0x##h##l: cb_op<0x##h##l>(c); break;
+      Z80_ALL(Z80_CB)
 #undef Z80_CB
       default: __builtin_unreachable();
     }
@@ -1153,8 +1234,8 @@ template <bool IY, class C>
 Z80_INLINE void prefixed_xy(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_XY(n) Z80_DEFINED_CASE(n, z80tables::xy_defined, (xy_op<(n), IY>(c)))
-      Z80_EACH(Z80_XY)
+#define Z80_XY(h, l) Z80_DEFINED_CASE(0x##h##l, z80tables::xy_defined, (xy_op<0x##h##l, IY>(c)))
+      Z80_ALL(Z80_XY)
 #undef Z80_XY
       default: __builtin_unreachable();
     }
@@ -1168,8 +1249,8 @@ template <class C>
 Z80_INLINE void prefixed_ed(C& c, unsigned op) {
   if constexpr (C::loop) {
     switch (op) {
-#define Z80_ED(n) Z80_DEFINED_CASE(n, z80tables::ed_defined, ed_op<(n)>(c))
-      Z80_EACH(Z80_ED)
+#define Z80_ED(h, l) Z80_DEFINED_CASE(0x##h##l, z80tables::ed_defined, ed_op<0x##h##l>(c))
+      Z80_ALL(Z80_ED)
 #undef Z80_ED
       default: __builtin_unreachable();
     }
@@ -1194,28 +1275,44 @@ static Z80_NOINLINE void step() {
 }
 
 // Flattened: the cases of every level but the index bit operations, and the
-// fetch, memory and flag helpers they use, all fold into the one loop.
+// fetch, memory and flag helpers they use, all fold into the one loop. Each
+// opcode ends in the loop's own step to the next one (the end of the slice,
+// the window, the fetch and the jump through the table of the opcodes'
+// places), so that every one has a branch of its own.
 __attribute__((flatten)) static int run(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
   Loop c;
   c.in();
-  while (c.icount > 0) {
-    Z80.prev_pc = c.pc;
-    if (!c.inside()) [[unlikely]] {
-      outside(c, step);
-      continue;
-    }
-    unsigned op = c.rop();
-    c.icount -= c.cycles(op);
-    switch (op) {
-#define Z80_MAIN(n) \
-  case (n): main_op<(n)>(c); break;
-      Z80_EACH(Z80_MAIN)
-#undef Z80_MAIN
-      default: __builtin_unreachable();
-    }
-  }
+#define Z80_PLACE(h, l) &&op_##h##l,
+  static const void* const places[256] = {Z80_ALL(Z80_PLACE)};
+#undef Z80_PLACE
+  size_t op;
+  // (The PC steps past the opcode at its place: only the start of the
+  // instruction goes through the jump.)
+#define Z80_NEXT                                 \
+  do {                                           \
+    if (c.icount <= 0) [[unlikely]] goto done;   \
+    if (c.pc >= c.lim) [[unlikely]] goto edge;   \
+    c.ipc = c.pc;                                \
+    c.r++;                                       \
+    op = c.opcode();                             \
+    c.icount -= c.cycles(op);                    \
+    goto* places[op];                            \
+  } while (0)
+  Z80_NEXT;
+#define Z80_OP(h, l)      \
+  op_##h##l:              \
+  c.pc = c.ipc + 1;       \
+  main_op<0x##h##l>(c);   \
+  Z80_NEXT;
+  Z80_ALL(Z80_OP)
+#undef Z80_OP
+edge:
+  outside(c, step);
+  Z80_NEXT;
+#undef Z80_NEXT
+done:
   c.out();
   z80_icount -= Z80.extra_cycles;
   int ran = cycles - z80_icount;
