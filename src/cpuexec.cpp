@@ -28,6 +28,7 @@ struct CpuExecState {
   int vblank_countdown;
   int vblank_reload;
   Timer* vblank_marker;
+  int (*vblank_function)();  // the driver's vblank interrupt; null for none
   double vblank_period;
   Timer* timed_timer;
   double timed_period;
@@ -198,8 +199,7 @@ void cpu_vblank_callback(int param) {
     if (exec.vblank_reload != -1) {
       if (--exec.vblank_countdown == 0) {
         if (param != -1) {
-          int (*function)() = drv()->cpu[cpu].vblank_interrupt;
-          if (function && function != ignore_interrupt) call_vblank_interrupt(cpu, function);
+          if (int (*function)() = exec.vblank_function) call_vblank_interrupt(cpu, function);
           iloops[cpu]--;
         }
         exec.vblank_countdown = exec.vblank_reload;
@@ -286,6 +286,7 @@ void cpu_setup_timers() {
     int f = slot.vblank_interrupts_per_frame > 1 ? slot.vblank_interrupts_per_frame : 1;
     exec.vblank_period = 1.0 / (f * fps);
     exec.vblank_marker = timer_start_oneshot(TIME_NEVER, 0, nullptr);
+    exec.vblank_function = slot.vblank_interrupt != ignore_interrupt ? slot.vblank_interrupt : nullptr;
     if (slot.timed_interrupt_rate != 0) {
       int r = slot.timed_interrupt_rate;
       exec.timed_period = r > 49999 ? r * 1e-9 : 1.0 / r;

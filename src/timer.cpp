@@ -13,10 +13,16 @@ static_assert(timer_detail::kMaxCpus == MAX_CPU);
 namespace timer_detail {
 CpuTiming cpudata[kMaxCpus];
 int totalcpu;
+CpuTiming* activecpu;
+double base_time;
+Timer* callback_timer;
 }  // namespace timer_detail
 
 namespace {
 
+using timer_detail::activecpu;
+using timer_detail::base_time;
+using timer_detail::callback_timer;
 using timer_detail::cpudata;
 using timer_detail::totalcpu;
 
@@ -27,7 +33,6 @@ Timer* never_head;       // timers that never expire (or are disabled), unsorted
 Timer* timer_free_head;  // free list (next only)
 
 CpuTiming* final_cpu = cpudata;  // the record of the highest-numbered CPU (the first when none)
-CpuTiming* activecpu;  // the CPU running a slice, or none
 CpuTiming* lastcpu;    // the CPU picked last
 uint32_t suspended_cpus;  // bit n: CPU n has a reason to be suspended
 
@@ -36,10 +41,8 @@ inline void note_suspend(const CpuTiming* cpu) {
   suspended_cpus = cpu->suspend ? suspended_cpus | bit : suspended_cpus & ~bit;
 }
 
-double base_time;
 double seconds_offset;
 
-Timer* callback_timer;         // the timer being fired
 int callback_timer_modified;  // its callback restarted or released it
 
 // The present, base-relative: inside a slice the cycles not yet run (and
@@ -315,9 +318,9 @@ static bool timer_gone(const Timer* timer, const char* caller) {
   return true;
 }
 
-namespace {
+namespace timer_detail {
 
-[[gnu::noinline]] void restart(Timer* timer, double delay) {
+void restart(Timer* timer, double delay) {
   if (!timer || timer_gone(timer, "timer_restart")) return;
   double now = get_relative_time();
   bool was_never = never_fires(timer);
@@ -333,21 +336,7 @@ namespace {
   if (timer == callback_timer) callback_timer_modified = 1;
 }
 
-}  // namespace
-
-void timer_restart(Timer* timer, double delay) {
-  if (timer && timer->in_use && !activecpu && timer != callback_timer) [[likely]] {
-    // Between slices, a marker that stays on the never list: only its
-    // times change (what the full path does for it).
-    double expire = base_time + delay;
-    if (!timer->enabled || (timer->expire >= TIME_NEVER && expire >= TIME_NEVER)) {
-      timer->start = base_time;
-      timer->expire = expire;
-      return;
-    }
-  }
-  restart(timer, delay);
-}
+}  // namespace timer_detail
 
 void timer_release(Timer* timer) {
   if (!timer || timer_gone(timer, "timer_release")) return;
@@ -409,12 +398,12 @@ int timer_next_slice(int* cpu, int* cycles) {
   return fire_and_pick(cpu, cycles);
 }
 
-namespace {
+namespace timer_detail {
 
 // Every time moves back by a second, so that the doubles keep their
 // precision (the offset counts the seconds taken out); the present is the
 // CPU's time.
-[[gnu::noinline]] void wrap_second(const CpuTiming* cpu) {
+void wrap_second(const CpuTiming* cpu) {
   for (int i = 0; i < totalcpu; i++) cpudata[i].local_time -= 1.0;
   for (Timer* list : {timer_head, never_head})
     for (Timer* t = list; t; t = t->next) {
@@ -426,23 +415,8 @@ namespace {
   activecpu = nullptr;
 }
 
-}  // namespace
+}  // namespace timer_detail
 
-void timer_advance_cpu(int cpunum, int cycles) {
-  CpuTiming* cpu = &cpudata[cpunum];
-  double local = cpu->local_time;
-  if (!cpu->suspend) {
-    local += (cycles - cpu->lost) * cpu->seconds_per_cycle;
-    cpu->local_time = local;
-    cpu->lost = 0;
-  }
-  if (local >= 1.0) [[unlikely]] {
-    wrap_second(cpu);
-    return;
-  }
-  base_time = local;
-  activecpu = nullptr;
-}
 
 void timer_suspend_cpu(int cpunum, int suspend, int reasons) {
   if (!valid_cpu(cpunum)) return;

@@ -59,7 +59,7 @@ Timer* timer_start_periodic(double period, int param, void (*callback)(int));
 Timer* timer_start_oneshot(double delay, int param, void (*callback)(int));
 // timer_start_oneshot(TIME_NOW, param, callback).
 Timer* timer_start_now(int param, void (*callback)(int));
-void timer_restart(Timer* timer, double delay);
+inline void timer_restart(Timer* timer, double delay);
 void timer_release(Timer* timer);
 int timer_set_enabled(Timer* timer, int enable);
 
@@ -70,7 +70,7 @@ double timer_start_time(const Timer* timer);
 double timer_expire_time(const Timer* timer);
 
 int timer_next_slice(int* cpu, int* cycles);
-void timer_advance_cpu(int cpu, int cycles);
+inline void timer_advance_cpu(int cpu, int cycles);
 
 void timer_suspend_cpu(int cpu, int suspend, int reasons);
 void timer_suspend_cpu_keep_time(int cpu, int suspend, int reasons);
@@ -88,12 +88,52 @@ void cpu_overclock_set(int cpu, double factor);
 const CpuTiming* timer_cpu_timing(int cpu);
 double timer_seconds_offset();
 
-// The timing records of the machine's CPUs, read by the inline tests below.
+// The timing records of the machine's CPUs and the scheduler's present,
+// for the inline functions below.
 namespace timer_detail {
 inline constexpr int kMaxCpus = 8;  // (MAX_CPU)
 extern CpuTiming cpudata[kMaxCpus];
 extern int totalcpu;
+extern CpuTiming* activecpu;  // the CPU running a slice, or none
+extern double base_time;      // the end of the running slice, else the present
+extern Timer* callback_timer; // the timer being fired
+[[gnu::noinline]] void restart(Timer* timer, double delay);
+[[gnu::noinline]] void wrap_second(const CpuTiming* cpu);
 }  // namespace timer_detail
+
+inline void timer_restart(Timer* timer, double delay) {
+  using namespace timer_detail;
+  if (timer && timer->in_use && !activecpu && timer != callback_timer) [[likely]] {
+    // Between slices, a marker that stays on the never list: only its
+    // times change (what the full path does for it).
+    double expire = base_time + delay;
+    if (!timer->enabled || (timer->expire >= TIME_NEVER && expire >= TIME_NEVER)) {
+      timer->start = base_time;
+      timer->expire = expire;
+      return;
+    }
+  }
+  restart(timer, delay);
+}
+
+// The end of a slice of cpunum that ran cycles: its time moves on by them
+// (less those a cut took away), and that time is the present.
+inline void timer_advance_cpu(int cpunum, int cycles) {
+  using namespace timer_detail;
+  CpuTiming* cpu = &cpudata[cpunum];
+  double local = cpu->local_time;
+  if (!cpu->suspend) {
+    local += (cycles - cpu->lost) * cpu->seconds_per_cycle;
+    cpu->local_time = local;
+    cpu->lost = 0;
+  }
+  if (local >= 1.0) [[unlikely]] {
+    wrap_second(cpu);
+    return;
+  }
+  base_time = local;
+  activecpu = nullptr;
+}
 
 // Whether the CPU is suspended for one of the reasons in mask (and not only
 // held with its time kept); 0 for a number outside the machine.

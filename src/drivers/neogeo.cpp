@@ -297,7 +297,7 @@ int raster_interrupt(bool polled) {
   }
   if (redraw && !osd_frame_is_skipped()) neo_partial_refresh(Machine->screen_bitmap, neo_irq.current_scanline);
   update_interrupts();
-  return ignore_interrupt();
+  return INTERRUPT_NONE;
 }
 
 // --- Maps -------------------------------------------------------------------
@@ -625,7 +625,7 @@ int neo_vblank_interrupt() {
     neo_irq.vblank_pending = 1;
   }
   neo_update_interrupts();
-  return ignore_interrupt();
+  return INTERRUPT_NONE;
 }
 
 int neo_raster_interrupt() { return raster_interrupt(false); }
