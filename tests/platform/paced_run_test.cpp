@@ -259,7 +259,10 @@ TEST(PacedRun, SixtyFramesASecondTakeASmallShareOfACorePlayingAndPaused) {
     EXPECT_EQ(WEXITSTATUS(run.status()), 0) << out;
     EXPECT_LE(playing, 0.15 * kWorkCost);
     EXPECT_LE(paused, 0.05 * kWorkCost);
-    EXPECT_NEAR(run.average_fps(), 60.0, 0.2) << out;
+    // Paced by the sound's position, a run makes up the frames of a late
+    // start or of a stall on a busy machine: a few frames over a run of
+    // about nine seconds.
+    EXPECT_NEAR(run.average_fps(), 60.0, c.device_line ? 0.5 : 0.2) << out;
     if (c.device_line) {
       EXPECT_NE(run.log().find(c.device_line), std::string::npos) << run.log();
     }
