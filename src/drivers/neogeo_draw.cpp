@@ -411,6 +411,17 @@ __attribute__((target("ssse3"))) void fix_tile_rows(uint16_t* dst, std::ptrdiff_
   const __m128i lo_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.lo));
   const __m128i hi_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.hi));
   const __m128i zero = _mm_setzero_si128();
+  // Two lines at a time: their 16 pens are one load.
+  for (; lines >= 2; lines -= 2, src += 16, dst += 2 * row_pixels) {
+    const __m128i pen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i lo = _mm_shuffle_epi8(lo_table, pen), hi = _mm_shuffle_epi8(hi_table, pen);
+    const __m128i keep = _mm_cmpeq_epi8(pen, zero);
+    const __m128i k0 = _mm_unpacklo_epi8(keep, keep), k1 = _mm_unpackhi_epi8(keep, keep);
+    __m128i* d0 = reinterpret_cast<__m128i*>(dst);
+    __m128i* d1 = reinterpret_cast<__m128i*>(dst + row_pixels);
+    _mm_storeu_si128(d0, _mm_or_si128(_mm_and_si128(k0, _mm_loadu_si128(d0)), _mm_andnot_si128(k0, _mm_unpacklo_epi8(lo, hi))));
+    _mm_storeu_si128(d1, _mm_or_si128(_mm_and_si128(k1, _mm_loadu_si128(d1)), _mm_andnot_si128(k1, _mm_unpackhi_epi8(lo, hi))));
+  }
   for (int i = 0; i < lines; i++, src += 8, dst += row_pixels) {
     const __m128i pen = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
     const __m128i value = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo_table, pen), _mm_shuffle_epi8(hi_table, pen));
@@ -460,33 +471,60 @@ void fix_layer(Bitmap* bitmap, const ClipRect& clip) {
 #endif
   // The last map word found blank: screens repeat one blank tile.
   uint32_t blank = ~0u;
-  for (int row = std::max(clip.min_y / 8, 0); row <= last_row; row++) {
-    const int y0 = row * 8;
-    const int first = std::max(y0, clip.min_y), last = std::min(y0 + 7, clip.max_y);
-    for (int column = first_column; column < end_column; column++) {
-      const uint32_t f = map[column * kFixRowsPerColumn + row];
-      if (f == blank) continue;
-      uint32_t tile = f & 0xfff;
-      if (tile >= total) tile %= total;
-      if (pen_usage && !(pen_usage[tile] & ~1u)) {
-        blank = f;
-        continue;
-      }
-      const int x0 = column * 8;
+  const int first_row = std::max(clip.min_y / 8, 0);
 #ifdef ZOLT_NEO_SHUFFLE
-      if (rows && column >= first_whole && column < end_whole) {
-        if (first <= last) {
-          fix_tile_rows(static_cast<uint16_t*>(bitmap->line[first]) + x0, row_pixels,
-                        set->gfxdata + static_cast<size_t>(tile) * set->char_modulo + (first - y0) * 8,
-                        last - first + 1, pen_bytes_of(pen_bytes, &pen_ready, set->colortable, f >> 12));
-        }
-        continue;
-      }
-#else
-      (void)rows;
+  // Each row's first line in the clip and its number of lines there.
+  int row_first[kFixRowsPerColumn], row_lines[kFixRowsPerColumn];
+  for (int row = first_row; row <= last_row; row++) {
+    row_first[row] = std::max(row * 8, clip.min_y);
+    row_lines[row] = std::min(row * 8 + 7, clip.max_y) - row_first[row] + 1;
+  }
 #endif
-      drawgfx(bitmap, set, tile, f >> 12, 0, 0, x0, y0, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
+  auto tile_at = [&](int column, int row, bool whole) {
+    const uint32_t f = map[column * kFixRowsPerColumn + row];
+    if (f == blank) return;
+    uint32_t tile = f & 0xfff;
+    if (tile >= total) tile %= total;
+    if (pen_usage && !(pen_usage[tile] & ~1u)) {
+      blank = f;
+      return;
     }
+#ifdef ZOLT_NEO_SHUFFLE
+    if (whole) {
+      const int first = row_first[row];
+      if (row_lines[row] > 0)
+        fix_tile_rows(static_cast<uint16_t*>(bitmap->line[first]) + column * 8, row_pixels,
+                      set->gfxdata + static_cast<size_t>(tile) * set->char_modulo + (first - row * 8) * 8,
+                      row_lines[row], pen_bytes_of(pen_bytes, &pen_ready, set->colortable, f >> 12));
+      return;
+    }
+#else
+    (void)whole;
+#endif
+    drawgfx(bitmap, set, tile, f >> 12, 0, 0, column * 8, row * 8, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
+  };
+  // The tiles do not overlap: each column is drawn top to bottom in turn.
+  for (int column = first_column; column < end_column; column++) {
+#ifdef ZOLT_NEO_SHUFFLE
+    const bool whole = rows && column >= first_whole && column < end_whole;
+#else
+    const bool whole = rows;
+#endif
+#if defined(ZOLT_NEO_SHUFFLE) && defined(__SSE2__)
+    // Eight map words at a time: those equal to the blank word are passed
+    // over. (The words after the last row are read but not drawn.)
+    const uint16_t* words = map + column * kFixRowsPerColumn;
+    for (int r0 = first_row; r0 <= last_row; r0 += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + r0));
+      const __m128i same =
+          blank > 0xffff ? _mm_setzero_si128() : _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<int16_t>(blank)));
+      uint32_t todo = ~static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0x5555u;
+      if (last_row - r0 < 7) todo &= (1u << (2 * (last_row - r0 + 1))) - 1;
+      for (; todo; todo &= todo - 1) tile_at(column, r0 + std::countr_zero(todo) / 2, whole);
+    }
+#else
+    for (int row = first_row; row <= last_row; row++) tile_at(column, row, whole);
+#endif
   }
 }
 
