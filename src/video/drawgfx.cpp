@@ -329,16 +329,23 @@ namespace {
 __attribute__((target("avx2"))) void fill_rows_avx2(Bitmap* dest, size_t offset, size_t bytes, int first, int last,
                                                     uint32_t pattern) {
   const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
+  // Whole stores before the last one, in groups of four and the rest.
+  const size_t blocks = (bytes - 1) / 32, groups = blocks / 4, rest = blocks % 4;
   for (int y = first; y <= last; y++) {
     uint8_t* p = static_cast<uint8_t*>(dest->line[y]) + offset;
     uint8_t* const tail = p + bytes - 32;
-    for (; p + 128 <= tail; p += 128) {
+    for (size_t g = groups; g; g--, p += 128) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), v);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 96), v);
     }
-    for (; p < tail; p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    switch (rest) {
+      case 3: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), v); [[fallthrough]];
+      case 2: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v); [[fallthrough]];
+      case 1: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); break;
+      default: break;
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail), v);
   }
 }
