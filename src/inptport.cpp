@@ -386,14 +386,19 @@ void input_ports_vblank_update() {
     return;
   }
 
-  // When each joystick direction went down.
-  for (InputPort* in = list; in->type != IPT_END; in++) {
+  // When each joystick direction went down. What each direction's sequence
+  // reads is kept for the ports below, which see the same frame's state.
+  static bool direction_down[MAX_INPUT_ENTRIES];
+  int direction_entry = 0;
+  for (InputPort* in = list; in->type != IPT_END; in++, direction_entry++) {
     uint32_t type = ip_base_type(in->type);
     if (!is_joystick_type(type)) continue;
     const InputSeq* seq = port_effective_seq(in);
+    const bool down = (*seq)[0] != CODE_NONE && seq_is_active(seq);
+    if (direction_entry < MAX_INPUT_ENTRIES) direction_down[direction_entry] = down;
     if ((*seq)[0] == CODE_NONE) continue;
     unsigned& t = joystick_time[ip_player(in->type)][(type - IPT_JOYSTICK_UP) / 4][(type + 1) & 3];
-    if (seq_is_active(seq)) {
+    if (down) {
       if (t == 0) t = update_number;
     } else {
       t = 0;
@@ -439,7 +444,7 @@ void input_ports_vblank_update() {
       }
       if (entry >= MAX_INPUT_ENTRIES) continue;
 
-      if (seq_is_active(port_effective_seq(in))) {
+      if (is_joystick_type(type) ? direction_down[entry] : seq_is_active(port_effective_seq(in)) != 0) {
         if (type >= IPT_COIN1 && type <= IPT_COIN4 && coin_lockedout[type - IPT_COIN1]) continue;
         if ((in->type & IPF_RESETCPU) && !was_pressed[entry] && !playback_file())
           inptport_calls.request_reset_line(0, PULSE_LINE);

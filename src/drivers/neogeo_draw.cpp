@@ -109,6 +109,22 @@ struct SpriteFrame {
   uint64_t* pen_ready;  // 256 bits
 };
 
+// The low and high bytes of colour `colour`'s 16 pens, made on its first
+// use (`ready` has a bit per colour).
+inline const SpriteFrame::PenBytes& pen_bytes_of(SpriteFrame::PenBytes* table, uint64_t* ready, const uint32_t* pens,
+                                                 uint32_t colour) {
+  SpriteFrame::PenBytes& pb = table[colour];
+  if (!((ready[colour >> 6] >> (colour & 63)) & 1)) {
+    pens += colour * 16;
+    for (int p = 0; p < 16; p++) {
+      pb.lo[p] = static_cast<uint8_t>(pens[p]);
+      pb.hi[p] = static_cast<uint8_t>(pens[p] >> 8);
+    }
+    ready[colour >> 6] |= uint64_t{1} << (colour & 63);
+  }
+  return pb;
+}
+
 // The 16 pixels of a tile line, pixel k in bits 4k .. 4k + 3.
 inline uint64_t tile_line(const uint8_t* p) {
   uint64_t v;
@@ -255,16 +271,7 @@ __attribute__((target("ssse3"))) void sprite_rows_run(const SpriteFrame& f, cons
       if (empty) continue;
       flip_y = (a & 2) ? 0xf : 0;
       tile = f.tiles + static_cast<size_t>(number) * kTileBytes;
-      const uint32_t colour = a >> 8;
-      SpriteFrame::PenBytes& pb = f.pen_bytes[colour];
-      if (!((f.pen_ready[colour >> 6] >> (colour & 63)) & 1)) {
-        const uint32_t* pens = f.pens + colour * 16;
-        for (int p = 0; p < 16; p++) {
-          pb.lo[p] = static_cast<uint8_t>(pens[p]);
-          pb.hi[p] = static_cast<uint8_t>(pens[p] >> 8);
-        }
-        f.pen_ready[colour >> 6] |= uint64_t{1} << (colour & 63);
-      }
+      const SpriteFrame::PenBytes& pb = pen_bytes_of(f.pen_bytes, f.pen_ready, f.pens, a >> 8);
       pens_lo = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.lo));
       pens_hi = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.hi));
       order = _mm_load_si128(reinterpret_cast<const __m128i*>(kShuffleRows.lane[zx][a & 1]));
@@ -306,6 +313,21 @@ bool shuffles_available() {
 }
 #endif
 
+// The first sprite from i on that starts a chain and has a height, or
+// kSprites.
+inline int next_chain_start(const uint16_t* s3, int i) {
+#if defined(ZOLT_NEO_SHUFFLE) && defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x7f), zero = _mm_setzero_si128(), chained = _mm_set1_epi16(0x40);
+  for (; i + 8 <= kSprites; i += 8) {
+    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s3 + i)), low);
+    const __m128i starts = _mm_and_si128(_mm_cmpgt_epi16(v, zero), _mm_cmpgt_epi16(chained, v));
+    if (const uint32_t bits = static_cast<uint32_t>(_mm_movemask_epi8(starts))) return i + std::countr_zero(bits) / 2;
+  }
+#endif
+  while (i < kSprites && (s3[i] & 0x7fu) - 1u >= 0x3fu) i++;
+  return i;
+}
+
 template <typename Pixel, bool UNIT_STEP, bool ROWS>
 void draw_sprites(const SpriteFrame& f) {
   const uint16_t* s2 = f.vram + 0x8000;  // shrink words
@@ -313,6 +335,12 @@ void draw_sprites(const SpriteFrame& f) {
   const uint16_t* s4 = f.vram + 0x8400;  // x words
   int x = 0, y = 0, height = 0, zx = 15, zy = 255;
   for (int i = 0; i < kSprites; i++) {
+    if (height == 0) {
+      // Nothing is drawn until a sprite that starts a chain has a height:
+      // the chained ones after a sprite of no height have none either.
+      i = next_chain_start(s3, i);
+      if (i == kSprites) break;
+    }
     if (s3[i] & 0x40) {  // chained: just right of the previous sprite
       x += zx + 1;
       if (x >= 0x1f0) x -= 0x200;
@@ -320,11 +348,12 @@ void draw_sprites(const SpriteFrame& f) {
       x = s4[i] >> 7;
       if (x >= 0x1f0) x -= 0x200;
       height = std::min(s3[i] & 0x3f, 32);
+      if (height == 0) continue;
       y = 0x200 - (s3[i] >> 7);
       zy = s2[i] & 0xff;
     }
     zx = (s2[i] >> 8) & 0xf;
-    if (height == 0 || x > 319 || x <= -16) continue;
+    if (x > 319 || x <= -16) continue;
 #ifdef ZOLT_NEO_SHUFFLE
     if constexpr (ROWS) {
       draw_sprite_rows(f, f.vram + i * 64, x, y, height * 16, zx, zy);
@@ -382,6 +411,17 @@ __attribute__((target("ssse3"))) void fix_tile_rows(uint16_t* dst, std::ptrdiff_
   const __m128i lo_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.lo));
   const __m128i hi_table = _mm_load_si128(reinterpret_cast<const __m128i*>(pb.hi));
   const __m128i zero = _mm_setzero_si128();
+  // Two lines at a time: their 16 pens are one load.
+  for (; lines >= 2; lines -= 2, src += 16, dst += 2 * row_pixels) {
+    const __m128i pen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    const __m128i lo = _mm_shuffle_epi8(lo_table, pen), hi = _mm_shuffle_epi8(hi_table, pen);
+    const __m128i keep = _mm_cmpeq_epi8(pen, zero);
+    const __m128i k0 = _mm_unpacklo_epi8(keep, keep), k1 = _mm_unpackhi_epi8(keep, keep);
+    __m128i* d0 = reinterpret_cast<__m128i*>(dst);
+    __m128i* d1 = reinterpret_cast<__m128i*>(dst + row_pixels);
+    _mm_storeu_si128(d0, _mm_or_si128(_mm_and_si128(k0, _mm_loadu_si128(d0)), _mm_andnot_si128(k0, _mm_unpacklo_epi8(lo, hi))));
+    _mm_storeu_si128(d1, _mm_or_si128(_mm_and_si128(k1, _mm_loadu_si128(d1)), _mm_andnot_si128(k1, _mm_unpackhi_epi8(lo, hi))));
+  }
   for (int i = 0; i < lines; i++, src += 8, dst += row_pixels) {
     const __m128i pen = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src));
     const __m128i value = _mm_unpacklo_epi8(_mm_shuffle_epi8(lo_table, pen), _mm_shuffle_epi8(hi_table, pen));
@@ -412,39 +452,79 @@ void fix_layer(Bitmap* bitmap, const ClipRect& clip) {
   const GfxSet* set = Machine->gfx[neo_video.fix_bank ? 1 : 0];
   if (!set || set->total <= 0) return;
   const uint16_t* map = neo_video.vram + 0x7000;
+  const uint32_t total = static_cast<uint32_t>(set->total);
+  const uint32_t* const pen_usage = set->pen_usage;
   const int last_row = std::min(clip.max_y / 8, kFixRowsPerColumn - 1);
+  // The columns that lie in the clip at all, and those that lie wholly in
+  // it and in the bitmap (the row path's).
+  const int first_column = std::max(clip.min_x, 0) / 8;
+  const int end_column = clip.max_x < 0 ? 0 : std::min(clip.max_x / 8 + 1, kFixColumns);
   const bool rows = fix_rows_apply(bitmap, set);
 #ifdef ZOLT_NEO_SHUFFLE
+  const int first_whole = (clip.min_x + 7) / 8;
+  const int end_whole = std::min((std::min(clip.max_x, bitmap->width - 1) + 1) / 8, kFixColumns);
+  // The pen bytes of a colour, made when it is first drawn.
   SpriteFrame::PenBytes pen_bytes[16];
-  if (rows)
-    for (int c = 0; c < 16; c++)
-      for (int p = 0; p < 16; p++) {
-        pen_bytes[c].lo[p] = static_cast<uint8_t>(set->colortable[c * 16 + p]);
-        pen_bytes[c].hi[p] = static_cast<uint8_t>(set->colortable[c * 16 + p] >> 8);
-      }
+  uint64_t pen_ready = 0;
   const std::ptrdiff_t row_pixels =
       (static_cast<const uint8_t*>(bitmap->line[1]) - static_cast<const uint8_t*>(bitmap->line[0])) / 2;
 #endif
-  for (int row = std::max(clip.min_y / 8, 0); row <= last_row; row++) {
-    const int y0 = row * 8;
-    const int first = std::max(y0, clip.min_y), last = std::min(y0 + 7, clip.max_y);
-    for (int column = 0; column < kFixColumns; column++) {
-      const uint32_t f = map[column * kFixRowsPerColumn + row];
-      const uint32_t tile = (f & 0xfff) % static_cast<uint32_t>(set->total);
-      if (set->pen_usage && !(set->pen_usage[tile] & ~1u)) continue;
-      const int x0 = column * 8;
-      if (x0 + 7 < clip.min_x || x0 > clip.max_x) continue;
+  // The last map word found blank: screens repeat one blank tile.
+  uint32_t blank = ~0u;
+  const int first_row = std::max(clip.min_y / 8, 0);
 #ifdef ZOLT_NEO_SHUFFLE
-      if (rows && x0 >= clip.min_x && x0 + 7 <= clip.max_x && x0 + 7 < bitmap->width) {
-        if (first <= last)
-          fix_tile_rows(static_cast<uint16_t*>(bitmap->line[first]) + x0, row_pixels,
-                        set->gfxdata + static_cast<size_t>(tile) * set->char_modulo + (first - y0) * 8,
-                        last - first + 1, pen_bytes[f >> 12]);
-        continue;
-      }
+  // Each row's first line in the clip and its number of lines there.
+  int row_first[kFixRowsPerColumn], row_lines[kFixRowsPerColumn];
+  for (int row = first_row; row <= last_row; row++) {
+    row_first[row] = std::max(row * 8, clip.min_y);
+    row_lines[row] = std::min(row * 8 + 7, clip.max_y) - row_first[row] + 1;
+  }
 #endif
-      drawgfx(bitmap, set, tile, f >> 12, 0, 0, x0, y0, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
+  auto tile_at = [&](int column, int row, bool whole) {
+    const uint32_t f = map[column * kFixRowsPerColumn + row];
+    if (f == blank) return;
+    uint32_t tile = f & 0xfff;
+    if (tile >= total) tile %= total;
+    if (pen_usage && !(pen_usage[tile] & ~1u)) {
+      blank = f;
+      return;
     }
+#ifdef ZOLT_NEO_SHUFFLE
+    if (whole) {
+      const int first = row_first[row];
+      if (row_lines[row] > 0)
+        fix_tile_rows(static_cast<uint16_t*>(bitmap->line[first]) + column * 8, row_pixels,
+                      set->gfxdata + static_cast<size_t>(tile) * set->char_modulo + (first - row * 8) * 8,
+                      row_lines[row], pen_bytes_of(pen_bytes, &pen_ready, set->colortable, f >> 12));
+      return;
+    }
+#else
+    (void)whole;
+#endif
+    drawgfx(bitmap, set, tile, f >> 12, 0, 0, column * 8, row * 8, &clip, PEN_MODE_TRANSPARENT_PEN, 0);
+  };
+  // The tiles do not overlap: each column is drawn top to bottom in turn.
+  for (int column = first_column; column < end_column; column++) {
+#ifdef ZOLT_NEO_SHUFFLE
+    const bool whole = rows && column >= first_whole && column < end_whole;
+#else
+    const bool whole = rows;
+#endif
+#if defined(ZOLT_NEO_SHUFFLE) && defined(__SSE2__)
+    // Eight map words at a time: those equal to the blank word are passed
+    // over. (The words after the last row are read but not drawn.)
+    const uint16_t* words = map + column * kFixRowsPerColumn;
+    for (int r0 = first_row; r0 <= last_row; r0 += 8) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + r0));
+      const __m128i same =
+          blank > 0xffff ? _mm_setzero_si128() : _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<int16_t>(blank)));
+      uint32_t todo = ~static_cast<uint32_t>(_mm_movemask_epi8(same)) & 0x5555u;
+      if (last_row - r0 < 7) todo &= (1u << (2 * (last_row - r0 + 1))) - 1;
+      for (; todo; todo &= todo - 1) tile_at(column, r0 + std::countr_zero(todo) / 2, whole);
+    }
+#else
+    for (int row = first_row; row <= last_row; row++) tile_at(column, row, whole);
+#endif
   }
 }
 

@@ -13,6 +13,11 @@
 #include "ui/ui.h"
 #include "video/gfx.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ZOLT_FILL_AVX2 1
+#endif
+
 uint8_t alpha_tables[257][256];
 uint8_t* alpha_source_row = alpha_tables[256];
 uint8_t* alpha_dest_row = alpha_tables[0];
@@ -315,6 +320,44 @@ void copybitmap_scroll(Bitmap* dest, Bitmap* source, int rows, const int* rowscr
   }
 }
 
+namespace {
+
+#ifdef ZOLT_FILL_AVX2
+// Rows of `bytes` bytes (at least 32, a whole number of pattern periods)
+// from line[y] + offset for y in [first, last], each with 32-byte stores of
+// the 4-byte pattern; the last store of a row overlaps the one before it.
+__attribute__((target("avx2"))) void fill_rows_avx2(Bitmap* dest, size_t offset, size_t bytes, int first, int last,
+                                                    uint32_t pattern) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(pattern));
+  // Whole stores before the last one, in groups of four and the rest.
+  const size_t blocks = (bytes - 1) / 32, groups = blocks / 4, rest = blocks % 4;
+  for (int y = first; y <= last; y++) {
+    uint8_t* p = static_cast<uint8_t*>(dest->line[y]) + offset;
+    uint8_t* const tail = p + bytes - 32;
+    for (size_t g = groups; g; g--, p += 128) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), v);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 96), v);
+    }
+    switch (rest) {
+      case 3: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), v); [[fallthrough]];
+      case 2: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v); [[fallthrough]];
+      case 1: _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); break;
+      default: break;
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail), v);
+  }
+}
+
+bool fill_avx2_available() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
+
+}  // namespace
+
 void bitmap_fill(Bitmap* dest, uint32_t pen, const ClipRect* clip) {
   ClipRect c{0, dest->width - 1, 0, dest->height - 1};
   if (clip) {
@@ -338,6 +381,19 @@ void bitmap_fill(Bitmap* dest, uint32_t pen, const ClipRect* clip) {
   auto copy_first_row = [&](size_t bytes_per_pixel) {
     for (int y = c.min_y + 1; y <= c.max_y; y++) std::memcpy(row(y, bytes_per_pixel), row(c.min_y, bytes_per_pixel), n * bytes_per_pixel);
   };
+#ifdef ZOLT_FILL_AVX2
+  // 16- and 32-bit rows of 32 bytes or more: stores of the pen pattern,
+  // with no first row to copy from.
+  if (dest->depth != 8 && fill_avx2_available()) {
+    const size_t bytes_per_pixel = dest->depth == 15 || dest->depth == 16 ? 2 : 4;
+    if (n * bytes_per_pixel >= 32) {
+      const uint32_t pattern = bytes_per_pixel == 4 ? pen : (pen & 0xffff) * 0x10001u;
+      fill_rows_avx2(dest, static_cast<size_t>(c.min_x) * bytes_per_pixel, n * bytes_per_pixel, c.min_y, c.max_y,
+                     pattern);
+      return;
+    }
+  }
+#endif
   switch (dest->depth) {
     case 8:
       for (int y = c.min_y; y <= c.max_y; y++) std::memset(row(y, 1), static_cast<uint8_t>(pen), n);

@@ -424,6 +424,34 @@ TEST_F(DrawCallTest, BitmapFillOnEveryDepthInsideTheOrientedClip) {
   }
 }
 
+// Rows of every length from a few pixels to a whole screen, at odd and even
+// starts: the filled rectangle and nothing else changes, margins included.
+TEST_F(DrawCallTest, BitmapFillRowsOfEveryLengthTouchOnlyTheClip) {
+  for (const int depth : {16, 32}) {
+    SCOPED_TRACE(depth);
+    Machine->color_depth = depth;
+    Bitmap* bm = screen(320, 6, depth);
+    const uint32_t pen = depth == 32 ? 0x00abcdef : 0x1234;
+    const uint32_t old = depth == 32 ? 0x99999999 : 0x9999;
+    for (const int width : {1, 7, 15, 16, 17, 24, 31, 48, 64, 65, 79, 80, 143, 304, 320})
+      for (const int left : {0, 1, 3}) {
+        if (left + width > 320) continue;
+        SCOPED_TRACE(testing::Message() << width << " from " << left);
+        zolt_test::fill_storage(bm, 0x99);
+        const ClipRect clip{left, left + width - 1, 1, 4};
+        bitmap_fill(bm, pen, &clip);
+        const std::vector<uint32_t> picture = game_picture(bm, 320, 6);
+        for (int y = 0; y < 6; y++)
+          for (int x = 0; x < 320; x++) {
+            const bool inside = x >= left && x < left + width && y >= 1 && y <= 4;
+            ASSERT_EQ(picture[static_cast<size_t>(y * 320 + x)], inside ? pen : old) << x << "," << y;
+          }
+        ASSERT_TRUE(zolt_test::margins_hold(bm, 0x99));
+      }
+    free_bitmap(bm);
+  }
+}
+
 // Zoomed elements draw on depths 8, 15, 16 and 32; a bitmap of any other
 // depth is left alone, and the log says so.
 TEST_F(DrawCallTest, ZoomOnAnUnknownDepthDrawsNothingAndLogs) {
