@@ -57,15 +57,27 @@ uint8_t z80_flags_dec[256];
 
 #define CYC(t, op) z80_cycle_tables[Z80_TABLE_##t][op]
 
-// The run loop's steps of each opcode on its word of count and R (see
-// Loop), built from the main cycle table in use: again whenever the slot
-// changes or is set. (The loop keeps them next to its opcodes' places.)
-static const uint8_t* step_deltas_of;
+// The run loop's tables, side by side: its opcodes' places, and each
+// opcode's steps on its word of count and R (see Loop), built from the main
+// and extra cycle tables in use, again whenever a slot changes or is set.
+struct LoopTables {
+  const void* places[256];
+  uint64_t deltas[256];  // one R step less the opcode's cycles
+  uint64_t taken[256];   // less the extra cycles of a branch taken
+  const uint8_t* of_main;
+  const uint8_t* of_ex;
+};
+static LoopTables loop_tables;
 
-static Z80_NOINLINE void build_step_deltas(uint64_t* deltas) {
-  const uint8_t* cycles = z80_cycle_tables[Z80_TABLE_op];
-  for (int op = 0; op < 256; op++) deltas[op] = (uint64_t{1} << 32) - cycles[op];
-  step_deltas_of = cycles;
+static Z80_NOINLINE void build_loop_tables(const void* const* places) {
+  LoopTables& t = loop_tables;
+  t.of_main = z80_cycle_tables[Z80_TABLE_op];
+  t.of_ex = z80_cycle_tables[Z80_TABLE_ex];
+  for (int op = 0; op < 256; op++) {
+    t.places[op] = places[op];
+    t.deltas[op] = (uint64_t{1} << 32) - t.of_main[op];
+    t.taken[op] = uint64_t{0} - t.of_ex[op];
+  }
 }
 
 // Registers.
@@ -112,7 +124,7 @@ struct Record {
   void set_r(unsigned v) { r = static_cast<uint8_t>(v); }
   void add_r(unsigned n) { r = static_cast<uint8_t>(r + n); }
   uint8_t cycles(unsigned op) const { return z80_cycle_tables[Z80_TABLE_op][op]; }
-  uint8_t cycles_ex(unsigned op) const { return z80_cycle_tables[Z80_TABLE_ex][op]; }
+  void take_ex(unsigned op) { icount -= z80_cycle_tables[Z80_TABLE_ex][op]; }
   // Op-code and argument bytes, all ones outside their blocks.
   uint8_t rop() {
     r++;
@@ -144,8 +156,7 @@ struct Loop {
   uintptr_t pc;
   uintptr_t ipc;  // (its low 32 bits)
   uint64_t cr;
-  uint64_t* deltas;       // each opcode's step on cr (built here, added by the loop)
-  const uint8_t* cyc_ex;  // the extra cycles of branches taken
+  const void* const* places;  // (for building the loop's tables)
   // The op-code window: every PC p with win_lo <= p < win_hi has its four
   // bytes p ... p + 3 (the longest instruction) at base + p inside the
   // op-code block, below the top of the address space. The argument bytes
@@ -170,8 +181,9 @@ struct Loop {
     pc = Z80.PC.w.l;
     ipc = Z80.prev_pc;
     cr = (uint64_t{Z80.R} << 32) + wide(z80_icount);
-    if (z80_cycle_tables[Z80_TABLE_op] != step_deltas_of) [[unlikely]] build_step_deltas(deltas);
-    cyc_ex = z80_cycle_tables[Z80_TABLE_ex];
+    if (z80_cycle_tables[Z80_TABLE_op] != loop_tables.of_main || z80_cycle_tables[Z80_TABLE_ex] != loop_tables.of_ex)
+        [[unlikely]]
+      build_loop_tables(places);
     window();
   }
   static uint64_t wide(int k) { return static_cast<uint64_t>(static_cast<int64_t>(k)); }
@@ -202,7 +214,8 @@ struct Loop {
   void jumped() {
     if (pc < win_lo) [[unlikely]] lim = 0;
   }
-  uint8_t cycles_ex(unsigned op) const { return cyc_ex[op]; }
+  // A branch taken: its extra cycles.
+  void take_ex(size_t op) { cr += loop_tables.taken[op]; }
   // Inside the window, checked when the instruction started: every fetch of
   // an instruction comes before anything it does that calls out.
   uint8_t rop() {
@@ -703,7 +716,7 @@ Z80_INLINE void main_op(C& c) {
       if (--rB) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.take(c.cycles_ex(0x10));
+        c.take_ex(0x10);
       }
     } else if constexpr (OP == 0x18) {  // JR e
       int8_t e = static_cast<int8_t>(ARG(c));
@@ -716,7 +729,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y - 4>()) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.take(c.cycles_ex(OP));
+        c.take_ex(OP);
       }
     } else if constexpr (OP == 0x02) {
       WM(c, rBC, rA);
@@ -764,7 +777,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = POP(c);
         change_pc(c);
-        c.take(c.cycles_ex(OP));
+        c.take_ex(OP);
       }
     } else if constexpr (z == 1) {
       if constexpr (OP == 0xc1) rBC = POP(c);
@@ -789,7 +802,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = nn;
         change_pc(c);
-        c.take(c.cycles_ex(OP));
+        c.take_ex(OP);
       }
     } else if constexpr (OP == 0xc3) {  // JP nn
       uint16_t nn = ARG16(c);
@@ -825,7 +838,7 @@ Z80_INLINE void main_op(C& c) {
         PUSH(c, c.pc);
         c.pc = nn;
         change_pc(c);
-        c.take(c.cycles_ex(OP));
+        c.take_ex(OP);
       }
     } else if constexpr (z == 5) {
       if constexpr (OP == 0xc5) PUSH(c, rBC);
@@ -1060,7 +1073,7 @@ static Z80_NOINLINE void op_reti() {
 template <unsigned OP, class C>
 Z80_INLINE void block_repeat(C& c) {
   c.pc -= 2;
-  c.take(c.cycles_ex(OP));
+  c.take_ex(OP);
 }
 
 template <int D, bool REP, unsigned OP, class C>
@@ -1304,13 +1317,10 @@ __attribute__((flatten)) static int run(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
 #define Z80_PLACE(h, l) &&op_##h##l,
-  static struct {
-    const void* const places[256];
-    uint64_t deltas[256];
-  } dispatch = {{Z80_ALL(Z80_PLACE)}, {}};
+  static const void* const places[256] = {Z80_ALL(Z80_PLACE)};
 #undef Z80_PLACE
   Loop c;
-  c.deltas = dispatch.deltas;
+  c.places = places;
   c.in();
   size_t op;
   // (The PC steps past the opcode at its place: only the start of the
@@ -1321,8 +1331,8 @@ __attribute__((flatten)) static int run(int cycles) {
     if (c.pc >= c.lim) [[unlikely]] goto edge;   \
     c.ipc = c.pc;                                \
     op = c.opcode();                             \
-    c.cr += dispatch.deltas[op];                 \
-    goto* dispatch.places[op];                   \
+    c.cr += loop_tables.deltas[op];              \
+    goto* loop_tables.places[op];                \
   } while (0)
   Z80_NEXT;
 #define Z80_OP(h, l)      \
@@ -1471,7 +1481,8 @@ const void* z80_get_cycle_table(int which) {
 
 void z80_set_cycle_table(int which, void* table) {
   if (which >= 0 && which < Z80_TABLE_COUNT) z80_cycle_tables[which] = static_cast<const uint8_t*>(table);
-  if (which == Z80_TABLE_op) step_deltas_of = nullptr;
+  if (which == Z80_TABLE_op) loop_tables.of_main = nullptr;
+  if (which == Z80_TABLE_ex) loop_tables.of_ex = nullptr;
 }
 
 void z80_set_irq_callback(IrqCallback callback) { Z80.irq_callback = callback; }
