@@ -1421,6 +1421,15 @@ static void z80_post_load() {
 
 void z80_init() {
   build_flag_tables();
+  {
+    // The loop's tables before the first slice: a slice of no cycles builds
+    // them and runs nothing (the count and the charge it leaves as they were).
+    int count = z80_icount;
+    int32_t extra = std::exchange(Z80.extra_cycles, 0);
+    run(0);
+    z80_icount = count;
+    Z80.extra_cycles = extra;
+  }
   int cpu = cpu_getactivecpu();
   static const char* const pairs16[] = {"AF", "BC", "DE", "HL", "IX", "IY", "PC", "SP", "AF2", "BC2", "DE2", "HL2"};
   Z80Pair* const slots16[] = {&Z80.AF, &Z80.BC, &Z80.DE, &Z80.HL, &Z80.IX, &Z80.IY,
