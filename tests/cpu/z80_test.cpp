@@ -575,6 +575,29 @@ TEST(Z80SpeedUps, ZeroCycleEntryNeverDivides) {
   z80_set_cycle_table(Z80_TABLE_ex, const_cast<uint8_t*>(z80_cycles_extra.data()));
 }
 
+// A table changed in place counts from the next slice once it is set again.
+TEST(Z80Interface, TableChangedInPlaceCountsWhenSetAgain) {
+  uint8_t main_cycles[256], extra[256];
+  std::copy(z80_cycles_main.begin(), z80_cycles_main.end(), main_cycles);
+  std::copy(z80_cycles_extra.begin(), z80_cycles_extra.end(), extra);
+  main_cycles[0x20] = extra[0x20] = 10;
+  Z80Rig rig;
+  z80_set_cycle_table(Z80_TABLE_op, main_cycles);
+  z80_set_cycle_table(Z80_TABLE_ex, extra);
+  rig.load({0x20, 0xfe});  // JR NZ,$ with Z clear: 20 T-states a pass
+  rig.set(Z80_AF, 0);
+  EXPECT_EQ(rig.run(40), 40);
+  EXPECT_EQ(rig.state().R, 2);
+  main_cycles[0x20] = 3;
+  extra[0x20] = 2;
+  z80_set_cycle_table(Z80_TABLE_op, main_cycles);
+  z80_set_cycle_table(Z80_TABLE_ex, extra);
+  EXPECT_EQ(rig.run(40), 40);
+  EXPECT_EQ(rig.state().R, 2 + 8);  // 5 a pass now
+  z80_set_cycle_table(Z80_TABLE_op, const_cast<uint8_t*>(z80_cycles_main.data()));
+  z80_set_cycle_table(Z80_TABLE_ex, const_cast<uint8_t*>(z80_cycles_extra.data()));
+}
+
 TEST(Z80Interface, RegistersContextsAndTables) {
   Z80Rig rig;
   rig.set(Z80_SP, 0xfffc);

@@ -57,6 +57,29 @@ uint8_t z80_flags_dec[256];
 
 #define CYC(t, op) z80_cycle_tables[Z80_TABLE_##t][op]
 
+// The run loop's tables, side by side: its opcodes' places, and each
+// opcode's steps on its word of count and R (see Loop), built from the main
+// and extra cycle tables in use, again whenever a slot changes or is set.
+struct LoopTables {
+  const void* places[256];
+  uint64_t deltas[256];  // one R step less the opcode's cycles
+  uint64_t taken[256];   // less the extra cycles of a branch taken
+  const uint8_t* of_main;
+  const uint8_t* of_ex;
+};
+static LoopTables loop_tables;
+
+static Z80_NOINLINE void build_loop_tables(const void* const* places) {
+  LoopTables& t = loop_tables;
+  t.of_main = z80_cycle_tables[Z80_TABLE_op];
+  t.of_ex = z80_cycle_tables[Z80_TABLE_ex];
+  for (int op = 0; op < 256; op++) {
+    t.places[op] = places[op];
+    t.deltas[op] = (uint64_t{1} << 32) - t.of_main[op];
+    t.taken[op] = uint64_t{0} - t.of_ex[op];
+  }
+}
+
 // Registers.
 #define rPC Z80.PC.w.l
 #define rSP Z80.SP.w.l
@@ -95,8 +118,13 @@ struct Record {
   uint32_t& ipc = Z80.prev_pc;
   void out() {}
   void in() {}
+  int count() const { return icount; }
+  void take(int k) { icount -= k; }
+  unsigned get_r() const { return r; }
+  void set_r(unsigned v) { r = static_cast<uint8_t>(v); }
+  void add_r(unsigned n) { r = static_cast<uint8_t>(r + n); }
   uint8_t cycles(unsigned op) const { return z80_cycle_tables[Z80_TABLE_op][op]; }
-  uint8_t cycles_ex(unsigned op) const { return z80_cycle_tables[Z80_TABLE_ex][op]; }
+  void take_ex(unsigned op) { icount -= z80_cycle_tables[Z80_TABLE_ex][op]; }
   // Op-code and argument bytes, all ones outside their blocks.
   uint8_t rop() {
     r++;
@@ -119,16 +147,16 @@ struct Record {
 // The loop's PC is a wider word: it leaves the 16 bits only past the last
 // instruction below the top of the address space (an instruction at 0xfffc
 // ends at 0x10000), which is outside the window, and every store of it
-// takes its low 16 bits. R counts in a whole word whose low byte is the
-// register's.
+// takes its low 16 bits. The count and R share one word, R's steps times
+// 2^32 plus the count: the count is its low half read as signed, R's low
+// byte the rest shifted down, and one add of a table entry (one R step less
+// the opcode's cycles) takes both steps of an opcode.
 struct Loop {
   static constexpr bool loop = true;
   uintptr_t pc;
   uintptr_t ipc;  // (its low 32 bits)
-  int icount;
-  unsigned r;
-  const uint8_t* cyc;     // the main cycle table
-  const uint8_t* cyc_ex;  // and the extra one of branches taken
+  uint64_t cr;
+  const void* const* places;  // (for building the loop's tables)
   // The op-code window: every PC p with win_lo <= p < win_hi has its four
   // bytes p ... p + 3 (the longest instruction) at base + p inside the
   // op-code block, below the top of the address space. The argument bytes
@@ -146,18 +174,24 @@ struct Loop {
   void out() {
     Z80.PC.w.l = static_cast<uint16_t>(pc);
     Z80.prev_pc = static_cast<uint32_t>(ipc);
-    z80_icount = icount;
-    Z80.R = static_cast<uint8_t>(r);
+    z80_icount = count();
+    Z80.R = static_cast<uint8_t>(get_r());
   }
   void in() {
     pc = Z80.PC.w.l;
     ipc = Z80.prev_pc;
-    icount = z80_icount;
-    r = Z80.R;
-    cyc = z80_cycle_tables[Z80_TABLE_op];
-    cyc_ex = z80_cycle_tables[Z80_TABLE_ex];
+    cr = (uint64_t{Z80.R} << 32) + wide(z80_icount);
+    if (z80_cycle_tables[Z80_TABLE_op] != loop_tables.of_main || z80_cycle_tables[Z80_TABLE_ex] != loop_tables.of_ex)
+        [[unlikely]]
+      build_loop_tables(places);
     window();
   }
+  static uint64_t wide(int k) { return static_cast<uint64_t>(static_cast<int64_t>(k)); }
+  int count() const { return static_cast<int32_t>(static_cast<uint32_t>(cr)); }
+  void take(int k) { cr -= wide(k); }
+  unsigned get_r() const { return static_cast<unsigned>((cr - wide(count())) >> 32); }
+  void set_r(unsigned v) { cr = (uint64_t{v} << 32) + wide(count()); }
+  void add_r(unsigned n) { cr += uint64_t{n} << 32; }
   // (The memory system's word windows are the block less one and less
   // three bytes, as CPU addresses: lo - base and hi - lo - 3, or 0 for a
   // block of fewer than four bytes.)
@@ -180,12 +214,12 @@ struct Loop {
   void jumped() {
     if (pc < win_lo) [[unlikely]] lim = 0;
   }
-  uint8_t cycles(size_t op) const { return cyc[op]; }
-  uint8_t cycles_ex(unsigned op) const { return cyc_ex[op]; }
+  // A branch taken: its extra cycles.
+  void take_ex(size_t op) { cr += loop_tables.taken[op]; }
   // Inside the window, checked when the instruction started: every fetch of
   // an instruction comes before anything it does that calls out.
   uint8_t rop() {
-    r++;
+    add_r(1);
     return *reinterpret_cast<const uint8_t*>(base + pc++);
   }
   uint8_t arg() { return *reinterpret_cast<const uint8_t*>(base + pc++); }
@@ -618,8 +652,8 @@ template <class C>
 Z80_INLINE void burn(C& c, int cycles) {
   if (cycles > 0) {
     int n = (cycles + 3) / 4;
-    c.r = static_cast<uint8_t>(c.r + n);
-    c.icount -= 4 * n;
+    c.add_r(n);
+    c.take(4 * n);
   }
 }
 
@@ -638,7 +672,7 @@ Z80_INLINE void main_op(C& c) {
     if constexpr (OP == 0x76) {  // HALT
       c.pc--;
       Z80.HALT = 1;
-      if (!after_ei) burn(c, c.icount);
+      if (!after_ei) burn(c, c.count());
     } else if constexpr (y == 6) {
       WM(c, rHL, r8<z>());
     } else if constexpr (z == 6) {
@@ -682,7 +716,7 @@ Z80_INLINE void main_op(C& c) {
       if (--rB) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= c.cycles_ex(0x10);
+        c.take_ex(0x10);
       }
     } else if constexpr (OP == 0x18) {  // JR e
       int8_t e = static_cast<int8_t>(ARG(c));
@@ -695,7 +729,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y - 4>()) {
         c.pc = static_cast<uint16_t>(c.pc + e);
         change_pc(c);
-        c.icount -= c.cycles_ex(OP);
+        c.take_ex(OP);
       }
     } else if constexpr (OP == 0x02) {
       WM(c, rBC, rA);
@@ -743,7 +777,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = POP(c);
         change_pc(c);
-        c.icount -= c.cycles_ex(OP);
+        c.take_ex(OP);
       }
     } else if constexpr (z == 1) {
       if constexpr (OP == 0xc1) rBC = POP(c);
@@ -768,7 +802,7 @@ Z80_INLINE void main_op(C& c) {
       if (cond<y>()) {
         c.pc = nn;
         change_pc(c);
-        c.icount -= c.cycles_ex(OP);
+        c.take_ex(OP);
       }
     } else if constexpr (OP == 0xc3) {  // JP nn
       uint16_t nn = ARG16(c);
@@ -778,7 +812,7 @@ Z80_INLINE void main_op(C& c) {
       jump_check(c, a, 0xc3);
     } else if constexpr (OP == 0xcb) {
       unsigned op2 = ROP(c);
-      c.icount -= CYC(cb, op2);
+      c.take(CYC(cb, op2));
       prefixed_cb(c, op2);
     } else if constexpr (OP == 0xd3) {
       unsigned n = ARG(c);
@@ -804,7 +838,7 @@ Z80_INLINE void main_op(C& c) {
         PUSH(c, c.pc);
         c.pc = nn;
         change_pc(c);
-        c.icount -= c.cycles_ex(OP);
+        c.take_ex(OP);
       }
     } else if constexpr (z == 5) {
       if constexpr (OP == 0xc5) PUSH(c, rBC);
@@ -818,15 +852,15 @@ Z80_INLINE void main_op(C& c) {
         change_pc(c);
       } else if constexpr (OP == 0xdd) {
         unsigned op2 = ROP(c);
-        c.icount -= CYC(xy, op2);
+        c.take(CYC(xy, op2));
         prefixed_xy<false>(c, op2);
       } else if constexpr (OP == 0xed) {
         unsigned op2 = ROP(c);
-        c.icount -= CYC(ed, op2);
+        c.take(CYC(ed, op2));
         prefixed_ed(c, op2);
       } else {
         unsigned op2 = ROP(c);
-        c.icount -= CYC(xy, op2);
+        c.take(CYC(xy, op2));
         prefixed_xy<true>(c, op2);
       }
     } else if constexpr (z == 6) {
@@ -926,7 +960,7 @@ Z80_INLINE void xy_op(C& c) {
     Z80Pair& X = xreg<IY>();
     // Every index form counts one more R step; LD IXH,IXH and LD IXL,IXL
     // do nothing at all.
-    if constexpr (IY || (OP != 0x64 && OP != 0x6d)) c.r++;
+    if constexpr (IY || (OP != 0x64 && OP != 0x6d)) c.add_r(1);
     if constexpr (OP >= 0x40 && OP < 0x80) {
       if constexpr (y == 6) {
         WM(c, xy_ea<IY>(c), r8<z>());
@@ -969,7 +1003,7 @@ Z80_INLINE void xy_op(C& c) {
     } else if constexpr (OP == 0xcb) {
       ea = xy_ea<IY>(c);
       unsigned op = ARG(c);
-      c.icount -= CYC(xycb, op);
+      c.take(CYC(xycb, op));
       outside(c, [op] { z80_ddfdcb_table[op](); });
     } else if constexpr (OP == 0xe1) X.w.l = POP(c);
     else if constexpr (OP == 0xe3) {
@@ -1039,7 +1073,7 @@ static Z80_NOINLINE void op_reti() {
 template <unsigned OP, class C>
 Z80_INLINE void block_repeat(C& c) {
   c.pc -= 2;
-  c.icount -= c.cycles_ex(OP);
+  c.take_ex(OP);
 }
 
 template <int D, bool REP, unsigned OP, class C>
@@ -1147,10 +1181,10 @@ Z80_INLINE void ed_op(C& c) {
     } else if constexpr (OP == 0x47) {
       Z80.I = rA;
     } else if constexpr (OP == 0x4f) {
-      c.r = rA;
+      c.set_r(rA);
       Z80.R2 = rA & 0x80;
     } else if constexpr (OP == 0x57 || OP == 0x5f) {
-      rA = OP == 0x57 ? Z80.I : static_cast<uint8_t>((c.r & 0x7f) | Z80.R2);
+      rA = OP == 0x57 ? Z80.I : static_cast<uint8_t>((c.get_r() & 0x7f) | Z80.R2);
       rF = static_cast<uint8_t>((rF & CF) | z80_flags_sz[rA] | (Z80.IFF2 << 2));
     } else if constexpr (OP == 0x67) {  // RRD
       uint8_t m = RM(c, rHL);
@@ -1282,23 +1316,23 @@ static Z80_NOINLINE void step() {
 __attribute__((flatten)) static int run(int cycles) {
   z80_icount = cycles - Z80.extra_cycles;
   Z80.extra_cycles = 0;
-  Loop c;
-  c.in();
 #define Z80_PLACE(h, l) &&op_##h##l,
   static const void* const places[256] = {Z80_ALL(Z80_PLACE)};
 #undef Z80_PLACE
+  Loop c;
+  c.places = places;
+  c.in();
   size_t op;
   // (The PC steps past the opcode at its place: only the start of the
   // instruction goes through the jump.)
 #define Z80_NEXT                                 \
   do {                                           \
-    if (c.icount <= 0) [[unlikely]] goto done;   \
+    if (c.count() <= 0) [[unlikely]] goto done;  \
     if (c.pc >= c.lim) [[unlikely]] goto edge;   \
     c.ipc = c.pc;                                \
-    c.r++;                                       \
     op = c.opcode();                             \
-    c.icount -= c.cycles(op);                    \
-    goto* places[op];                            \
+    c.cr += loop_tables.deltas[op];              \
+    goto* loop_tables.places[op];                \
   } while (0)
   Z80_NEXT;
 #define Z80_OP(h, l)      \
@@ -1387,6 +1421,15 @@ static void z80_post_load() {
 
 void z80_init() {
   build_flag_tables();
+  {
+    // The loop's tables before the first slice: a slice of no cycles builds
+    // them and runs nothing (the count and the charge it leaves as they were).
+    int count = z80_icount;
+    int32_t extra = std::exchange(Z80.extra_cycles, 0);
+    run(0);
+    z80_icount = count;
+    Z80.extra_cycles = extra;
+  }
   int cpu = cpu_getactivecpu();
   static const char* const pairs16[] = {"AF", "BC", "DE", "HL", "IX", "IY", "PC", "SP", "AF2", "BC2", "DE2", "HL2"};
   Z80Pair* const slots16[] = {&Z80.AF, &Z80.BC, &Z80.DE, &Z80.HL, &Z80.IX, &Z80.IY,
@@ -1447,6 +1490,8 @@ const void* z80_get_cycle_table(int which) {
 
 void z80_set_cycle_table(int which, void* table) {
   if (which >= 0 && which < Z80_TABLE_COUNT) z80_cycle_tables[which] = static_cast<const uint8_t*>(table);
+  if (which == Z80_TABLE_op) loop_tables.of_main = nullptr;
+  if (which == Z80_TABLE_ex) loop_tables.of_ex = nullptr;
 }
 
 void z80_set_irq_callback(IrqCallback callback) { Z80.irq_callback = callback; }
