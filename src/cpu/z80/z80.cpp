@@ -170,6 +170,11 @@ struct Loop {
   // op-code base, wholly inside the window or above it (or none): jumps
   // into it need neither test, until the next look at the window.
   uintptr_t same_page;
+  // The read table and the RAM as they were at the last look (only code
+  // outside the core changes them).
+  const uint8_t* read_table;
+  const uint8_t* write_table;
+  uint8_t* ram;
 
   void out() {
     Z80.PC.w.l = static_cast<uint16_t>(pc);
@@ -196,6 +201,9 @@ struct Loop {
   // three bytes, as CPU addresses: lo - base and hi - lo - 3, or 0 for a
   // block of fewer than four bytes.)
   void window() {
+    read_table = cur_memory_read_table;
+    write_table = cur_memory_write_table;
+    ram = bank_base[STATIC_RAM];
     base = opcode_base;
     win_lo = win_hi = lim = 0;
     same_page = ~uintptr_t{0};
@@ -261,7 +269,7 @@ template <int Space, class C>
 Z80_INLINE uint8_t read(C& c, uint32_t a) {
   if constexpr (C::loop) {
     if constexpr (Space == MEMSPACE_MEM) {
-      if (cur_memory_read_table[a >> kPageShift] == STATIC_RAM) [[likely]] return bank_base[STATIC_RAM][a];
+      if (c.read_table[a >> kPageShift] == STATIC_RAM) [[likely]] return c.ram[a];
     }
     return outside(c, [a] { return memory_detail::read8_d8<16, Space>(a); });
   } else {
@@ -272,8 +280,8 @@ template <int Space, class C>
 Z80_INLINE void write(C& c, uint32_t a, uint8_t v) {
   if constexpr (C::loop) {
     if constexpr (Space == MEMSPACE_MEM) {
-      if (cur_memory_write_table[a >> kPageShift] == STATIC_RAM) [[likely]] {
-        bank_base[STATIC_RAM][a] = v;
+      if (c.write_table[a >> kPageShift] == STATIC_RAM) [[likely]] {
+        c.ram[a] = v;
         return;
       }
     }
@@ -296,20 +304,20 @@ Z80_INLINE bool ram_word(const uint8_t* table, uint32_t a) {
   return (a & ((1u << kPageShift) - 1)) != (1u << kPageShift) - 1 && table[a >> kPageShift] == STATIC_RAM;
 }
 template <class C>
-Z80_INLINE bool read_ram_word(uint32_t a, uint16_t& v) {
+Z80_INLINE bool read_ram_word([[maybe_unused]] C& c, uint32_t a, uint16_t& v) {
   if constexpr (C::loop) {
-    if (ram_word(cur_memory_read_table, a)) [[likely]] {
-      std::memcpy(&v, bank_base[STATIC_RAM] + a, 2);
+    if (ram_word(c.read_table, a)) [[likely]] {
+      std::memcpy(&v, c.ram + a, 2);
       return true;
     }
   }
   return false;
 }
 template <class C>
-Z80_INLINE bool write_ram_word(uint32_t a, uint16_t v) {
+Z80_INLINE bool write_ram_word([[maybe_unused]] C& c, uint32_t a, uint16_t v) {
   if constexpr (C::loop) {
-    if (ram_word(cur_memory_write_table, a)) [[likely]] {
-      std::memcpy(bank_base[STATIC_RAM] + a, &v, 2);
+    if (ram_word(c.write_table, a)) [[likely]] {
+      std::memcpy(c.ram + a, &v, 2);
       return true;
     }
   }
@@ -318,14 +326,14 @@ Z80_INLINE bool write_ram_word(uint32_t a, uint16_t v) {
 
 template <class C>
 Z80_INLINE uint16_t RM16(C& c, uint32_t a) {
-  if (uint16_t v; read_ram_word<C>(a, v)) return v;
+  if (uint16_t v; read_ram_word(c, a, v)) return v;
   uint16_t lo = RM(c, a);
   uint16_t hi = RM(c, (a + 1) & 0xffff);
   return static_cast<uint16_t>(lo | (hi << 8));
 }
 template <class C>
 Z80_INLINE void WM16(C& c, uint32_t a, uint16_t v) {
-  if (write_ram_word<C>(a, v)) return;
+  if (write_ram_word(c, a, v)) return;
   WM(c, a, static_cast<uint8_t>(v));
   WM(c, (a + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
@@ -348,13 +356,13 @@ Z80_INLINE uint16_t ARG16(C& c) {
 template <class C>
 Z80_INLINE void PUSH(C& c, uint16_t v) {
   rSP -= 2;
-  if (write_ram_word<C>(rSP, v)) return;
+  if (write_ram_word(c, rSP, v)) return;
   WM(c, rSP, static_cast<uint8_t>(v));
   WM(c, (rSP + 1) & 0xffff, static_cast<uint8_t>(v >> 8));
 }
 template <class C>
 Z80_INLINE uint16_t POP(C& c) {
-  if (uint16_t v; read_ram_word<C>(rSP, v)) {
+  if (uint16_t v; read_ram_word(c, rSP, v)) {
     rSP += 2;
     return v;
   }
@@ -370,7 +378,7 @@ Z80_INLINE void change_pc(C& c) {
   if constexpr (C::loop) {
     uintptr_t page = c.pc >> kPageShift;
     if (page == c.same_page) [[likely]] return;
-    if (cur_memory_read_table[page] != opcode_entry) {
+    if (c.read_table[page] != opcode_entry) {
       outside(c, [] { memory_set_opbase_d8_a16(rPC); });
     } else if ((page << kPageShift) >= c.win_lo) {
       c.same_page = page;
