@@ -49,11 +49,6 @@ const uint8_t* z80_cycle_tables[Z80_TABLE_COUNT] = {
     z80_cycles_xy.data(),   z80_cycles_xycb.data(), z80_cycles_extra.data(),
 };
 
-uint8_t z80_flags_sz[256];
-uint8_t z80_flags_sz_bit[256];
-uint8_t z80_flags_szp[256];
-uint8_t z80_flags_inc[256];
-uint8_t z80_flags_dec[256];
 
 #define CYC(t, op) z80_cycle_tables[Z80_TABLE_##t][op]
 
@@ -66,8 +61,16 @@ struct LoopTables {
   uint64_t taken[256];   // less the extra cycles of a branch taken
   const uint8_t* of_main;
   const uint8_t* of_ex;
+  // The flag tables, here so that the loop reaches them from the same base.
+  uint8_t sz[256], sz_bit[256], szp[256], inc[256], dec[256];
 };
 static LoopTables loop_tables;
+
+uint8_t (&z80_flags_sz)[256] = loop_tables.sz;
+uint8_t (&z80_flags_sz_bit)[256] = loop_tables.sz_bit;
+uint8_t (&z80_flags_szp)[256] = loop_tables.szp;
+uint8_t (&z80_flags_inc)[256] = loop_tables.inc;
+uint8_t (&z80_flags_dec)[256] = loop_tables.dec;
 
 static Z80_NOINLINE void build_loop_tables(const void* const* places) {
   LoopTables& t = loop_tables;

@@ -78,11 +78,11 @@ extern const std::array<uint8_t, 256> z80_cycles_extra;
 extern const uint8_t* z80_cycle_tables[Z80_TABLE_COUNT];
 
 // Flag tables built by z80_init, and the constant DAA table.
-extern uint8_t z80_flags_sz[256];
-extern uint8_t z80_flags_sz_bit[256];
-extern uint8_t z80_flags_szp[256];
-extern uint8_t z80_flags_inc[256];
-extern uint8_t z80_flags_dec[256];
+extern uint8_t (&z80_flags_sz)[256];
+extern uint8_t (&z80_flags_sz_bit)[256];
+extern uint8_t (&z80_flags_szp)[256];
+extern uint8_t (&z80_flags_inc)[256];
+extern uint8_t (&z80_flags_dec)[256];
 extern const std::array<uint16_t, 2048> z80_daa_table;
 
 // Handler tables of the prefix levels (and the unprefixed handlers that EI,
