@@ -176,7 +176,6 @@ struct Loop {
   // The read table and the RAM as they were at the last look (only code
   // outside the core changes them).
   const uint8_t* read_table;
-  const uint8_t* write_table;
   uint8_t* ram;
 
   void out() {
@@ -205,7 +204,6 @@ struct Loop {
   // block of fewer than four bytes.)
   void window() {
     read_table = cur_memory_read_table;
-    write_table = cur_memory_write_table;
     ram = bank_base[STATIC_RAM];
     base = opcode_base;
     win_lo = win_hi = lim = 0;
@@ -283,7 +281,7 @@ template <int Space, class C>
 Z80_INLINE void write(C& c, uint32_t a, uint8_t v) {
   if constexpr (C::loop) {
     if constexpr (Space == MEMSPACE_MEM) {
-      if (c.write_table[a >> kPageShift] == STATIC_RAM) [[likely]] {
+      if (cur_memory_write_table[a >> kPageShift] == STATIC_RAM) [[likely]] {
         c.ram[a] = v;
         return;
       }
@@ -319,7 +317,7 @@ Z80_INLINE bool read_ram_word([[maybe_unused]] C& c, uint32_t a, uint16_t& v) {
 template <class C>
 Z80_INLINE bool write_ram_word([[maybe_unused]] C& c, uint32_t a, uint16_t v) {
   if constexpr (C::loop) {
-    if (ram_word(c.write_table, a)) [[likely]] {
+    if (ram_word(cur_memory_write_table, a)) [[likely]] {
       std::memcpy(c.ram + a, &v, 2);
       return true;
     }
