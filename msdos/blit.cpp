@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "common.h"
+#include "host_cpu.h"
 #include "msdos/config.h"
 #include "msdos/video.h"
 #include "platform/vesa.h"
@@ -167,11 +168,6 @@ __attribute__((target("avx2,bmi"), always_inline)) inline __m128i four_entries_a
 
 __attribute__((target("avx2,bmi"), always_inline)) inline __m256i eight(const uint8_t* s, const uint32_t* lut) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(four_entries_avx2(s, lut)), four_entries_avx2(s + 8, lut), 1);
-}
-
-bool processor_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
 }
 
 // The copy loops' row: whole 16-byte source pieces through SSE2 where the
@@ -378,7 +374,7 @@ constexpr BlitterTable make_table() {
 
 }  // namespace
 
-bool blit_avx2 = processor_has_avx2();
+bool blit_avx2 = host_cpu::avx2() && host_cpu::bmi();
 
 BlitterTable blitters_8bpp = make_table<Kind::k8>();
 BlitterTable blitters_16bpp = make_table<Kind::k16>();

@@ -10,6 +10,7 @@
 
 #include "audio/adpcm_render.h"
 #include "audio/ym2610.h"
+#include "host_cpu.h"
 #include "log.h"
 
 int32_t adpcma_step_table[49 * 16];
@@ -91,7 +92,7 @@ __attribute__((target("avx2"))) void take_avx2(const int32_t* outs, uint32_t pos
   take_portable(outs, pos + static_cast<uint32_t>(n) * step, step, count - n, to + n);
 }
 
-int detect_form() { return __builtin_cpu_supports("avx2") ? 1 : 0; }
+int detect_form() { return host_cpu::avx2() ? 1 : 0; }
 #else
 int detect_form() { return 0; }
 #endif

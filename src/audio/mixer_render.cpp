@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "audio/mixer.h"
+#include "host_cpu.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ __attribute__((target("avx2"))) bool run_fits16(uint32_t values) {
   return mn >= -32768 && mx <= 32767;
 }
 
-int detect_form() { return __builtin_cpu_supports("avx2") ? 1 : 0; }
+int detect_form() { return host_cpu::avx2() ? 1 : 0; }
 #else
 int detect_form() { return 0; }
 #endif

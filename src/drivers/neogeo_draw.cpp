@@ -11,6 +11,7 @@
 
 #include "driver.h"
 #include "drivers/neogeo.h"
+#include "host_cpu.h"
 #include "video/drawgfx.h"
 #include "video/gfx.h"
 #include "video/palette.h"
@@ -307,10 +308,7 @@ void draw_sprite_rows(const SpriteFrame& f, const uint16_t* words, int x, int y,
     sprite_rows_run(f, words, base, table, zx, 0, std::min(h16, j0 + lines - 0x200), f.min_y + (0x200 - j0));
 }
 
-bool shuffles_available() {
-  static const bool yes = __builtin_cpu_supports("ssse3");
-  return yes;
-}
+bool shuffles_available() { return host_cpu::ssse3(); }
 #endif
 
 // The first sprite from i on that starts a chain and has a height, or

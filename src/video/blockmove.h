@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "byteorder.h"
+#include "host_cpu.h"
 #include "log.h"
 #include "video/drawgfx.h"
 
@@ -244,10 +245,7 @@ inline void trans_group4_d32(const uint8_t* s, uint32_t x, uint32_t* d, const Ct
   _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(keep, old), _mm_andnot_si128(keep, v)));
 }
 
-inline bool cpu_has_ssse3() {
-  static const bool has = __builtin_cpu_supports("ssse3");
-  return has;
-}
+inline bool cpu_has_ssse3() { return host_cpu::ssse3(); }
 #endif
 
 template <typename Pixel, int Mode>

@@ -8,6 +8,7 @@
 
 #include "cpuexec.h"
 #include "driver.h"
+#include "host_cpu.h"
 #include "log.h"
 #include "osdepend.h"
 #include "ui/ui.h"
@@ -349,11 +350,6 @@ __attribute__((target("avx2"))) void fill_rows_avx2(Bitmap* dest, size_t offset,
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(tail), v);
   }
 }
-
-bool fill_avx2_available() {
-  static const bool yes = __builtin_cpu_supports("avx2");
-  return yes;
-}
 #endif
 
 }  // namespace
@@ -384,7 +380,7 @@ void bitmap_fill(Bitmap* dest, uint32_t pen, const ClipRect* clip) {
 #ifdef ZOLT_FILL_AVX2
   // 16- and 32-bit rows of 32 bytes or more: stores of the pen pattern,
   // with no first row to copy from.
-  if (dest->depth != 8 && fill_avx2_available()) {
+  if (dest->depth != 8 && host_cpu::avx2()) {
     const size_t bytes_per_pixel = dest->depth == 15 || dest->depth == 16 ? 2 : 4;
     if (n * bytes_per_pixel >= 32) {
       const uint32_t pattern = bytes_per_pixel == 4 ? pen : (pen & 0xffff) * 0x10001u;
