@@ -124,8 +124,7 @@ namespace m68k {
 
 void set_sr(uint32_t v) {
   uint32_t old_s = CTX.sr_high & 0x20;
-  CTX.sr_high = (v >> 8) & 0xa7;
-  set_ccr(v & 0x1f);
+  load_sr_word(v);
   uint32_t new_s = CTX.sr_high & 0x20;
   if (old_s && !new_s) {
     CTX.ssp = AREG(7);

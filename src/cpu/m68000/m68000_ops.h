@@ -258,6 +258,12 @@ inline void set_ccr(uint32_t v) {
   CTX.flag_c = v & 1;
 }
 inline bool supervisor() { return CTX.sr_high & 0x20; }
+// The SR word into the mode byte and the flags, without the stack switch
+// that set_sr adds when S changes.
+inline void load_sr_word(uint32_t v) {
+  CTX.sr_high = (v >> 8) & 0xa7;
+  set_ccr(v & 0x1f);
+}
 
 // Loads the whole SR, switching stacks when S changes.
 void set_sr(uint32_t v);

@@ -94,13 +94,10 @@ void stop(uint32_t) {
   m68x_icount -= 4;
   if (!supervisor()) return privilege_violation();
   const uint32_t sr = fetch16();
-  if (sr & 0x2000) {
-    // Still in supervisor mode: no stack switch.
-    CTX.sr_high = (sr >> 8) & 0xa7;
-    set_ccr(sr & 0x1f);
-  } else {
+  if (sr & 0x2000)
+    load_sr_word(sr);  // still in supervisor mode: no stack switch
+  else
     set_sr(sr);
-  }
   uint32_t level = CTX.level & 7;
   if (level && (level == 7 || level > (CTX.sr_high & 7))) {
     check_irq();
